@@ -1,0 +1,37 @@
+# The chosen libraries. Natively they come from Debian's packages as usual; for the
+# cross build only the include folders of the header-only ones are exposed to mingw,
+# never the host's whole /usr/include.
+find_package(Threads REQUIRED)
+
+add_library(varnik_deps INTERFACE)
+
+if(WIN32)
+  set(_inc ${CMAKE_BINARY_DIR}/deps-include)
+  file(MAKE_DIRECTORY ${_inc})
+  foreach(_lib boost rapidjson fmt spdlog)
+    if(NOT EXISTS ${_inc}/${_lib})
+      file(CREATE_LINK /usr/include/${_lib} ${_inc}/${_lib} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(varnik_deps SYSTEM INTERFACE ${_inc})
+  target_compile_definitions(varnik_deps INTERFACE
+    FMT_HEADER_ONLY SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL
+    NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 UNICODE _UNICODE)
+  target_compile_options(varnik_deps INTERFACE -Wa,-mbig-obj)
+  target_link_libraries(varnik_deps INTERFACE ws2_32 mswsock)
+  # One self-contained executable: no mingw runtime DLLs to ship beside it.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+
+  # GoogleTest for the Windows target is built from Debian's source package.
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(fmt REQUIRED)
+  find_package(spdlog REQUIRED)
+  find_package(GTest REQUIRED)
+  find_package(benchmark QUIET)
+  find_package(Boost 1.74 REQUIRED)
+  target_link_libraries(varnik_deps INTERFACE fmt::fmt spdlog::spdlog Boost::headers Threads::Threads)
+  target_compile_definitions(varnik_deps INTERFACE SPDLOG_FMT_EXTERNAL)
+endif()

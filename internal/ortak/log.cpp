@@ -1,0 +1,49 @@
+#include "internal/ortak/log.hpp"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <mutex>
+
+namespace varnik {
+namespace {
+
+constexpr const char* kDesen = "%Y/%m/%d %H:%M:%S varnik %v";
+
+std::shared_ptr<spdlog::logger> olustur(spdlog::sink_ptr hedef) {
+  auto l = std::make_shared<spdlog::logger>("varnik", std::move(hedef));
+  l->set_pattern(kDesen, spdlog::pattern_time_type::local);
+  l->set_level(spdlog::level::trace);
+  l->flush_on(spdlog::level::trace);
+  return l;
+}
+
+std::mutex kayitciMu;
+std::shared_ptr<spdlog::logger>& kayitci() {
+  static std::shared_ptr<spdlog::logger> l = olustur(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  return l;
+}
+
+std::shared_ptr<spdlog::logger> simdiki() {
+  std::lock_guard k(kayitciMu);
+  return kayitci();
+}
+
+}  // namespace
+
+void logla(std::string_view mesaj) { simdiki()->info(mesaj); }
+
+Durum logDosyayaYonlendir(const std::string& yol) {
+  try {
+    auto l = olustur(std::make_shared<spdlog::sinks::basic_file_sink_mt>(yol, false));
+    std::lock_guard k(kayitciMu);
+    kayitci() = std::move(l);
+    return {};
+  } catch (const spdlog::spdlog_ex& e) {
+    return hataDon(e.what());
+  }
+}
+
+}  // namespace varnik
