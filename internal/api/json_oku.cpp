@@ -1,1 +1,319 @@
-// placeholder
+#include "internal/api/json_oku.hpp"
+
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "internal/api/fiyat.hpp"
+#include "internal/api/mesajlar.hpp"
+#include "internal/ortak/metin.hpp"
+
+namespace varnik::api {
+namespace {
+
+// What a key fills, by the kind of JSON value it accepts.
+struct MetinAlani { std::string* hedef; };
+struct TamsayiAlani { std::int32_t* hedef; };
+struct SecimliTamsayiAlani { std::optional<std::int32_t>* hedef; };
+struct FiyatAlani { std::string* hedef; };
+struct UrunlerAlani { std::vector<urunIstek>* hedef; };
+using AlanHedefi =
+    std::variant<MetinAlani, TamsayiAlani, SecimliTamsayiAlani, FiyatAlani, UrunlerAlani>;
+
+struct Alan {
+  std::string_view anahtar;
+  AlanHedefi hedef;
+};
+
+std::array<Alan, 3> alanlari(gonderIstek& k) {
+  return {{{"ip", MetinAlani{&k.IP}},
+           {"port", TamsayiAlani{&k.Port}},
+           {"urunler", UrunlerAlani{&k.Urunler}}}};
+}
+
+std::array<Alan, 2> alanlari(adresIstek& k) {
+  return {{{"ip", MetinAlani{&k.IP}}, {"port", TamsayiAlani{&k.Port}}}};
+}
+
+std::array<Alan, 11> alanlari(urunIstek& u) {
+  return {{{"pluNo", MetinAlani{&u.PluNo}},
+           {"indeksNo", MetinAlani{&u.IndeksNo}},
+           {"barkod", MetinAlani{&u.Barkod}},
+           {"ad", MetinAlani{&u.Ad}},
+           {"fiyat", FiyatAlani{&u.Fiyat}},
+           {"birimNo", TamsayiAlani{&u.BirimNo}},
+           {"grupNo", TamsayiAlani{&u.GrupNo}},
+           {"etiketFormatNo", SecimliTamsayiAlani{&u.EtiketFormatNo}},
+           {"barkodFormatNo", SecimliTamsayiAlani{&u.BarkodFormatNo}},
+           {"etiketFlag", MetinAlani{&u.EtiketFlag}},
+           {"rafOmruGun", TamsayiAlani{&u.RafOmruGun}}}};
+}
+
+const Alan* alanBul(std::span<const Alan> alanlar, std::string_view anahtar) {
+  for (const Alan& a : alanlar)
+    if (a.anahtar == anahtar) return &a;
+  for (const Alan& a : alanlar)
+    if (anahtarEslesir(anahtar, a.anahtar)) return &a;
+  return nullptr;
+}
+
+// Integer fields take integer number text only: no fraction, no exponent, 32 bits.
+std::optional<std::int32_t> tamsayi(std::string_view sayi) {
+  std::int32_t deger = 0;
+  const auto [son, hata] = std::from_chars(sayi.data(), sayi.data() + sayi.size(), deger);
+  if (hata != std::errc() || son != sayi.data() + sayi.size()) return std::nullopt;
+  return deger;
+}
+
+template <class... F>
+struct Ziyaretci : F... {
+  using F::operator()...;
+};
+
+// SAX events straight into the record, so the body is never held twice. A false return
+// stops the reader: the body does not decode into the record.
+class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
+ public:
+  explicit Cozucu(std::span<const Alan> kokAlanlari) : kokAlanlari_(kokAlanlari) {}
+
+  // The top-level value was read in full.
+  bool bitti() const noexcept { return yer_ == Yer::Bitti; }
+
+  bool Null() {
+    if (atla(Olay::Tekil)) return true;
+    switch (yer_) {
+      case Yer::Kok:
+        yer_ = Yer::Bitti;
+        return true;
+      case Yer::UrunDizisi:
+        urunler_->emplace_back();
+        return true;
+      case Yer::KokNesne:
+      case Yer::UrunNesne:
+        std::visit(Ziyaretci{[](MetinAlani a) { a.hedef->clear(); },
+                             [](TamsayiAlani a) { *a.hedef = 0; },
+                             [](SecimliTamsayiAlani a) { a.hedef->reset(); },
+                             [](FiyatAlani a) { a.hedef->clear(); },
+                             [](UrunlerAlani a) { a.hedef->clear(); }},
+                   bekleyen_->hedef);
+        return true;
+      case Yer::Bitti:
+        break;
+    }
+    return false;
+  }
+
+  bool Bool(bool) { return atla(Olay::Tekil); }
+
+  bool RawNumber(const Ch* s, rapidjson::SizeType n, bool) {
+    if (atla(Olay::Tekil)) return true;
+    if (!nesneIcinde()) return false;
+    const std::string_view sayi(s, n);
+    return std::visit(Ziyaretci{[&](TamsayiAlani a) { return tamsayiYaz(sayi, *a.hedef); },
+                                [&](SecimliTamsayiAlani a) {
+                                  std::int32_t deger = 0;
+                                  if (!tamsayiYaz(sayi, deger)) return false;
+                                  *a.hedef = deger;
+                                  return true;
+                                },
+                                [&](FiyatAlani a) {
+                                  a.hedef->assign(sayi);
+                                  return true;
+                                },
+                                [](auto) { return false; }},
+                      bekleyen_->hedef);
+  }
+
+  bool String(const Ch* s, rapidjson::SizeType n, bool) {
+    const std::string_view metin(s, n);
+    // The reader lets an escaped lone low surrogate through as invalid UTF-8.
+    if (!gecerliUtf8(metin)) return false;
+    if (atla(Olay::Tekil)) return true;
+    if (!nesneIcinde()) return false;
+    return std::visit(Ziyaretci{[&](MetinAlani a) {
+                                  a.hedef->assign(metin);
+                                  return true;
+                                },
+                                [&](FiyatAlani a) {
+                                  if (!jsonSayisiMi(metin)) return false;
+                                  a.hedef->assign(metin);
+                                  return true;
+                                },
+                                [](auto) { return false; }},
+                      bekleyen_->hedef);
+  }
+
+  bool Key(const Ch* s, rapidjson::SizeType n, bool) {
+    const std::string_view anahtar(s, n);
+    if (!gecerliUtf8(anahtar)) return false;
+    if (atlaniyor_) return true;
+    bekleyen_ = alanBul(alanlar_, anahtar);
+    if (bekleyen_ == nullptr) {
+      atlaniyor_ = true;
+      atlamaDerinligi_ = 0;
+    }
+    return true;
+  }
+
+  bool StartObject() {
+    if (++derinlik_ > kEnDerinIcIce) return false;
+    if (atla(Olay::Ac)) return true;
+    switch (yer_) {
+      case Yer::Kok:
+        alanlar_ = kokAlanlari_;
+        yer_ = Yer::KokNesne;
+        return true;
+      case Yer::UrunDizisi:
+        urunAlanlari_ = alanlari(urunler_->emplace_back());
+        alanlar_ = urunAlanlari_;
+        yer_ = Yer::UrunNesne;
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool EndObject(rapidjson::SizeType) {
+    --derinlik_;
+    if (atla(Olay::Kapa)) return true;
+    if (yer_ == Yer::KokNesne) {
+      yer_ = Yer::Bitti;
+    } else {
+      alanlar_ = kokAlanlari_;
+      yer_ = Yer::UrunDizisi;
+    }
+    return true;
+  }
+
+  bool StartArray() {
+    if (++derinlik_ > kEnDerinIcIce) return false;
+    if (atla(Olay::Ac)) return true;
+    if (yer_ != Yer::KokNesne) return false;
+    auto* urunler = std::get_if<UrunlerAlani>(&bekleyen_->hedef);
+    if (urunler == nullptr) return false;
+    urunler_ = urunler->hedef;
+    urunler_->clear();  // a repeated key: the last one wins
+    yer_ = Yer::UrunDizisi;
+    return true;
+  }
+
+  bool EndArray(rapidjson::SizeType) {
+    --derinlik_;
+    if (atla(Olay::Kapa)) return true;
+    yer_ = Yer::KokNesne;
+    return true;
+  }
+
+  // Numbers arrive only as RawNumber.
+  bool Default() { return false; }
+
+ private:
+  enum class Yer { Kok, KokNesne, UrunDizisi, UrunNesne, Bitti };
+  enum class Olay { Tekil, Ac, Kapa };
+
+  bool nesneIcinde() const noexcept { return yer_ == Yer::KokNesne || yer_ == Yer::UrunNesne; }
+
+  static bool tamsayiYaz(std::string_view sayi, std::int32_t& hedef) {
+    const auto deger = tamsayi(sayi);
+    if (!deger) return false;
+    hedef = *deger;
+    return true;
+  }
+
+  // True when the event belongs to the value of an unknown key and has been consumed.
+  bool atla(Olay olay) noexcept {
+    if (!atlaniyor_) return false;
+    switch (olay) {
+      case Olay::Tekil:
+        if (atlamaDerinligi_ == 0) atlaniyor_ = false;
+        break;
+      case Olay::Ac:
+        ++atlamaDerinligi_;
+        break;
+      case Olay::Kapa:
+        if (--atlamaDerinligi_ == 0) atlaniyor_ = false;
+        break;
+    }
+    return true;
+  }
+
+  std::span<const Alan> kokAlanlari_;
+  std::span<const Alan> alanlar_;  // fields of the object being read
+  std::array<Alan, 11> urunAlanlari_{};
+  std::vector<urunIstek>* urunler_ = nullptr;
+  const Alan* bekleyen_ = nullptr;  // the field the next value fills
+  Yer yer_ = Yer::Kok;
+  bool atlaniyor_ = false;
+  std::size_t atlamaDerinligi_ = 0;
+  std::size_t derinlik_ = 0;
+};
+
+bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+Durum coz(const HttpIstek& istek, std::span<const Alan> kokAlanlari) {
+  const std::string& govde = istek.govde;
+  if (istek.govdeSiniriAsildi || govde.size() > kGovdeSiniri) return hataDon(kGovdeCokBuyuk);
+  if (bosMu(govde)) return hataDon(kGecersizGovde);
+
+  // A stream with an explicit length: a NUL byte inside the body is data, not its end.
+  rapidjson::MemoryStream akis(govde.data(), govde.size());
+  Cozucu cozucu(kokAlanlari);
+  rapidjson::Reader okuyucu;
+  constexpr unsigned kBayraklar = rapidjson::kParseNumbersAsStringsFlag |
+                                  rapidjson::kParseIterativeFlag |
+                                  rapidjson::kParseValidateEncodingFlag;
+  if (okuyucu.Parse<kBayraklar>(akis, cozucu).IsError() || !cozucu.bitti())
+    return hataDon(kGecersizGovde);
+  // The reader stops quietly at a NUL byte after the value; only white space may follow.
+  for (std::size_t i = akis.Tell(); i < govde.size(); ++i)
+    if (!jsonBoslugu(govde[i])) return hataDon(kGecersizGovde);
+  return {};
+}
+
+}  // namespace
+
+bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
+  const auto kucuk = [](unsigned char c) -> char {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  };
+  std::size_t i = 0;
+  for (const char beklenen : alan) {
+    if (i >= gelen.size()) return false;
+    char harf;
+    if (static_cast<unsigned char>(gelen[i]) < 0x80) {
+      harf = kucuk(static_cast<unsigned char>(gelen[i]));
+      i += 1;
+    } else if (gelen.substr(i, 3) == "\xE2\x84\xAA") {  // U+212A KELVIN SIGN
+      harf = 'k';
+      i += 3;
+    } else if (gelen.substr(i, 2) == "\xC5\xBF") {  // U+017F LATIN SMALL LETTER LONG S
+      harf = 's';
+      i += 2;
+    } else {
+      return false;
+    }
+    if (harf != kucuk(static_cast<unsigned char>(beklenen))) return false;
+  }
+  return i == gelen.size();
+}
+
+Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef) {
+  const auto alanlar = alanlari(hedef);
+  return coz(istek, alanlar);
+}
+
+Durum okuJSON(const HttpIstek& istek, adresIstek& hedef) {
+  const auto alanlar = alanlari(hedef);
+  return coz(istek, alanlar);
+}
+
+}  // namespace varnik::api

@@ -1,1 +1,143 @@
-// placeholder
+#include "internal/api/json_yaz.hpp"
+
+#include <cstdint>
+
+namespace varnik::api {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0.
+std::size_t utf8Uzunlugu(std::string_view s, std::size_t i) noexcept {
+  const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+  const std::uint8_t c = b(i);
+  const std::size_t kalan = s.size() - i;
+  const auto devam = [&](std::size_t k, std::uint8_t alt = 0x80, std::uint8_t ust = 0xBF) {
+    return b(k) >= alt && b(k) <= ust;
+  };
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return kalan >= 2 && devam(i + 1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (kalan < 3) return 0;
+    // No overlong forms after E0, no surrogates after ED.
+    const std::uint8_t alt = c == 0xE0 ? 0xA0 : 0x80;
+    const std::uint8_t ust = c == 0xED ? 0x9F : 0xBF;
+    return devam(i + 1, alt, ust) && devam(i + 2) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (kalan < 4) return 0;
+    const std::uint8_t alt = c == 0xF0 ? 0x90 : 0x80;
+    const std::uint8_t ust = c == 0xF4 ? 0x8F : 0xBF;
+    return devam(i + 1, alt, ust) && devam(i + 2) && devam(i + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// A tiny writer that knows only what our records need.
+class Nesne {
+ public:
+  Nesne() { metin_.push_back('{'); }
+
+  Nesne& mantiksal(std::string_view anahtar, bool deger) {
+    return ham(anahtar, deger ? "true" : "false");
+  }
+  Nesne& tamsayi(std::string_view anahtar, std::int32_t deger) {
+    return ham(anahtar, std::to_string(deger));
+  }
+  Nesne& bosDegilseMetin(std::string_view anahtar, std::string_view deger) {
+    if (deger.empty()) return *this;
+    return ham(anahtar, jsonMetni(deger));
+  }
+
+  std::string bitir() {
+    metin_ += "}\n";
+    return std::move(metin_);
+  }
+
+ private:
+  Nesne& ham(std::string_view anahtar, std::string_view deger) {
+    if (metin_.size() > 1) metin_.push_back(',');
+    metin_ += jsonMetni(anahtar);
+    metin_.push_back(':');
+    metin_ += deger;
+    return *this;
+  }
+
+  std::string metin_;
+};
+
+HttpYanit yanit(unsigned durum, std::string govde) {
+  HttpYanit y;
+  y.durum = durum;
+  y.basliklar.push_back({"Content-Type", kJsonTuru});
+  y.govde = std::move(govde);
+  return y;
+}
+
+}  // namespace
+
+std::string jsonMetni(std::string_view metin) {
+  static constexpr char kOnaltilik[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(metin.size() + 2);
+  s.push_back('"');
+  for (std::size_t i = 0; i < metin.size();) {
+    const auto c = static_cast<std::uint8_t>(metin[i]);
+    if (c < 0x80) {
+      switch (c) {
+        case '"': s += "\\\""; break;
+        case '\\': s += "\\\\"; break;
+        case '\n': s += "\\n"; break;
+        case '\r': s += "\\r"; break;
+        case '\t': s += "\\t"; break;
+        default:
+          if (c < 0x20) {
+            s += "\\u00";
+            s.push_back(kOnaltilik[c >> 4]);
+            s.push_back(kOnaltilik[c & 0xF]);
+          } else {
+            s.push_back(static_cast<char>(c));
+          }
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t n = utf8Uzunlugu(metin, i);
+    if (n == 0) {
+      s += "\\ufffd";
+      ++i;
+      continue;
+    }
+    const std::string_view dizi = metin.substr(i, n);
+    if (dizi == "\xE2\x80\xA8") s += "\\u2028";
+    else if (dizi == "\xE2\x80\xA9") s += "\\u2029";
+    else s += dizi;
+    i += n;
+  }
+  s.push_back('"');
+  return s;
+}
+
+HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
+  return yanit(durum, Nesne()
+                          .mantiksal("basarili", govde.Basarili)
+                          .bosDegilseMetin("hataMesaji", govde.HataMesaji)
+                          .bitir());
+}
+
+HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
+  return yanit(durum, Nesne()
+                          .mantiksal("basarili", govde.Basarili)
+                          .bosDegilseMetin("hataMesaji", govde.HataMesaji)
+                          .tamsayi("islenenKayitSayisi", govde.IslenenKayitSayisi)
+                          .bitir());
+}
+
+HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {
+  return yanit(durum, Nesne()
+                          .mantiksal("basarili", govde.Basarili)
+                          .bosDegilseMetin("hataMesaji", govde.HataMesaji)
+                          .bosDegilseMetin("ozet", govde.Ozet)
+                          .bosDegilseMetin("hamMetin", govde.HamMetin)
+                          .bitir());
+}
+
+}  // namespace varnik::api

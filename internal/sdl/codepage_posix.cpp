@@ -1,1 +1,128 @@
-// placeholder
+// The text bridge on Linux. The role of the Windows ANSI code page is played by the
+// codeset of the locale that the environment names; iconv converts, under the same
+// rules as the Windows calls: unconvertible characters become "?", bad bytes U+FFFD.
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <string>
+
+#include "internal/sdl/dll_platform.hpp"
+#include "internal/sdl/kod_sayfasi.hpp"
+#include "internal/sdl/utf16.hpp"
+
+namespace varnik::sdl::detail {
+namespace {
+
+// Read once, from the environment, without touching the process's global locale.
+const std::string& kodSeti() {
+  static const std::string kod = [] {
+    locale_t yerel = newlocale(LC_ALL_MASK, "", locale_t{});
+    if (!yerel) yerel = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (!yerel) return std::string("ANSI_X3.4-1968");
+    std::string s = nl_langinfo_l(CODESET, yerel);
+    freelocale(yerel);
+    return s;
+  }();
+  return kod;
+}
+
+class Donusturucu {
+ public:
+  Donusturucu(const char* hedef, const char* kaynak) : cd_(iconv_open(hedef, kaynak)) {}
+  ~Donusturucu() {
+    if (acik()) iconv_close(cd_);
+  }
+  Donusturucu(const Donusturucu&) = delete;
+  Donusturucu& operator=(const Donusturucu&) = delete;
+
+  bool acik() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of `girdi`. Where iconv stops at a character it cannot take, `yerine`
+  // (already in the target encoding) goes to the output and `atla(kalan)` input bytes
+  // are skipped. Fails only with iconv's own errno for anything else.
+  template <class Atla>
+  Sonuclu<std::string> cevir(std::string_view girdi, std::string_view yerine, Atla atla) {
+    std::string cikti(girdi.size() + 16, '\0');
+    std::size_t yazilan = 0;
+    char* giris = const_cast<char*>(girdi.data());
+    std::size_t girisKalan = girdi.size();
+    bool bitti = false;
+    while (true) {
+      char* cikis = cikti.data() + yazilan;
+      std::size_t cikisKalan = cikti.size() - yazilan;
+      // After the input, one call with no input flushes any shift state.
+      const std::size_t r = bitti ? iconv(cd_, nullptr, nullptr, &cikis, &cikisKalan)
+                                  : iconv(cd_, &giris, &girisKalan, &cikis, &cikisKalan);
+      const int e = errno;
+      yazilan = cikti.size() - cikisKalan;
+      if (r != static_cast<std::size_t>(-1)) {
+        if (bitti) break;
+        bitti = true;
+        continue;
+      }
+      if (e == E2BIG) {
+        cikti.resize(cikti.size() * 2);
+      } else if (e == EILSEQ || e == EINVAL) {
+        if (cikti.size() - yazilan < yerine.size()) cikti.resize(cikti.size() * 2 + yerine.size());
+        cikti.replace(yazilan, yerine.size(), yerine);
+        yazilan += yerine.size();
+        const std::size_t n = atla(std::string_view(giris, girisKalan));
+        giris += n;
+        girisKalan -= n;
+      } else {
+        return std::unexpected(sistemHatasi(e));
+      }
+    }
+    cikti.resize(yazilan);
+    return cikti;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// What the Windows side hands to the system: every bad byte U+FFFD, and (as a lone
+// UTF-16 surrogate has no place in any codeset) a lone surrogate U+FFFD as well.
+std::string temizUtf8(std::string_view s) {
+  std::string temiz;
+  temiz.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t kod;
+    const std::size_t n = utf8KarakterOku(s, i, kod);
+    if (kod == 0xFFFD || (kod >= 0xD800 && kod <= 0xDFFF)) {
+      temiz += "\xEF\xBF\xBD";
+    } else {
+      temiz.append(s.substr(i, n));
+    }
+    i += n;
+  }
+  return temiz;
+}
+
+}  // namespace
+
+Sonuclu<std::string> ansiyeCevir(std::string_view s) {
+  Donusturucu d(kodSeti().c_str(), "UTF-8");
+  if (!d.acik()) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(errno));
+  std::string girdi = temizUtf8(s);
+  girdi.push_back('\0');
+  // The skipped input is one whole (now well-formed) character.
+  auto sonuc = d.cevir(girdi, "?", [](std::string_view kalan) {
+    char32_t kod;
+    return utf8KarakterOku(kalan, 0, kod);
+  });
+  if (!sonuc) return hataDon("ANSI dönüşümü başarısız: " + sonuc.error().metin());
+  return sonuc;
+}
+
+Sonuclu<std::string> ansidenCevir(std::string_view b) {
+  Donusturucu d("UTF-8", kodSeti().c_str());
+  if (!d.acik()) return hataDon("ANSI okunamadı: " + sistemMesaji(errno));
+  auto sonuc = d.cevir(b, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
+  if (!sonuc) return hataDon("ANSI okunamadı: " + sonuc.error().metin());
+  return sonuc;
+}
+
+}  // namespace varnik::sdl::detail

@@ -1,1 +1,58 @@
-// placeholder
+// The three scale operations. Each takes opMu for its whole run, prepares a file for the
+// library, runs one task and removes the file before it returns.
+
+#include "internal/ortak/log.hpp"
+#include "internal/sdl/client.hpp"
+#include "internal/sdl/gecici_dosya.hpp"
+#include "internal/sdl/text.hpp"
+
+namespace varnik::sdl {
+
+Sonuclu<model::Sonuc> Client::UrunGonder(const Baglam& ctx, const std::string& ip, int port,
+                                         const std::vector<model::Urun>& urunler) {
+  std::lock_guard op(opMu);
+  if (urunler.empty()) return model::Sonuc{false, "Gönderilecek ürün listesi boş.", 0};
+
+  auto paket = paketOlustur(urunler);
+  if (!paket) return model::Sonuc{false, paket.error().metin(), 0};
+  const DosyaSilici dosya(*paket);
+
+  auto sonuc = bekle(ctx, dwlPLU, *paket, ip, port);
+  if (!sonuc) return hataDon(std::move(sonuc.error()));
+  if (sonuc->basarili) return model::Sonuc{true, {}, static_cast<std::int32_t>(urunler.size())};
+  loglaf("gönderim başarısız {}:{}: {}", ip, port, sonuc->hata);
+  return model::Sonuc{false, std::move(sonuc->hata), 0};
+}
+
+Sonuclu<model::Bilgi> Client::BilgiAl(const Baglam& ctx, const std::string& ip, int port) {
+  std::lock_guard op(opMu);
+  auto yol = geciciDosyaOlustur("VARNIK_ERP_INF_");
+  if (!yol) return hataDon(std::move(yol.error()));
+  // The task is given a path where no file exists; the library writes the answer there.
+  dosyaSil(*yol);
+  const DosyaSilici dosya(*yol);
+
+  auto sonuc = bekle(ctx, uplINF, *yol, ip, port);
+  if (!sonuc) return hataDon(std::move(sonuc.error()));
+  if (!sonuc->basarili) return model::Bilgi{false, std::move(sonuc->hata), {}, {}};
+
+  const auto boyut = dosyaBoyutu(*yol);
+  if (!boyut || *boyut == 0) return model::Bilgi{false, "Terazi yanıt vermedi.", {}, {}};
+  auto metin = okuBilgiDosyasi(*yol);
+  if (!metin) return hataDon(std::move(metin.error()));
+  return model::Bilgi{true, {}, std::move(metin->ozet), std::move(metin->ham)};
+}
+
+Sonuclu<model::Sonuc> Client::TumunuSil(const Baglam& ctx, const std::string& ip, int port) {
+  std::lock_guard op(opMu);
+  auto yol = geciciDosyaOlustur("VARNIK_ERP_CLR_");
+  if (!yol) return hataDon(std::move(yol.error()));
+  const DosyaSilici dosya(*yol);
+
+  auto sonuc = bekle(ctx, clrPLU, *yol, ip, port);
+  if (!sonuc) return hataDon(std::move(sonuc.error()));
+  if (sonuc->basarili) return model::Sonuc{true, {}, 0};
+  return model::Sonuc{false, std::move(sonuc->hata), 0};
+}
+
+}  // namespace varnik::sdl

@@ -1,0 +1,102 @@
+#include "cmd/api/serve.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "internal/api/handler.hpp"
+#include "internal/api/http_sunucu.hpp"
+#include "internal/ortak/log.hpp"
+#include "internal/sdl/client.hpp"
+#include "internal/sdl/dll.hpp"
+
+namespace varnik {
+namespace {
+
+constexpr auto kKapanisSuresi = std::chrono::seconds(5);
+
+std::string dinlemeAdresi() {
+  const char* a = std::getenv("ADDR");
+  return (a != nullptr && *a != '\0') ? a : ":3005";
+}
+
+// errCh: room for one result; the listener writes it once, serve reads it once.
+class SonucKanali {
+ public:
+  void koy(Durum d) {
+    {
+      std::lock_guard k(mu_);
+      sonuc_ = std::move(d);
+    }
+    cv_.notify_all();
+  }
+  // Waits for the result, or until `dur` fires; nothing when the stop came first.
+  std::optional<Durum> bekle(std::stop_token dur) {
+    std::unique_lock k(mu_);
+    if (!cv_.wait(k, dur, [&] { return sonuc_.has_value(); })) return std::nullopt;
+    return std::move(sonuc_);
+  }
+  Durum al() {
+    std::unique_lock k(mu_);
+    cv_.wait(k, [&] { return sonuc_.has_value(); });
+    return std::move(*sonuc_);
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable_any cv_;
+  std::optional<Durum> sonuc_;
+};
+
+// Closes the client on every way out of serve.
+struct IstemciKapatici {
+  sdl::Client& client;
+  ~IstemciKapatici() { client.Close(); }
+};
+
+}  // namespace
+
+Durum serve(std::stop_token dur) {
+  const std::string adres = dinlemeAdresi();
+  if (auto y = sdl::Load(); !y) return y;
+
+  const std::shared_ptr<sdl::Client> client = sdl::Client::NewClient(sdl::sistemKutuphanesi());
+  const IstemciKapatici kapatici{*client};
+  if (auto s = client->Start(); !s) {
+    loglaf("iletişim servisi başlatılamadı, istekler 503 dönebilir: {}", s.error().metin());
+  }
+
+  api::SunucuAyarlari ayarlar;
+  ayarlar.adres = adres;
+  api::HttpSunucu sunucu(ayarlar, api::NewHandler(*client));
+
+  SonucKanali errCh;
+  std::jthread dinleyici([&] {
+    loglaf("dinleniyor {} (SDLSYNC.dll exe ile aynı klasörde)", adres);
+    errCh.koy(sunucu.dinle());
+  });
+
+  if (auto sonuc = errCh.bekle(dur)) {
+    // Listening failed or serving ended by itself.
+    sunucu.kapat(std::chrono::steady_clock::now());
+    sunucu.bitir();
+    return std::move(*sonuc);
+  }
+
+  // A fresh deadline: the stop signal has already fired.
+  sunucu.kapat(std::chrono::steady_clock::now() + kKapanisSuresi);
+  Durum sonuc = errCh.al();
+  // Waits for a scale operation still running; only then are the requests that outlived
+  // the deadline cancelled and awaited. A request that slipped in a new operation after
+  // the first close is closed again.
+  client->Close();
+  sunucu.bitir();
+  client->Close();
+  return sonuc;
+}
+
+}  // namespace varnik

@@ -1,0 +1,38 @@
+#pragma once
+// Validation of what a request names: the scale's address and port, and each product.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "internal/api/kayitlar.hpp"
+#include "internal/model/model.hpp"
+#include "internal/ortak/hata.hpp"
+
+namespace varnik::api {
+
+inline constexpr int kVarsayilanPort = 4001;
+
+// Where the scale is: dotted-decimal IPv4 text and a port in 1..65535.
+struct TeraziAdresi {
+  std::string ip;
+  int port = 0;
+};
+
+// 0 -> 4001; 1..65535 unchanged; anything else is refused.
+Sonuclu<int> portCoz(std::int32_t port);
+
+// A port from the query string: trimmed, blank -> 4001, otherwise an optional sign and
+// decimal digits within 32 bits, then portCoz.
+Sonuclu<int> portMetin(std::string_view metin);
+
+// The address is tested before the port: a request with both wrong hears about the address.
+Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port);
+
+// One product request made into the record the scale link writes.
+Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek);
+
+// a, unless a is blank; then b.
+std::string yaDa(std::string_view a, std::string_view b);
+
+}  // namespace varnik::api

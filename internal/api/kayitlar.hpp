@@ -1,0 +1,63 @@
+#pragma once
+// The API's wire records: what a request body decodes into and what an answer is written
+// from. Field names follow the JSON keys; the keys themselves live beside the reader and
+// the writer.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnik::api {
+
+// One element of "urunler", exactly as received: trimming and defaults are the job of
+// hazirlaUrun.
+struct urunIstek {
+  std::string PluNo;
+  std::string IndeksNo;
+  std::string Barkod;
+  std::string Ad;
+  std::string Fiyat;  // the exact text of a JSON number, or empty
+  std::int32_t BirimNo = 0;
+  std::int32_t GrupNo = 0;
+  std::optional<std::int32_t> EtiketFormatNo;
+  std::optional<std::int32_t> BarkodFormatNo;
+  std::string EtiketFlag;
+  std::int32_t RafOmruGun = 0;
+};
+
+// Body of "DELETE /v1/terazi/urunler".
+struct adresIstek {
+  std::string IP;
+  std::int32_t Port = 0;  // 0 (or missing) means the default port
+};
+
+// Body of "POST /v1/terazi/urunler".
+struct gonderIstek {
+  std::string IP;
+  std::int32_t Port = 0;
+  std::vector<urunIstek> Urunler;
+};
+
+// Every error answer the API makes itself.
+struct hataGovde {
+  bool Basarili = false;
+  std::string HataMesaji;
+};
+
+// Answer of a send or a clear.
+struct sonucGovde {
+  bool Basarili = false;
+  std::string HataMesaji;
+  std::int32_t IslenenKayitSayisi = 0;
+};
+
+// Answer of an information query.
+struct bilgiGovde {
+  bool Basarili = false;
+  std::string HataMesaji;
+  std::string Ozet;
+  std::string HamMetin;
+};
+
+}  // namespace varnik::api

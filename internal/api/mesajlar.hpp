@@ -1,0 +1,18 @@
+#pragma once
+// Every message the API answers with. Clients match on these texts, so they live in one
+// place and are used exactly as they stand.
+
+namespace varnik::api {
+
+inline constexpr const char* kGovdeCokBuyuk = "istek gövdesi çok büyük";
+inline constexpr const char* kGecersizGovde = "geçersiz istek gövdesi";
+inline constexpr const char* kIpZorunlu = "ip zorunlu";
+inline constexpr const char* kGecersizIPv4 = "geçerli bir IPv4 adresi gerekli";
+inline constexpr const char* kPortAraligi = "port 1 ile 65535 arasında olmalı";
+inline constexpr const char* kPluNoZorunlu = "pluNo zorunlu";
+inline constexpr const char* kFiyatGecersiz = "fiyat geçersiz";
+inline constexpr const char* kUrunListesiBos = "gönderilecek ürün listesi boş";
+inline constexpr const char* kServisHazirDegil = "servis hazır değil: ";
+inline constexpr const char* kTeraziBasarisiz = "terazi işlemi başarısız";
+
+}  // namespace varnik::api

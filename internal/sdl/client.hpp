@@ -1,0 +1,102 @@
+#pragma once
+// The scale client: the one object through which the system talks to scales. It owns the
+// library's communication agent and the tables that route task completions, arriving on
+// the library's threads, to the requests waiting for them.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "internal/model/istemci.hpp"
+#include "internal/sdl/kutuphane.hpp"
+
+namespace varnik::sdl {
+
+// The outcome of one library task.
+struct taskSonuc {
+  bool basarili = false;
+  std::string hata;
+};
+
+// Reads the task record the callback points at: TaskError and SysErrorCode only.
+taskSonuc sonucOku(Kelime p);
+
+class Client final : public model::Istemci, public std::enable_shared_from_this<Client> {
+ public:
+  // Makes a client over the library and makes it the active client: from now on every
+  // completion the library reports is delivered to it.
+  // `lutuf` is how long a request that stopped waiting still listens for its completion
+  // before it marks the connection abandoned.
+  static std::shared_ptr<Client> NewClient(Kutuphane& kutuphane,
+                                           std::chrono::milliseconds lutuf = kLutufSuresi);
+  static constexpr std::chrono::milliseconds kLutufSuresi{5000};
+
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+  ~Client() override;
+
+  // Makes sure the agent exists and runs.
+  Durum Start();
+  // Stops and destroys the agent, after any running scale operation. Harmless to repeat;
+  // a later operation makes a new agent.
+  void Close();
+
+  Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override;
+  Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override;
+  Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
+                                   const std::vector<model::Urun>& urunler) override;
+
+  // Routes one completion (the callback's work once it has read the record).
+  void teslimEt(std::uint32_t connID, taskSonuc sonuc);
+
+  // Snapshot of the routing tables, for tests and diagnostics.
+  struct Tablolar {
+    std::size_t waiters = 0, early = 0, abandoned = 0;
+    bool abandonedIcerir(std::uint32_t id) const { return abandonedIdler.contains(id); }
+    std::unordered_set<std::uint32_t> abandonedIdler;
+  };
+  Tablolar tablolar() const;
+
+ private:
+  // Room for exactly one outcome; the callback's put never blocks.
+  struct Kuyruk {
+    std::mutex mu;
+    std::condition_variable_any cv;
+    std::optional<taskSonuc> sonuc;
+    void koy(taskSonuc s);
+  };
+
+  Client(Kutuphane& kutuphane, std::chrono::milliseconds lutuf) : lib_(kutuphane), lutuf_(lutuf) {}
+
+  Durum ensure();
+  // Runs one library task and waits for its completion under ctx.
+  Sonuclu<taskSonuc> bekle(const Baglam& ctx, Kelime kod, const std::string& dosya,
+                           const std::string& ip, int port);
+
+  // Pack building.
+  Sonuclu<std::string> paketOlustur(const std::vector<model::Urun>& urunler);
+  Durum paketeEkle(Kelime pack, const model::Urun& u);
+  Durum setItem(Kelime maker, std::int32_t indeks, std::string_view deger);
+  std::string dataHatasi(Kelime maker);
+  std::string packHatasi(Kelime pack);
+
+  Kutuphane& lib_;
+  const std::chrono::milliseconds lutuf_;
+  // Held for a whole scale operation and by Close: one at a time.
+  std::mutex opMu;
+  // Guards agent and the three tables; never held while waiting.
+  mutable std::mutex mu;
+  Kelime agent = 0;
+  std::unordered_map<std::uint32_t, std::shared_ptr<Kuyruk>> waiters;
+  std::unordered_map<std::uint32_t, taskSonuc> early;
+  std::unordered_set<std::uint32_t> abandoned;
+};
+
+}  // namespace varnik::sdl

@@ -1,0 +1,43 @@
+#pragma once
+// What dll_common.cpp needs of the platform's binding (dll_posix.cpp, dll_windows.cpp).
+// Nothing outside the binding includes this, except the binding's own tests.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "internal/ortak/hata.hpp"
+#include "internal/sdl/kutuphane.hpp"
+
+namespace varnik::sdl::detail {
+
+// The completion callback entry as the library calls it.
+#ifdef _WIN32
+using GeriCagirmaIslevi = std::uint32_t(__stdcall*)(std::uint32_t, std::uint32_t, std::uint32_t,
+                                                    std::uint32_t, std::uint32_t);
+#else
+using GeriCagirmaIslevi = Kelime (*)(Kelime, Kelime, Kelime, Kelime, Kelime);
+#endif
+
+// The entry itself, whether or not the library has been bound.
+GeriCagirmaIslevi geriCagirmaGirisi() noexcept;
+
+// The single run of the binding: finds, loads and resolves SDLSYNC.dll.
+Durum loadDLL();
+
+// Calls a bound export. Before a successful loadDLL it makes no call and reports the
+// platform's "procedure not found" number instead.
+Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> argumanlar) noexcept;
+
+// callbackPtr: 0 until loadDLL has created it.
+Kelime callbackPtr() noexcept;
+
+// The system's message text for a number, 0 included (unlike hataMetni).
+std::string sistemMesaji(std::uint32_t kod);
+
+// A platform error value: the number and its system message text.
+inline Hata sistemHatasi(std::uint32_t kod, std::string onEk = {}) {
+  return Hata::sistem(kod, onEk.empty() ? sistemMesaji(kod) : onEk + ": " + sistemMesaji(kod));
+}
+
+}  // namespace varnik::sdl::detail

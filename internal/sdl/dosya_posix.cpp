@@ -1,0 +1,67 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "internal/sdl/dll_platform.hpp"
+#include "internal/sdl/dosya.hpp"
+
+namespace varnik::sdl {
+namespace {
+
+class Tanitici {
+ public:
+  explicit Tanitici(int fd) : fd_(fd) {}
+  ~Tanitici() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Tanitici(const Tanitici&) = delete;
+  Tanitici& operator=(const Tanitici&) = delete;
+  int fd() const { return fd_; }
+  // Closes now, so that a late write error is not lost.
+  int kapat() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+Hata hata(const char* islem, const std::string& yol, int e) {
+  return detail::sistemHatasi(static_cast<std::uint32_t>(e), std::string(islem) + " " + yol);
+}
+
+}  // namespace
+
+Sonuclu<std::string> dosyaOku(const std::string& yol) {
+  Tanitici t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
+  if (t.fd() < 0) return std::unexpected(hata("open", yol, errno));
+  std::string icerik;
+  char tampon[65536];
+  for (;;) {
+    const ssize_t n = ::read(t.fd(), tampon, sizeof tampon);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(hata("read", yol, errno));
+    }
+    if (n == 0) return icerik;
+    icerik.append(tampon, static_cast<std::size_t>(n));
+  }
+}
+
+Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
+  Tanitici t(::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (t.fd() < 0) return std::unexpected(hata("open", yol, errno));
+  while (!icerik.empty()) {
+    const ssize_t n = ::write(t.fd(), icerik.data(), icerik.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(hata("write", yol, errno));
+    }
+    icerik.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (t.kapat() != 0) return std::unexpected(hata("close", yol, errno));
+  return {};
+}
+
+}  // namespace varnik::sdl

@@ -1,0 +1,70 @@
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+#include "internal/sdl/dll_platform.hpp"
+#include "internal/sdl/dosya.hpp"
+#include "internal/sdl/utf16.hpp"
+
+namespace varnik::sdl {
+namespace {
+
+class Tanitici {
+ public:
+  explicit Tanitici(HANDLE h) : h_(h) {}
+  ~Tanitici() {
+    if (acik()) CloseHandle(h_);
+  }
+  Tanitici(const Tanitici&) = delete;
+  Tanitici& operator=(const Tanitici&) = delete;
+  bool acik() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE h() const { return h_; }
+  // Closes now, so that a late write error is not lost.
+  bool kapat() { return CloseHandle(std::exchange(h_, INVALID_HANDLE_VALUE)) != 0; }
+
+ private:
+  HANDLE h_;
+};
+
+std::wstring genis(const std::string& yol) {
+  const std::u16string w = utf8ToUtf16(yol);
+  return std::wstring(w.begin(), w.end());
+}
+
+Hata hata(const char* islem, const std::string& yol) {
+  const DWORD e = GetLastError();
+  return detail::sistemHatasi(e, std::string(islem) + " " + yol);
+}
+
+}  // namespace
+
+Sonuclu<std::string> dosyaOku(const std::string& yol) {
+  Tanitici t(CreateFileW(genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!t.acik()) return std::unexpected(hata("open", yol));
+  std::string icerik;
+  char tampon[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(t.h(), tampon, sizeof tampon, &n, nullptr)) return std::unexpected(hata("read", yol));
+    if (n == 0) return icerik;
+    icerik.append(tampon, n);
+  }
+}
+
+Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
+  Tanitici t(CreateFileW(genis(yol).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!t.acik()) return std::unexpected(hata("open", yol));
+  while (!icerik.empty()) {
+    const DWORD parca = icerik.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(icerik.size());
+    DWORD n = 0;
+    if (!WriteFile(t.h(), icerik.data(), parca, &n, nullptr)) return std::unexpected(hata("write", yol));
+    icerik.remove_prefix(n);
+  }
+  if (!t.kapat()) return std::unexpected(hata("close", yol));
+  return {};
+}
+
+}  // namespace varnik::sdl

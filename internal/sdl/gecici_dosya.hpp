@@ -1,0 +1,50 @@
+#pragma once
+// Temporary files handed to the library: created new in the system's temporary folder,
+// owned by the operation that made them and removed before it returns.
+
+#include <string>
+#include <string_view>
+#include <cstdint>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "internal/ortak/hata.hpp"
+
+namespace varnik::sdl {
+
+// Creates a new, empty file named onek + random decimal digits + ".txt" in the system's
+// temporary folder (exclusively: never an existing file), closes it and returns its path.
+Sonuclu<std::string> geciciDosyaOlustur(std::string_view onek);
+
+// Removes the file at the path; a failed removal is ignored.
+void dosyaSil(const std::string& yol) noexcept;
+
+// Removes the file it names when it goes out of scope, unless ownership was handed on.
+class DosyaSilici {
+ public:
+  explicit DosyaSilici(std::string yol) : yol_(std::move(yol)) {}
+  DosyaSilici(const DosyaSilici&) = delete;
+  DosyaSilici& operator=(const DosyaSilici&) = delete;
+  ~DosyaSilici() {
+    if (!yol_.empty()) dosyaSil(yol_);
+  }
+  // Hands the file on: it is no longer removed here.
+  std::string birak() noexcept { return std::exchange(yol_, {}); }
+  const std::string& yol() const noexcept { return yol_; }
+
+ private:
+  std::string yol_;
+};
+
+// The cleaned absolute form of a path, or nothing when it cannot be made.
+std::optional<std::string> mutlakYol(const std::string& yol);
+
+// The size of the file at the path, or nothing when it cannot be examined.
+std::optional<std::uintmax_t> dosyaBoyutu(const std::string& yol);
+
+// Platform part: creates the file exclusively and closes it; false with the error when it
+// could not (std::errc::file_exists when the name is taken).
+bool yeniDosyaOlustur(const std::string& yol, std::error_code& hata);
+
+}  // namespace varnik::sdl

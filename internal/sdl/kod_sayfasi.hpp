@@ -1,0 +1,19 @@
+#pragma once
+// The platform's half of the text bridge (codepage_posix.cpp, codepage_windows.cpp):
+// the two conversions through the system, with the checks that need no system call
+// already made by text.cpp.
+
+#include <string>
+#include <string_view>
+
+#include "internal/ortak/hata.hpp"
+
+namespace varnik::sdl::detail {
+
+// s holds no NUL byte. The result ends in the NUL that the terminating 0 unit became.
+Sonuclu<std::string> ansiyeCevir(std::string_view s);
+
+// b is not empty.
+Sonuclu<std::string> ansidenCevir(std::string_view b);
+
+}  // namespace varnik::sdl::detail

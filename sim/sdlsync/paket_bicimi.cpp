@@ -1,0 +1,124 @@
+#include "sim/sdlsync/paket_bicimi.hpp"
+
+#include <charconv>
+#include <cstdint>
+
+namespace varnik::sim {
+namespace {
+
+constexpr std::string_view kBaslikOnu = "SDLSIM-PAKET\t1\t2\t";
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+void kacisliEkle(std::string& hedef, std::string_view deger) {
+  for (char c : deger) {
+    switch (c) {
+      case '\\': hedef += "\\\\"; break;
+      case '\t': hedef += "\\t"; break;
+      case '\n': hedef += "\\n"; break;
+      case '\r': hedef += "\\r"; break;
+      default: hedef += c;
+    }
+  }
+}
+
+std::optional<std::string> kacisCoz(std::string_view s) {
+  std::string sonuc;
+  sonuc.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\') {
+      sonuc += s[i];
+      continue;
+    }
+    if (++i == s.size()) return std::nullopt;
+    switch (s[i]) {
+      case '\\': sonuc += '\\'; break;
+      case 't': sonuc += '\t'; break;
+      case 'n': sonuc += '\n'; break;
+      case 'r': sonuc += '\r'; break;
+      default: return std::nullopt;
+    }
+  }
+  return sonuc;
+}
+
+template <class T>
+std::optional<T> tamSayi(std::string_view s) {
+  T deger{};
+  const char* son = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), son, deger);
+  if (s.empty() || ec != std::errc() || p != son) return std::nullopt;
+  return deger;
+}
+
+std::optional<UrunKaydi> kayitCoz(std::string_view satir) {
+  UrunKaydi kayit;
+  if (satir.empty()) return kayit;
+  while (true) {
+    std::size_t sekme = satir.find('\t');
+    std::string_view alan = satir.substr(0, sekme);
+    std::size_t esit = alan.find('=');
+    if (esit == std::string_view::npos) return std::nullopt;
+    auto no = tamSayi<std::int32_t>(alan.substr(0, esit));
+    auto deger = kacisCoz(alan.substr(esit + 1));
+    if (!no || !deger) return std::nullopt;
+    kayit.push_back({*no, std::move(*deger)});
+    if (sekme == std::string_view::npos) return kayit;
+    satir.remove_prefix(sekme + 1);
+  }
+}
+
+// Splits at LF, dropping one CR before it; the piece after the last LF is kept too.
+std::vector<std::string_view> satirlar(std::string_view s) {
+  std::vector<std::string_view> v;
+  while (true) {
+    std::size_t lf = s.find('\n');
+    std::string_view satir = s.substr(0, lf);
+    if (!satir.empty() && satir.back() == '\r') satir.remove_suffix(1);
+    v.push_back(satir);
+    if (lf == std::string_view::npos) return v;
+    s.remove_prefix(lf + 1);
+  }
+}
+
+}  // namespace
+
+std::string paketMetni(const std::vector<UrunKaydi>& kayitlar) {
+  std::string metin(kBaslikOnu);
+  metin += std::to_string(kayitlar.size());
+  metin += "\r\n";
+  for (const UrunKaydi& kayit : kayitlar) {
+    for (std::size_t i = 0; i < kayit.size(); ++i) {
+      if (i > 0) metin += '\t';
+      metin += std::to_string(kayit[i].no);
+      metin += '=';
+      kacisliEkle(metin, kayit[i].deger);
+    }
+    metin += "\r\n";
+  }
+  return metin;
+}
+
+std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view icerik) {
+  if (icerik.starts_with(kBom)) icerik.remove_prefix(kBom.size());
+  std::vector<std::string_view> v = satirlar(icerik);
+  std::size_t i = 0;
+  while (i < v.size() && v[i].empty()) ++i;
+  if (i == v.size() || !v[i].starts_with(kBaslikOnu)) return std::unexpected(kBozukVeri);
+  auto sayi = tamSayi<std::uint32_t>(v[i].substr(kBaslikOnu.size()));
+  ++i;
+  if (!sayi || *sayi > v.size() - i) return std::unexpected(kBozukVeri);
+
+  std::vector<UrunKaydi> kayitlar;
+  kayitlar.reserve(*sayi);
+  for (std::uint32_t k = 0; k < *sayi; ++k, ++i) {
+    auto kayit = kayitCoz(v[i]);
+    if (!kayit) return std::unexpected(kBozukVeri);
+    kayitlar.push_back(std::move(*kayit));
+  }
+  for (; i < v.size(); ++i) {
+    if (!v[i].empty()) return std::unexpected(kBozukVeri);
+  }
+  return kayitlar;
+}
+
+}  // namespace varnik::sim

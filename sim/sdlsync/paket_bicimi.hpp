@@ -1,0 +1,24 @@
+#pragma once
+// The text a saved pack holds, and reading it back when the pack is sent. One header
+// line "SDLSIM-PAKET<TAB>1<TAB>2<TAB><records>", then one line per record with
+// "<item>=<value>" fields separated by TAB; backslash, TAB, LF and CR in a value are
+// written as \\ \t \n \r; every line ends in CR LF.
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/ortak/urun.hpp"
+#include "sim/sdlsync/arayuz.hpp"
+
+namespace varnik::sim {
+
+std::string paketMetni(const std::vector<UrunKaydi>& kayitlar);
+
+// Reads what paketMetni wrote, as the bridge hands it back: a UTF-8 byte-order mark and
+// blank lines before the header are allowed. Anything else that does not fit is
+// kBozukVeri.
+std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view icerik);
+
+}  // namespace varnik::sim

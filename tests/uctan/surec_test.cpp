@@ -1,0 +1,142 @@
+// The program as a whole: start, listen address, library load, agent start and the
+// graceful stop, through real processes and sockets.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+
+#include "tests/uctan/kopru.hpp"
+
+namespace varnik::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool satirVar(const std::string& log, const std::string& mesaj) {
+  return log.find(" varnik " + mesaj + "\n") != std::string::npos;
+}
+
+std::size_t say(const std::string& metin, const std::string& parca) {
+  std::size_t n = 0;
+  for (auto i = metin.find(parca); i != std::string::npos; i = metin.find(parca, i + 1)) ++n;
+  return n;
+}
+
+TEST(Surec, VarsayilanAdres) {
+  for (const std::optional<std::string>& addr : {std::optional<std::string>(""), std::optional<std::string>()}) {
+    Kopru k({{"ADDR", addr}});
+    if (!k.surec().calisiyor() && k.log().find("address already in use") != std::string::npos) {
+      GTEST_SKIP() << "port 3005 is taken on this machine";
+    }
+    EXPECT_TRUE(satirVar(k.log(), "dinleniyor :3005 (SDLSYNC.dll exe ile aynı klasörde)")) << k.log();
+    EXPECT_TRUE(baglanilabilir(3005));
+    EXPECT_EQ(k.durdur(), 0) << k.log();
+  }
+}
+
+TEST(Surec, GeriDonusAdresiVeBaslangicSatiriBicimi) {
+  Kopru k;
+  const std::string log = k.log();
+  const std::string beklenen = "dinleniyor 127.0.0.1:" + std::to_string(k.port()) + " (SDLSYNC.dll exe ile aynı klasörde)";
+  ASSERT_TRUE(satirVar(log, beklenen)) << log;
+  // "YYYY/MM/DD HH:MM:SS varnik <message>"
+  const std::string satir = log.substr(0, log.find('\n'));
+  ASSERT_GE(satir.size(), 27u);
+  for (std::size_t i : {4u, 7u}) EXPECT_EQ(satir[i], '/') << satir;
+  for (std::size_t i : {13u, 16u}) EXPECT_EQ(satir[i], ':') << satir;
+  EXPECT_EQ(satir.substr(19, 8), " varnik ") << satir;
+  EXPECT_EQ(k.durdur(), 0) << k.log();
+}
+
+TEST(Surec, DinlenemeyenAdresCikis1) {
+  // Occupy a port, then ask the program to listen there.
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(s, 1), 0);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  const std::string dolu = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+
+  for (const std::string& addr : {dolu, std::string("127.0.0.1:bir")}) {
+    Kopru k({{"ADDR", addr}}, {}, false);
+    const auto cikis = k.surec().bekle(30s);
+    ASSERT_TRUE(cikis) << addr;
+    EXPECT_EQ(*cikis, 1) << k.log();
+    const std::string log = k.log();
+    EXPECT_TRUE(satirVar(log, "dinleniyor " + addr + " (SDLSYNC.dll exe ile aynı klasörde)")) << log;
+    // The start line, then one fatal line.
+    EXPECT_EQ(say(log, " varnik "), 2u) << log;
+  }
+  ::close(s);
+}
+
+TEST(Surec, KutuphaneYoksaPortAcilmaz) {
+  const Programlar p = programlar();
+  const fs::path klasor = calismaKlasoru() / "kutuphanesiz";
+  fs::remove_all(klasor);
+  fs::create_directories(klasor);
+  fs::copy_file(p.kopruKlasoru / p.kopruAdi(), klasor / p.kopruAdi());
+  Kopru k({}, klasor, false);
+  const auto cikis = k.surec().bekle(30s);
+  ASSERT_TRUE(cikis);
+  EXPECT_EQ(*cikis, 1);
+  const std::string log = k.log();
+  EXPECT_EQ(log.find("dinleniyor"), std::string::npos) << log;
+  EXPECT_NE(log.find("SDLSYNC.dll bulunamadı ("), std::string::npos) << log;
+  EXPECT_NE(log.find("SDLSYNC.dll); exe ile aynı klasörde olmalı\n"), std::string::npos) << log;
+  EXPECT_EQ(say(log, " varnik "), 1u) << log;
+  EXPECT_FALSE(baglanilabilir(k.port()));
+}
+
+TEST(Surec, AjanBaslamazsaUyariVeSonraIyilesme) {
+  TeraziSim terazi;
+  const fs::path ayar = calismaKlasoru() / "sim.ayar";
+  std::ofstream(ayar) << "SDLSYNC_SIM_AJAN_BASLAT_HATA=0\n";
+  Kopru k({{"SDLSYNC_SIM_AYAR", ayar.string()}});
+  ASSERT_TRUE(satirVar(k.log(), "iletişim servisi başlatılamadı, istekler 503 dönebilir: "
+                                "iletişim servisi başlatılamadı: bilinmeyen hata"))
+      << k.log();
+  const std::string hedef = "/v1/terazi/bilgi?ip=127.0.0.1&port=" + std::to_string(terazi.port());
+  auto y = k.istek("GET", hedef);
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 503);
+  EXPECT_EQ(y->govde, "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: iletişim servisi başlatılamadı: "
+                      "bilinmeyen hata\"}\n");
+  std::ofstream(ayar, std::ios::trunc) << "";
+  y = k.istek("GET", hedef);
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 200) << y->govde;
+  EXPECT_EQ(k.durdur(), 0) << k.log();
+}
+
+TEST(Surec, KesmeCalisanIslemiKesmez) {
+  TeraziSim terazi({"--gecikme-ms", "3000"});
+  Kopru k;
+  const std::string hedef = "/v1/terazi/bilgi?ip=127.0.0.1&port=" + std::to_string(terazi.port());
+  auto yanit = std::async(std::launch::async, [&] { return k.istek("GET", hedef); });
+  std::this_thread::sleep_for(500ms);
+  const auto bas = std::chrono::steady_clock::now();
+  k.surec().sinyal(SIGINT);
+  // New connections are refused at once.
+  EXPECT_TRUE(bekleKadar([&] { return !baglanilabilir(k.port()); }, 2s));
+  k.surec().sinyal(SIGINT);  // a second interrupt does not end it early
+  auto y = yanit.get();
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 200) << y->govde;
+  const auto cikis = k.surec().bekle(30s);
+  ASSERT_TRUE(cikis);
+  EXPECT_EQ(*cikis, 0) << k.log();
+  EXPECT_GE(std::chrono::steady_clock::now() - bas, 2s);
+}
+
+}  // namespace
+}  // namespace varnik::test
