@@ -1,7 +1,6 @@
 #include "internal/api/dogrulama.hpp"
 
 #include <charconv>
-#include <limits>
 #include <system_error>
 
 #include "internal/api/fiyat.hpp"

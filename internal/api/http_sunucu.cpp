@@ -1,1 +1,320 @@
-// placeholder
+#include "internal/api/http_sunucu.hpp"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/system/error_code.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "internal/api/http_adres.hpp"
+#include "internal/api/http_oturum.hpp"
+#include "internal/api/http_ortam.hpp"
+#include "internal/ortak/log.hpp"
+
+namespace varnik::api {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using boost::system::error_code;
+using Saat = std::chrono::steady_clock;
+
+namespace {
+
+Hata sistemHatasi(std::string_view ne, const error_code& ec) {
+  return Hata::sar(ne, Hata::sistem(static_cast<std::uint32_t>(ec.value()), ec.message()));
+}
+
+// Resolves a host name; an IPv4 address is preferred when the name has both kinds.
+Sonuclu<tcp::endpoint> makineCoz(net::io_context& ioc, const detay::DinlemeAdresi& a) {
+  error_code ec;
+  const auto ip = net::ip::make_address(a.makine, ec);
+  if (!ec) return tcp::endpoint(ip, a.port);
+  tcp::resolver cozucu(ioc);
+  const auto sonuclar = cozucu.resolve(a.makine, std::to_string(a.port), tcp::resolver::numeric_service, ec);
+  if (ec || sonuclar.empty()) {
+    return hataDon(sistemHatasi(fmt::format("\"{}\" çözülemedi", a.makine), ec ? ec : net::error::host_not_found));
+  }
+  for (const auto& s : sonuclar) {
+    if (s.endpoint().address().is_v4()) return s.endpoint();
+  }
+  return sonuclar.begin()->endpoint();
+}
+
+Durum dinlemeyeAc(tcp::acceptor& d, const tcp::endpoint& uc, bool ciftYigin) {
+  error_code ec;
+  d.open(uc.protocol(), ec);
+  if (ec) return hataDon(sistemHatasi("soket açılamadı", ec));
+  if (ciftYigin) {
+    d.set_option(net::ip::v6_only(false), ec);
+    if (ec) return hataDon(sistemHatasi("IPv4 bağlantıları da kabul edilemiyor", ec));
+  }
+#if !defined(_WIN32)
+  // Lets a restarted server bind while old connections linger in TIME_WAIT. On Windows
+  // the same option would let two servers share the port, so it stays off there.
+  d.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
+  d.bind(uc, ec);
+  if (ec) return hataDon(sistemHatasi("adrese bağlanılamadı", ec));
+  d.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return hataDon(sistemHatasi("dinlemeye geçilemedi", ec));
+  return {};
+}
+
+bool baskaAileyleDenenebilir(const Hata& h) {
+  const auto kod = h.neden() ? h.neden()->sistemKodu() : std::nullopt;
+  if (!kod) return true;
+  const auto k = static_cast<int>(*kod);
+  return k != net::error::address_in_use && k != net::error::access_denied;
+}
+
+}  // namespace
+
+struct HttpSunucu::Ic {
+  Ic(SunucuAyarlari a, Yonlendirici y) : ortam(std::move(a), std::move(y)) {}
+
+  // Opens the listening socket on the acceptor's strand. An empty host listens on every
+  // interface: IPv6 any accepting IPv4 as well where the system allows it, else IPv4 any.
+  Sonuclu<tcp::acceptor> dinleyiciAc() {
+    const auto& adres = ortam.ayarlar.adres;
+    const auto baslik = fmt::format("\"{}\" adresi dinlenemedi", adres);
+    auto parcalar = detay::dinlemeAdresiAyir(adres);
+    if (!parcalar) return hataDon(Hata::sar(baslik, parcalar.error()));
+    tcp::acceptor d(net::make_strand(ioc));
+    if (parcalar->makine.empty()) {
+      auto v6 = dinlemeyeAc(d, tcp::endpoint(tcp::v6(), parcalar->port), true);
+      if (v6) return d;
+      if (!baskaAileyleDenenebilir(v6.error())) return hataDon(Hata::sar(baslik, v6.error()));
+      error_code yoksay;
+      d.close(yoksay);
+      if (auto v4 = dinlemeyeAc(d, tcp::endpoint(tcp::v4(), parcalar->port), false); !v4) {
+        return hataDon(Hata::sar(baslik, v4.error()));
+      }
+      return d;
+    }
+    auto uc = makineCoz(ioc, *parcalar);
+    if (!uc) return hataDon(Hata::sar(baslik, uc.error()));
+    if (auto d2 = dinlemeyeAc(d, *uc, false); !d2) return hataDon(Hata::sar(baslik, d2.error()));
+    return d;
+  }
+
+  void kabulEt() {
+    dinleyici->async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket soket) {
+      if (!dinleyici->is_open() || ortam.kapaniyor) return;
+      if (ec) {
+        // Running out of descriptors and the like passes; retry with a growing pause.
+        kabulBeklemesi = std::clamp(kabulBeklemesi * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
+        loglaf("http: bağlantı kabul edilemedi: {}; {} ms sonra yeniden denenecek", ec.message(),
+               kabulBeklemesi.count());
+        kabulZamanlayici->expires_after(kabulBeklemesi);
+        kabulZamanlayici->async_wait([this](error_code e) {
+          if (!e && dinleyici->is_open()) kabulEt();
+        });
+        return;
+      }
+      kabulBeklemesi = std::chrono::milliseconds(0);
+      detay::oturumBaslat(ortam, std::move(soket));
+      kabulEt();
+    });
+  }
+
+  void ioIpligi() {
+    for (;;) {
+      try {
+        ioc.run();
+        return;
+      } catch (const std::exception& e) {
+        loglaf("http: beklenmeyen hata: {}", e.what());
+      } catch (...) {
+        loglaf("http: beklenmeyen hata");
+      }
+    }
+  }
+
+  // Runs `is` on the strand of the acceptor and waits for it.
+  template <class F>
+  void dinleyicideCalistir(F is) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool bitti = false;
+    net::post(dinleyici->get_executor(), [&] {
+      is();
+      std::lock_guard k(m);
+      bitti = true;
+      cv.notify_all();
+    });
+    std::unique_lock k(m);
+    cv.wait(k, [&] { return bitti; });
+  }
+
+  // Declared first, destroyed last: connections that the I/O context still holds leave
+  // the register while the context is destroyed.
+  detay::SunucuOrtami ortam;
+  net::io_context ioc;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> calismaBekcisi;
+  std::optional<tcp::acceptor> dinleyici;
+  std::optional<net::steady_timer> kabulZamanlayici;
+  std::chrono::milliseconds kabulBeklemesi{0};
+  std::vector<std::thread> ioIplikleri;
+
+  // Lifecycle, guarded by mu.
+  mutable std::mutex mu;
+  mutable std::condition_variable cv;
+  bool dinleCagrildi = false;
+  bool hazir = false;         // bound and serving, or binding failed, or stopped first
+  bool dinliyor = false;      // the I/O threads run
+  bool dinlemeBitti = false;  // kapat() closed the acceptor: dinle() returns
+  bool kapatildi = false;
+  bool bitirildi = false;
+  std::uint16_t port = 0;
+
+  // kapat() and bitir() one at a time.
+  std::mutex yonetimMu;
+};
+
+HttpSunucu::HttpSunucu(SunucuAyarlari ayarlar, Yonlendirici yonlendirici)
+    : ic_(std::make_unique<Ic>(std::move(ayarlar), std::move(yonlendirici))) {}
+
+HttpSunucu::~HttpSunucu() { bitir(); }
+
+Durum HttpSunucu::dinle() {
+  {
+    std::lock_guard k(ic_->mu);
+    if (ic_->kapatildi) return {};
+    if (ic_->dinleCagrildi) return hataDon("sunucu zaten dinliyor");
+    ic_->dinleCagrildi = true;
+  }
+  auto hazirOl = [this](std::uint16_t port) {
+    ic_->port = port;
+    ic_->hazir = true;
+    ic_->cv.notify_all();
+  };
+  auto dinleyici = ic_->dinleyiciAc();
+  std::unique_lock k(ic_->mu);
+  if (!dinleyici) {
+    hazirOl(0);
+    return std::unexpected(dinleyici.error());
+  }
+  if (ic_->kapatildi) {
+    hazirOl(0);
+    return {};
+  }
+  error_code ec;
+  const auto port = dinleyici->local_endpoint(ec).port();
+  ic_->dinleyici.emplace(std::move(*dinleyici));
+  ic_->kabulZamanlayici.emplace(ic_->dinleyici->get_executor());
+  ic_->calismaBekcisi.emplace(ic_->ioc.get_executor());
+  ic_->kabulEt();
+  const unsigned sayi = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+  try {
+    for (unsigned i = 0; i < sayi; ++i) ic_->ioIplikleri.emplace_back([ic = ic_.get()] { ic->ioIpligi(); });
+  } catch (const std::exception& e) {
+    ic_->calismaBekcisi.reset();
+    ic_->ioc.stop();
+    for (auto& t : ic_->ioIplikleri) t.join();
+    ic_->ioIplikleri.clear();
+    hazirOl(0);
+    return hataDon(fmt::format("\"{}\" adresi dinlenemedi: iş parçacığı başlatılamadı: {}",
+                               ic_->ortam.ayarlar.adres, e.what()));
+  }
+  ic_->dinliyor = true;
+  hazirOl(port);
+  ic_->cv.wait(k, [this] { return ic_->dinlemeBitti; });
+  return {};
+}
+
+std::uint16_t HttpSunucu::port() const {
+  std::lock_guard k(ic_->mu);
+  return ic_->port;
+}
+
+std::uint16_t HttpSunucu::hazirBekle() const {
+  std::unique_lock k(ic_->mu);
+  ic_->cv.wait(k, [this] { return ic_->hazir || ic_->kapatildi; });
+  return ic_->port;
+}
+
+void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
+  std::lock_guard yonetim(ic_->yonetimMu);
+  bool dinliyordu;
+  {
+    std::lock_guard k(ic_->mu);
+    ic_->kapatildi = true;
+    dinliyordu = ic_->dinliyor && !ic_->bitirildi;
+    ic_->cv.notify_all();
+  }
+  ic_->ortam.kapaniyor = true;
+  if (dinliyordu) {
+    // Closed on its own strand, and waited for, so no connection is accepted once the
+    // stop has begun.
+    ic_->dinleyicideCalistir([this] {
+      error_code yoksay;
+      ic_->dinleyici->close(yoksay);
+      ic_->kabulZamanlayici->cancel();
+    });
+  }
+  {
+    std::lock_guard k(ic_->mu);
+    ic_->dinlemeBitti = true;
+    ic_->cv.notify_all();
+  }
+  for (const auto& w : ic_->ortam.kayit.hepsi()) {
+    if (auto o = w.lock()) detay::bostaysaKapat(o);
+  }
+  ic_->ortam.kayit.bosalanaKadarBekle(sonAn);
+}
+
+void HttpSunucu::bitir() {
+  {
+    std::lock_guard k(ic_->mu);
+    if (ic_->bitirildi) return;
+  }
+  if (!ic_->ortam.kapaniyor) kapat(Saat::now());
+  std::lock_guard yonetim(ic_->yonetimMu);
+  bool dinliyordu;
+  {
+    std::lock_guard k(ic_->mu);
+    if (ic_->bitirildi) return;
+    ic_->bitirildi = true;
+    dinliyordu = ic_->dinliyor;
+  }
+  if (dinliyordu) {
+    // Every connection is closed before the work threads are waited for, so no answer
+    // goes out once bitir() has begun.
+    const auto oturumlar = ic_->ortam.kayit.hepsi();
+    std::mutex m;
+    std::condition_variable cv;
+    std::size_t kalan = 0;
+    for (const auto& w : oturumlar) {
+      auto o = w.lock();
+      if (!o) continue;
+      {
+        std::lock_guard k(m);
+        ++kalan;
+      }
+      detay::iptalEt(o, [&] {
+        std::lock_guard k(m);
+        if (--kalan == 0) cv.notify_all();
+      });
+    }
+    std::unique_lock k(m);
+    cv.wait(k, [&] { return kalan == 0; });
+  }
+  ic_->ortam.isler.hepsiniBitir();
+  ic_->calismaBekcisi.reset();
+  ic_->ioc.stop();
+  for (auto& t : ic_->ioIplikleri) t.join();
+  ic_->ioIplikleri.clear();
+}
+
+}  // namespace varnik::api

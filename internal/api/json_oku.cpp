@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "internal/api/buyuk_sayi.hpp"
 #include "internal/api/fiyat.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/ortak/metin.hpp"
@@ -79,11 +80,13 @@ struct Ziyaretci : F... {
   using F::operator()...;
 };
 
-// SAX events straight into the record, so the body is never held twice. A false return
+// SAX events straight into the record: no document tree is built. A false return
 // stops the reader: the body does not decode into the record.
 class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
  public:
-  explicit Cozucu(std::span<const Alan> kokAlanlari) : kokAlanlari_(kokAlanlari) {}
+  Cozucu(std::span<const Alan> kokAlanlari, const rapidjson::MemoryStream& akis,
+         std::span<const GizliSayi> gizli)
+      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli) {}
 
   // The top-level value was read in full.
   bool bitti() const noexcept { return yer_ == Yer::Bitti; }
@@ -115,9 +118,12 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   bool Bool(bool) { return atla(Olay::Tekil); }
 
   bool RawNumber(const Ch* s, rapidjson::SizeType n, bool) {
+    std::string_view sayi(s, n);
+    // The reader has just taken the number, so the stream stands right after it.
+    if (siradakiGizli_ < gizli_.size() && gizli_[siradakiGizli_].son == akis_.Tell())
+      sayi = gizli_[siradakiGizli_++].metin;
     if (atla(Olay::Tekil)) return true;
     if (!nesneIcinde()) return false;
-    const std::string_view sayi(s, n);
     return std::visit(Ziyaretci{[&](TamsayiAlani a) { return tamsayiYaz(sayi, *a.hedef); },
                                 [&](SecimliTamsayiAlani a) {
                                   std::int32_t deger = 0;
@@ -247,6 +253,9 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   }
 
   std::span<const Alan> kokAlanlari_;
+  const rapidjson::MemoryStream& akis_;
+  std::span<const GizliSayi> gizli_;
+  std::size_t siradakiGizli_ = 0;
   std::span<const Alan> alanlar_;  // fields of the object being read
   std::array<Alan, 11> urunAlanlari_{};
   std::vector<urunIstek>* urunler_ = nullptr;
@@ -264,9 +273,13 @@ Durum coz(const HttpIstek& istek, std::span<const Alan> kokAlanlari) {
   if (istek.govdeSiniriAsildi || govde.size() > kGovdeSiniri) return hataDon(kGovdeCokBuyuk);
   if (bosMu(govde)) return hataDon(kGecersizGovde);
 
+  std::vector<GizliSayi> gizli;
+  const std::optional<std::string> gizlenmis = buyukSayilariGizle(govde, gizli);
+  const std::string_view okunacak = gizlenmis ? std::string_view(*gizlenmis) : std::string_view(govde);
+
   // A stream with an explicit length: a NUL byte inside the body is data, not its end.
-  rapidjson::MemoryStream akis(govde.data(), govde.size());
-  Cozucu cozucu(kokAlanlari);
+  rapidjson::MemoryStream akis(okunacak.data(), okunacak.size());
+  Cozucu cozucu(kokAlanlari, akis, gizli);
   rapidjson::Reader okuyucu;
   constexpr unsigned kBayraklar = rapidjson::kParseNumbersAsStringsFlag |
                                   rapidjson::kParseIterativeFlag |
@@ -274,8 +287,8 @@ Durum coz(const HttpIstek& istek, std::span<const Alan> kokAlanlari) {
   if (okuyucu.Parse<kBayraklar>(akis, cozucu).IsError() || !cozucu.bitti())
     return hataDon(kGecersizGovde);
   // The reader stops quietly at a NUL byte after the value; only white space may follow.
-  for (std::size_t i = akis.Tell(); i < govde.size(); ++i)
-    if (!jsonBoslugu(govde[i])) return hataDon(kGecersizGovde);
+  for (std::size_t i = akis.Tell(); i < okunacak.size(); ++i)
+    if (!jsonBoslugu(okunacak[i])) return hataDon(kGecersizGovde);
   return {};
 }
 

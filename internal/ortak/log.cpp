@@ -2,6 +2,7 @@
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/spdlog.h>
 
 #include <memory>
@@ -14,7 +15,8 @@ constexpr const char* kDesen = "%Y/%m/%d %H:%M:%S varnik %v";
 
 std::shared_ptr<spdlog::logger> olustur(spdlog::sink_ptr hedef) {
   auto l = std::make_shared<spdlog::logger>("varnik", std::move(hedef));
-  l->set_pattern(kDesen, spdlog::pattern_time_type::local);
+  // One line feed ends a line on every platform, the console's and the log file's alike.
+  l->set_formatter(std::make_unique<spdlog::pattern_formatter>(kDesen, spdlog::pattern_time_type::local, "\n"));
   l->set_level(spdlog::level::trace);
   l->flush_on(spdlog::level::trace);
   return l;

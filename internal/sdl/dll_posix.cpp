@@ -27,7 +27,7 @@ std::atomic<Kelime> geriCagirmaAdresi{0};
 
 Kelime geriCagirmaGirisiIslevi(Kelime connID, Kelime state, Kelime pTask, Kelime a4, Kelime a5) noexcept {
   try {
-    return onTask(connID, state, pTask, a4, a5);
+    onTask(connID, state, pTask, a4, a5);
   } catch (const std::exception& e) {
     loglaf("onTask: {}", e.what());
   } catch (...) {

@@ -10,6 +10,7 @@
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/gecici_dosya.hpp"
+#include "internal/sdl/text.hpp"
 #include "tests/client/sahte_kutuphane.hpp"
 
 namespace varnik::sdl {
@@ -31,6 +32,13 @@ std::string oku(const std::string& yol) {
 }
 
 bool var(const std::string& yol) { return dosyaBoyutu(yol).has_value(); }
+
+// The library's own texts are in the ANSI code page.
+std::string ansi(std::string_view utf8) {
+  std::string b = utf8ToACP(utf8).value();
+  b.pop_back();
+  return b;
+}
 
 model::Urun urun(std::string plu) {
   model::Urun u;
@@ -130,7 +138,7 @@ TEST_F(Islemler, PaketHatalari) {
       {"kayit", [](auto& l) { l.hatalar[Islev::CreateData] = 0; }, {urun("1")}, "ürün kaydı oluşturulamadı: bilinmeyen hata"},
       {"bos plu", [](auto&) {}, {urun("1"), urun("  ")}, "PluNo boş olamaz"},
       {"nul", [](auto&) {}, {nulAd}, "55: invalid argument"},
-      {"alan metinli", [](auto& l) { l.reddedilenAlan = 16; l.sonHataMetni = "ad çok uzun"; }, {urun("9")},
+      {"alan metinli", [](auto& l) { l.reddedilenAlan = 16; l.sonHataMetni = ansi("ad çok uzun"); }, {urun("9")},
        "9: alan 16 yazılamadı: ad çok uzun"},
       {"alan metinsiz", [](auto& l) { l.reddedilenAlan = 16; }, {urun("9")}, "9: alan 16 yazılamadı: bilinmeyen hata"},
       {"push", [](auto& l) { l.hatalar[Islev::Push] = 0; l.sonHataMetni = "dolu"; }, {urun("4")}, "4 pakete eklenemedi: dolu"},
@@ -147,11 +155,14 @@ TEST_F(Islemler, PaketHatalari) {
     EXPECT_EQ(r->HataMesaji, d.mesaj) << d.ad;
     EXPECT_EQ(r->IslenenKayitSayisi, 0);
     EXPECT_EQ(l.sayi(Islev::CreateTask), 0u) << d.ad;
-    EXPECT_EQ(l.sayi(Islev::CreateData), l.sayi(Islev::DestroyData)) << d.ad;
-    EXPECT_EQ(l.sayi(Islev::CreatePack) - (d.mesaj.starts_with("paket oluş") ? 1 : 0), l.sayi(Islev::DestroyPack)) << d.ad;
+    // Every handle that was made is destroyed again.
+    auto yapilan = [&](Islev i) { return l.hatalar.contains(i) ? 0 : l.sayi(i); };
+    EXPECT_EQ(yapilan(Islev::CreateData), l.sayi(Islev::DestroyData)) << d.ad;
+    EXPECT_EQ(yapilan(Islev::CreatePack), l.sayi(Islev::DestroyPack)) << d.ad;
+    if (yapilan(Islev::CreatePack) != 0) EXPECT_EQ(l.cagrilar().back().islev, Islev::DestroyPack) << d.ad;
     // A save that failed leaves no file behind: the one given to SaveFile is gone.
     for (const auto& k : l.cagrilar()) {
-      if (k.islev == Islev::SaveFile) EXPECT_FALSE(var(reinterpret_cast<const char*>(k.argumanlar[1]))) << d.ad;
+      if (k.islev == Islev::SaveFile) EXPECT_FALSE(var(k.metinler.at(0))) << d.ad;
     }
   }
 }

@@ -24,6 +24,8 @@ struct KayitliCagri {
   Islev islev;
   std::vector<Kelime> argumanlar;
   std::chrono::steady_clock::time_point an;
+  // The texts the call was given, read during the call (the caller frees them after).
+  std::vector<std::string> metinler;
 };
 
 // How a task connected through SDL_Agent_Connect ends.
@@ -61,7 +63,7 @@ class SahteKutuphane final : public Kutuphane {
     std::vector<Kelime> arg(a);
     {
       std::lock_guard k(mu_);
-      cagrilar_.push_back({islev, arg, std::chrono::steady_clock::now()});
+      cagrilar_.push_back({islev, arg, std::chrono::steady_clock::now(), metinleriOku(islev, arg)});
       if (auto it = hatalar.find(islev); it != hatalar.end()) return {0, it->second};
     }
     switch (islev) {
@@ -130,6 +132,16 @@ class SahteKutuphane final : public Kutuphane {
   }
 
  private:
+  static std::vector<std::string> metinleriOku(Islev islev, const std::vector<Kelime>& a) {
+    auto metin = [&](std::size_t i) { return std::string(reinterpret_cast<const char*>(a.at(i))); };
+    switch (islev) {
+      case Islev::Start: case Islev::SaveFile: return {metin(1)};
+      case Islev::CreateTask: return {metin(1), metin(2)};
+      case Islev::SetItem: return {metin(2)};
+      default: return {};
+    }
+  }
+
   Kelime yeniTutamak() { return sonrakiTutamak_.fetch_add(1); }
 
   Cagri gorevOlustur(const std::vector<Kelime>& a) {

@@ -52,8 +52,8 @@ TEST_F(Yonlendirme, DurmusAjanAyniTutamaklaYenidenBaslatilir) {
   for (const auto& k : c) {
     if (k.islev != Islev::Start) continue;
     EXPECT_EQ(k.argumanlar[0], 0xA6E7u);
-    ASSERT_NE(k.argumanlar[1], 0u);
-    EXPECT_EQ(*reinterpret_cast<const char*>(k.argumanlar[1]), '\0');
+    EXPECT_NE(k.argumanlar[1], 0u);
+    EXPECT_EQ(k.metinler, std::vector<std::string>{""});
     EXPECT_EQ(k.argumanlar[2], 1u);
   }
 }
@@ -169,7 +169,7 @@ TEST_F(Yonlendirme, GorevArgumanlari) {
   const auto& a = it->argumanlar;
   ASSERT_EQ(a.size(), 7u);
   EXPECT_EQ(a[0], clrPLU);
-  EXPECT_STREQ(reinterpret_cast<const char*>(a[2]), "127.0.0.1");
+  EXPECT_EQ(it->metinler.at(1), "127.0.0.1");
   EXPECT_EQ(a[3], 4465u);  // the low 16 bits
   EXPECT_EQ(a[4], 0u);
   EXPECT_EQ(a[5], lib.geriCagirma());

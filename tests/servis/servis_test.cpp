@@ -35,6 +35,18 @@ constexpr ServisDurumu kBasliyor{ServisHali::basliyor, 0, 0, 0};
 constexpr ServisDurumu kCalisiyor{ServisHali::calisiyor, 5, 0, 0};
 constexpr ServisDurumu kDuruyor{ServisHali::duruyor, 0, 0, 0};
 
+}  // namespace
+
+void PrintTo(const ServisDurumu& d, std::ostream* os) {
+  *os << "{hal " << static_cast<std::uint32_t>(d.hal) << ", kabul " << d.kabulEdilenler << ", "
+      << d.kontrolNoktasi << ", " << d.beklemeIpucu << "}";
+}
+void PrintTo(const ServisSonucu& s, std::ostream* os) {
+  *os << "{" << (s.servisOzel ? "özel" : "win32") << " " << s.cikisKodu << "}";
+}
+
+namespace {
+
 KontrolIstegi istek(std::uint32_t komut, ServisDurumu simdiki = kCalisiyor) {
   return KontrolIstegi{komut, 0, 0, simdiki, 0};
 }
@@ -69,8 +81,8 @@ class Isaret {
 class SahteSunucu {
  public:
   // By default the server returns no error as soon as it is told to stop. With
-  // durdurmayiBekleme the stop is noticed but the server keeps going until bitir().
-  explicit SahteSunucu(bool durdurmayiBekleme = false) : kendiBitirir_(durdurmayiBekleme) {}
+  // kendiBitirir the stop is noticed but the server keeps going until bitir().
+  explicit SahteSunucu(bool kendiBitirir = false) : kendiBitirir_(kendiBitirir) {}
 
   SunucuIslevi islev() {
     return [this](std::stop_token dur) { return calis(std::move(dur)); };
@@ -89,10 +101,13 @@ class SahteSunucu {
  private:
   Durum calis(std::stop_token dur) {
     basladi.kaldir();
-    std::stop_callback haber(dur, [this] { durIstendi.kaldir(); });
+    std::stop_callback haber(dur, [this] {
+      durIstendi.kaldir();
+      std::lock_guard k(mu_);
+      cv_.notify_all();
+    });
     std::unique_lock k(mu_);
     cv_.wait(k, [&] { return sonuc_.has_value() || (!kendiBitirir_ && dur.stop_requested()); });
-    // With the stop signal on a condition_variable (not _any), the callback wakes us.
     return sonuc_ ? *sonuc_ : Durum{};
   }
 
@@ -171,10 +186,14 @@ class ServisTest : public ::testing::Test {
       if (c == '/') c = '_';
     }
     logYolu_ = std::filesystem::temp_directory_path() / ("varnik_servis_test_" + ad + ".log");
-    std::filesystem::remove(logYolu_);
+    std::error_code yok;
+    std::filesystem::remove(logYolu_, yok);
     ASSERT_TRUE(logDosyayaYonlendir(logYolu_.string()));
   }
-  void TearDown() override { std::filesystem::remove(logYolu_); }
+  void TearDown() override {
+    std::error_code yok;  // Windows keeps the open log file; a stray temp file is harmless
+    std::filesystem::remove(logYolu_, yok);
+  }
 
   std::string log() const {
     std::ifstream f(logYolu_);
@@ -204,13 +223,13 @@ TEST_F(ServisTest, DurdurVeKapanisIstegiSunucuyuDurdurur) {
 }
 
 TEST_F(ServisTest, SunucuKendiBitinceDurmaBekleniyorBildirilmez) {
-  struct Durum_ {
+  struct Vaka {
     const char* ad;
     Durum sonuc;
     ServisSonucu beklenen;
     const char* logSatiri;
   };
-  const Durum_ durumlar[] = {
+  const Vaka vakalar[] = {
       {"kutuphane yok",
        hataDon("SDLSYNC.dll bulunamadı (C:\\varnik\\SDLSYNC.dll); exe ile aynı klasörde olmalı"),
        {false, 1},
@@ -220,7 +239,7 @@ TEST_F(ServisTest, SunucuKendiBitinceDurmaBekleniyorBildirilmez) {
        "varnik servis durdu: listen tcp :3005: address already in use\n"},
       {"hatasız", Durum{}, {false, 0}, nullptr},
   };
-  for (const auto& d : durumlar) {
+  for (const auto& d : vakalar) {
     SCOPED_TRACE(d.ad);
     const std::string onceki = log();
     SahteSunucu sunucu(true);
@@ -246,16 +265,16 @@ TEST_F(ServisTest, SunucuKendiBitinceDurmaBekleniyorBildirilmez) {
 // A stop while serve is still binding the library: stop pending is reported at once,
 // and the exit code is whatever serve then returns.
 TEST_F(ServisTest, BaglanirkenDurdurma) {
-  struct Durum_ {
+  struct Vaka {
     const char* ad;
     Durum sonuc;
     std::uint32_t cikis;
   };
-  const Durum_ durumlar[] = {
+  const Vaka vakalar[] = {
       {"bağlama başarılı", Durum{}, 0},
       {"bağlama başarısız", hataDon("SDLSYNC.dll yüklenemedi: Failed to load"), 1},
   };
-  for (const auto& d : durumlar) {
+  for (const auto& d : vakalar) {
     SCOPED_TRACE(d.ad);
     SahteSunucu sunucu(true);
     SahtePlatform platform;

@@ -1,0 +1,490 @@
+#include "internal/api/handler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace varnik::api {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records every call with its arguments and answers with what the test scripted.
+class KaydedenIstemci : public model::Istemci {
+ public:
+  struct Cagri {
+    std::string islem;
+    std::string ip;
+    int port = 0;
+    std::vector<model::Urun> urunler;
+    Baglam baglam;
+    Baglam::Saat::time_point an;
+  };
+
+  Sonuclu<model::Bilgi> bilgiSonucu = model::Bilgi{true, "", "özet", "ham"};
+  Sonuclu<model::Sonuc> sonuc = model::Sonuc{true, "", 0};
+  // Makes each call wait until its context ends and return the context's error.
+  bool baglamBitenekadarBekle = false;
+
+  Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override {
+    kaydet("BilgiAl", ctx, ip, port, {});
+    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    return bilgiSonucu;
+  }
+  Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override {
+    kaydet("TumunuSil", ctx, ip, port, {});
+    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    return sonuc;
+  }
+  Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
+                                   const std::vector<model::Urun>& urunler) override {
+    kaydet("UrunGonder", ctx, ip, port, urunler);
+    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    return sonuc;
+  }
+
+  // Forgets the calls between the rows of a table.
+  void sifirla() {
+    std::lock_guard k(mu_);
+    cagrilar_.clear();
+  }
+
+  std::vector<Cagri> cagrilar() {
+    std::lock_guard k(mu_);
+    return cagrilar_;
+  }
+
+ private:
+  void kaydet(std::string islem, const Baglam& ctx, const std::string& ip, int port,
+              std::vector<model::Urun> urunler) {
+    std::lock_guard k(mu_);
+    cagrilar_.push_back({std::move(islem), ip, port, std::move(urunler), ctx, Baglam::Saat::now()});
+  }
+
+  std::optional<Hata> bekle(const Baglam& ctx) {
+    if (!baglamBitenekadarBekle) return std::nullopt;
+    std::unique_lock k(mu_);
+    ctx.bekle(cv_, k, [] { return false; });
+    return ctx.hata();
+  }
+
+  std::mutex mu_;
+  std::condition_variable_any cv_;
+  std::vector<Cagri> cagrilar_;
+};
+
+std::string baslik(const HttpYanit& y, std::string_view ad) {
+  for (const auto& b : y.basliklar)
+    if (b.ad == ad) return b.deger;
+  return "<yok>";
+}
+
+class HandlerTest : public testing::Test {
+ protected:
+  Yonlendirme yonlendir(std::string yontem, std::string hedef, std::string govde = {}) {
+    HttpIstek istek{std::move(yontem), std::move(hedef), std::move(govde)};
+    return router(istek);
+  }
+
+  // An answer made at once; the scale client must not have been asked.
+  HttpYanit hemen(std::string yontem, std::string hedef, std::string govde = {}) {
+    auto y = yonlendir(std::move(yontem), std::move(hedef), std::move(govde));
+    EXPECT_TRUE(std::holds_alternative<HttpYanit>(y)) << "the scale work was deferred";
+    EXPECT_TRUE(istemci.cagrilar().empty());
+    if (auto* yanit = std::get_if<HttpYanit>(&y)) return *yanit;
+    return {};
+  }
+
+  // The deferred work, run the way the server runs it.
+  HttpYanit ertelenmis(std::string yontem, std::string hedef, std::string govde = {},
+                       const Baglam& istekBaglami = Baglam()) {
+    auto y = yonlendir(std::move(yontem), std::move(hedef), std::move(govde));
+    auto* is = std::get_if<ErtelenmisIs>(&y);
+    if (is == nullptr) {
+      ADD_FAILURE() << "answered at once: " << std::get<HttpYanit>(y).govde;
+      return {};
+    }
+    EXPECT_TRUE(istemci.cagrilar().empty()) << "the scale client was called before the work ran";
+    return (*is)(istekBaglami);
+  }
+
+  KaydedenIstemci istemci;
+  Yonlendirici router = NewHandler(istemci);
+};
+
+constexpr const char* kBulunamadi = "404 page not found\n";
+constexpr const char* kIzinYok = "Method Not Allowed\n";
+
+TEST_F(HandlerTest, YonlendiricininKendiCevaplari) {
+  const struct {
+    const char* yontem;
+    const char* hedef;
+    unsigned durum;
+    const char* govde;
+    const char* izin;  // Allow header
+  } durumlar[] = {
+      {"GET", "/v1/terazi/urunler", 405, kIzinYok, "DELETE, POST"},
+      {"PUT", "/v1/terazi/urunler?ip=127.0.0.1", 405, kIzinYok, "DELETE, POST"},
+      {"HEAD", "/v1/terazi/urunler", 405, kIzinYok, "DELETE, POST"},
+      {"post", "/v1/terazi/urunler", 405, kIzinYok, "DELETE, POST"},
+      {"POST", "/v1/terazi/bilgi", 405, kIzinYok, "GET, HEAD"},
+      {"DELETE", "/v1/terazi/bilgi", 405, kIzinYok, "GET, HEAD"},
+      {"OPTIONS", "/v1/terazi/bilgi", 405, kIzinYok, "GET, HEAD"},
+      {"GET", "/v1/terazi/bilgi/", 404, kBulunamadi, "<yok>"},
+      {"POST", "/v1/terazi/urunler/", 404, kBulunamadi, "<yok>"},
+      {"GET", "/v1/terazi", 404, kBulunamadi, "<yok>"},
+      {"GET", "/", 404, kBulunamadi, "<yok>"},
+      {"GET", "/V1/TERAZI/BILGI", 404, kBulunamadi, "<yok>"},
+      {"GET", "/v1/terazi/bilgix", 404, kBulunamadi, "<yok>"},
+      {"GET", "/v1%2Fterazi/bilgi", 404, kBulunamadi, "<yok>"},
+      {"GET", "/v1/terazi/bilgi%", 404, kBulunamadi, "<yok>"},
+      {"OPTIONS", "*", 404, kBulunamadi, "<yok>"},
+      {"GET", "", 404, kBulunamadi, "<yok>"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::string(d.yontem) + " " + d.hedef);
+    const HttpYanit y = hemen(d.yontem, d.hedef);
+    EXPECT_EQ(y.durum, d.durum);
+    EXPECT_EQ(y.govde, d.govde);
+    EXPECT_EQ(baslik(y, "Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(baslik(y, "X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(baslik(y, "Allow"), d.izin);
+  }
+}
+
+TEST_F(HandlerTest, TemizOlmayanYolYonlendirilir) {
+  const struct {
+    const char* yontem;
+    const char* hedef;
+    const char* konum;
+  } durumlar[] = {
+      {"GET", "//v1/terazi/bilgi?ip=127.0.0.1&port=80", "/v1/terazi/bilgi?ip=127.0.0.1&port=80"},
+      {"GET", "/v1/./terazi/bilgi", "/v1/terazi/bilgi"},
+      {"GET", "/v1/terazi/bilgi?", "<temiz>"},
+      {"POST", "/v1/terazi/x/../urunler", "/v1/terazi/urunler"},
+      {"DELETE", "/v1/terazi//urunler/", "/v1/terazi/urunler/"},
+      {"GET", "/v1/terazi/%2e%2E/terazi/bilgi?a=%20", "/v1/terazi/bilgi?a=%20"},
+      {"PUT", "/yok//yol", "/yok/yol"},  // also for a path that matches no route
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::string(d.yontem) + " " + d.hedef);
+    if (std::string_view(d.konum) == "<temiz>") {
+      // A bare "?" leaves the path clean: routed, not redirected.
+      EXPECT_TRUE(std::holds_alternative<HttpYanit>(yonlendir(d.yontem, d.hedef)));
+      continue;
+    }
+    const HttpYanit y = hemen(d.yontem, d.hedef);
+    EXPECT_EQ(y.durum, 301u);
+    EXPECT_EQ(baslik(y, "Location"), d.konum);
+    EXPECT_FALSE(y.govde.empty());
+  }
+}
+
+TEST_F(HandlerTest, BilgiDogrulamasi) {
+  const struct {
+    const char* hedef;
+    const char* govde;
+  } durumlar[] = {
+      // The port defaults to 4001, then the address is missing.
+      {"/v1/terazi/bilgi", R"({"basarili":false,"hataMesaji":"ip zorunlu"})"},
+      {"/v1/terazi/bilgi?port=", R"({"basarili":false,"hataMesaji":"ip zorunlu"})"},
+      // The port is tested before the address on this route.
+      {"/v1/terazi/bilgi?port=70000", R"({"basarili":false,"hataMesaji":"port 1 ile 65535 arasında olmalı"})"},
+      {"/v1/terazi/bilgi?ip=::1&port=abc", R"({"basarili":false,"hataMesaji":"port 1 ile 65535 arasında olmalı"})"},
+      {"/v1/terazi/bilgi?ip=::1", R"({"basarili":false,"hataMesaji":"geçerli bir IPv4 adresi gerekli"})"},
+      {"/v1/terazi/bilgi?ip=192.168.001.010", R"({"basarili":false,"hataMesaji":"geçerli bir IPv4 adresi gerekli"})"},
+      {"/v1/terazi/bilgi?ip=127.0.0.1;port=80", R"({"basarili":false,"hataMesaji":"ip zorunlu"})"},
+      {"/v1/terazi/bilgi?ip=%zz", R"({"basarili":false,"hataMesaji":"ip zorunlu"})"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.hedef);
+    const HttpYanit y = hemen("GET", d.hedef);
+    EXPECT_EQ(y.durum, 400u);
+    EXPECT_EQ(y.govde, std::string(d.govde) + "\n");
+    EXPECT_EQ(baslik(y, "Content-Type"), "application/json; charset=utf-8");
+  }
+}
+
+TEST_F(HandlerTest, BilgiIstemciyeKanonikAdresiVerir) {
+  const struct {
+    const char* hedef;
+    const char* ip;
+    int port;
+  } durumlar[] = {
+      {"/v1/terazi/bilgi?ip=127.0.0.1", "127.0.0.1", 4001},
+      {"/v1/terazi/bilgi?ip=+127.0.0.2+&port=%2B80", "127.0.0.2", 80},
+      {"/v1/terazi/bilgi?port=0&ip=%3A%3Affff%3A7f00%3A3", "127.0.0.3", 4001},
+      {"/v1/terazi/bilgi?ip=%zz&ip=127.0.0.4&ip=127.0.0.5&port=65535", "127.0.0.4", 65535},
+      {"/v1/terazi/%62ilgi?ip=127.0.0.6", "127.0.0.6", 4001},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.hedef);
+    istemci.sifirla();
+    const HttpYanit y = ertelenmis("GET", d.hedef);
+    EXPECT_EQ(y.durum, 200u);
+    const auto c = istemci.cagrilar();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].islem, "BilgiAl");
+    EXPECT_EQ(c[0].ip, d.ip);
+    EXPECT_EQ(c[0].port, d.port);
+  }
+}
+
+TEST_F(HandlerTest, BilgiSonuclari) {
+  const struct {
+    Sonuclu<model::Bilgi> bilgi;
+    unsigned durum;
+    const char* govde;
+  } durumlar[] = {
+      // A success never carries the record's message...
+      {model::Bilgi{true, "yok sayılır", "Ö", "H\n"}, 200,
+       R"({"basarili":true,"ozet":"Ö","hamMetin":"H\n"})"},
+      {model::Bilgi{true, "", "", ""}, 200, R"({"basarili":true})"},
+      // ...and a failure never carries the summary or the raw text.
+      {model::Bilgi{false, "bağlantı koptu", "Ö", "H"}, 502,
+       R"({"basarili":false,"hataMesaji":"bağlantı koptu"})"},
+      {model::Bilgi{false, " \t", "Ö", ""}, 502,
+       R"({"basarili":false,"hataMesaji":"terazi işlemi başarısız"})"},
+      {std::unexpected(Hata("context deadline exceeded")), 503,
+       R"({"basarili":false,"hataMesaji":"servis hazır değil: context deadline exceeded"})"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde);
+    istemci.sifirla();
+    istemci.bilgiSonucu = d.bilgi;
+    const HttpYanit y = ertelenmis("GET", "/v1/terazi/bilgi?ip=127.0.0.1");
+    EXPECT_EQ(y.durum, d.durum);
+    EXPECT_EQ(y.govde, std::string(d.govde) + "\n");
+    EXPECT_EQ(baslik(y, "Content-Type"), "application/json; charset=utf-8");
+  }
+}
+
+TEST_F(HandlerTest, HeadBilgiyiTamCalistirir) {
+  const HttpYanit y = ertelenmis("HEAD", "/v1/terazi/bilgi?ip=127.0.0.1");
+  EXPECT_EQ(y.durum, 200u);
+  EXPECT_EQ(y.govde, "{\"basarili\":true,\"ozet\":\"özet\",\"hamMetin\":\"ham\"}\n");
+  ASSERT_EQ(istemci.cagrilar().size(), 1u);
+  EXPECT_EQ(istemci.cagrilar()[0].islem, "BilgiAl");
+}
+
+TEST_F(HandlerTest, GonderDogrulamasi) {
+  const std::string ucuncuPluBos =
+      R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2"},{"pluNo":"  "}]})";
+  const struct {
+    std::string govde;
+    const char* mesaj;
+  } durumlar[] = {
+      {"", "geçersiz istek gövdesi"},
+      {"   ", "geçersiz istek gövdesi"},
+      {"{}x", "geçersiz istek gövdesi"},
+      {R"({"ip":"127.0.0.1","port":"4001","urunler":[{"pluNo":"1"}]})", "geçersiz istek gövdesi"},
+      {R"({"ip":"127.0.0.1","urunler":[{"pluNo":1}]})", "geçersiz istek gövdesi"},
+      {R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1","fiyat":"12,5"}]})", "geçersiz istek gövdesi"},
+      {"null", "ip zorunlu"},
+      {"{}", "ip zorunlu"},
+      // The address comes before the empty list.
+      {R"({"ip":"::1","urunler":[]})", "geçerli bir IPv4 adresi gerekli"},
+      {R"({"ip":"127.0.0.1","port":70000,"urunler":[]})", "port 1 ile 65535 arasında olmalı"},
+      {R"({"ip":"127.0.0.1","port":-1,"urunler":[{"pluNo":"1"}]})", "port 1 ile 65535 arasında olmalı"},
+      {R"({"ip":"127.0.0.1","urunler":[]})", "gönderilecek ürün listesi boş"},
+      {R"({"ip":"127.0.0.1","urunler":null})", "gönderilecek ürün listesi boş"},
+      {R"({"ip":"127.0.0.1"})", "gönderilecek ürün listesi boş"},
+      {ucuncuPluBos, "urunler[2]: pluNo zorunlu"},
+      {R"({"ip":"127.0.0.1","urunler":[null]})", "urunler[0]: pluNo zorunlu"},
+      {R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1","fiyat":1e400},{"pluNo":" "}]})",
+       "urunler[0]: fiyat geçersiz"},
+      {R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2","fiyat":"-1e400"}]})",
+       "urunler[1]: fiyat geçersiz"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde);
+    const HttpYanit y = hemen("POST", "/v1/terazi/urunler", d.govde);
+    EXPECT_EQ(y.durum, 400u);
+    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(baslik(y, "Content-Type"), "application/json; charset=utf-8");
+  }
+}
+
+TEST_F(HandlerTest, GonderAsiriBuyukGovde) {
+  HttpIstek istek{"POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})", true};
+  const auto y = router(istek);
+  ASSERT_TRUE(std::holds_alternative<HttpYanit>(y));
+  EXPECT_EQ(std::get<HttpYanit>(y).durum, 400u);
+  EXPECT_EQ(std::get<HttpYanit>(y).govde,
+            "{\"basarili\":false,\"hataMesaji\":\"istek gövdesi çok büyük\"}\n");
+  EXPECT_TRUE(istemci.cagrilar().empty());
+}
+
+TEST_F(HandlerTest, GonderHazirlanmisUrunleriSirasiylaVerir) {
+  // Only validated: the fake client makes no connection.
+  istemci.sonuc = model::Sonuc{true, "yok sayılır", 2};
+  const HttpYanit y = ertelenmis("POST", "/v1/terazi/urunler", R"({
+    "ip":" ::ffff:192.168.1.10 ",
+    "urunler":[
+      {"pluNo":" 10 ","ad":" Ayran ","fiyat":"2.675","birimNo":1,"etiketFormatNo":0},
+      {"pluNo":"11","fiyat":7,"etiketFlag":"  "}]})");
+  EXPECT_EQ(y.durum, 200u);
+  EXPECT_EQ(y.govde, "{\"basarili\":true,\"islenenKayitSayisi\":2}\n");
+
+  const auto c = istemci.cagrilar();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].islem, "UrunGonder");
+  EXPECT_EQ(c[0].ip, "192.168.1.10");
+  EXPECT_EQ(c[0].port, 4001);
+  ASSERT_EQ(c[0].urunler.size(), 2u);
+  EXPECT_EQ(c[0].urunler[0].PluNo, "10");
+  EXPECT_EQ(c[0].urunler[0].Ad, " Ayran ");
+  EXPECT_EQ(c[0].urunler[0].Fiyat, "2.67");
+  EXPECT_EQ(c[0].urunler[0].BirimNo, 1);
+  EXPECT_EQ(c[0].urunler[0].EtiketFlag, "28");
+  ASSERT_TRUE(c[0].urunler[0].EtiketFormatNo.has_value());
+  EXPECT_EQ(*c[0].urunler[0].EtiketFormatNo, 0);
+  EXPECT_EQ(c[0].urunler[1].PluNo, "11");
+  EXPECT_EQ(c[0].urunler[1].Fiyat, "7.00");
+  EXPECT_EQ(c[0].urunler[1].BirimNo, 3);
+  EXPECT_EQ(c[0].urunler[1].EtiketFlag, "27");
+  EXPECT_FALSE(c[0].urunler[1].EtiketFormatNo.has_value());
+}
+
+TEST_F(HandlerTest, GonderVeSilSonuclari) {
+  const struct {
+    Sonuclu<model::Sonuc> sonuc;
+    unsigned durum;
+    const char* govde;
+  } durumlar[] = {
+      {model::Sonuc{true, "", 3}, 200, R"({"basarili":true,"islenenKayitSayisi":3})"},
+      {model::Sonuc{true, "not", 0}, 200, R"({"basarili":true,"islenenKayitSayisi":0})"},
+      {model::Sonuc{false, "", 0}, 502,
+       R"({"basarili":false,"hataMesaji":"terazi işlemi başarısız","islenenKayitSayisi":0})"},
+      {model::Sonuc{false, "\xC2\xA0", 1}, 502,
+       R"({"basarili":false,"hataMesaji":"terazi işlemi başarısız","islenenKayitSayisi":1})"},
+      // The scale's reason goes out as it came, spaces and markup included.
+      {model::Sonuc{false, " <kağıt> & bitti ", 0}, 502,
+       R"({"basarili":false,"hataMesaji":" <kağıt> & bitti ","islenenKayitSayisi":0})"},
+      {std::unexpected(Hata::sar("görev oluşturulamadı", Hata("erişim engellendi"))), 503,
+       R"({"basarili":false,"hataMesaji":"servis hazır değil: görev oluşturulamadı: erişim engellendi"})"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde);
+    for (const char* yontem : {"POST", "DELETE"}) {
+      SCOPED_TRACE(yontem);
+      istemci.sifirla();
+      istemci.sonuc = d.sonuc;
+      const HttpYanit y = ertelenmis(yontem, "/v1/terazi/urunler",
+                                     R"({"ip":"127.0.0.1","port":5,"urunler":[{"pluNo":"1"}]})");
+      EXPECT_EQ(y.durum, d.durum);
+      EXPECT_EQ(y.govde, std::string(d.govde) + "\n");
+      EXPECT_EQ(baslik(y, "Content-Type"), "application/json; charset=utf-8");
+      const auto c = istemci.cagrilar();
+      ASSERT_EQ(c.size(), 1u);
+      EXPECT_EQ(c[0].islem, std::string_view(yontem) == "POST" ? "UrunGonder" : "TumunuSil");
+      EXPECT_EQ(c[0].port, 5);
+    }
+  }
+}
+
+TEST_F(HandlerTest, SilDogrulamasi) {
+  const struct {
+    const char* govde;
+    const char* mesaj;
+  } durumlar[] = {
+      {"", "geçersiz istek gövdesi"},
+      {"{}", "ip zorunlu"},
+      {"null", "ip zorunlu"},
+      {R"({"ip":"127.0.0.1","port":65536})", "port 1 ile 65535 arasında olmalı"},
+      {R"({"ip":"127.0.0.1","port":"80"})", "geçersiz istek gövdesi"},
+      {R"({"ip":"1.2.3.4.5"})", "geçerli bir IPv4 adresi gerekli"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde);
+    const HttpYanit y = hemen("DELETE", "/v1/terazi/urunler", d.govde);
+    EXPECT_EQ(y.durum, 400u);
+    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+  }
+}
+
+TEST_F(HandlerTest, SilIstemciyeAdresiVerir) {
+  // The products of a send body mean nothing here and are not looked at.
+  const HttpYanit y = ertelenmis("DELETE", "/v1/terazi/urunler",
+                                 R"({"IP":"127.0.0.9","urunler":[{"pluNo":" "}]})");
+  EXPECT_EQ(y.durum, 200u);
+  EXPECT_EQ(y.govde, "{\"basarili\":true,\"islenenKayitSayisi\":0}\n");
+  const auto c = istemci.cagrilar();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].islem, "TumunuSil");
+  EXPECT_EQ(c[0].ip, "127.0.0.9");
+  EXPECT_EQ(c[0].port, 4001);
+}
+
+TEST_F(HandlerTest, SureliBaglamAltmisSaniyeVeIstekleBiter) {
+  std::stop_source istekSonu;
+  const HttpYanit y = ertelenmis("GET", "/v1/terazi/bilgi?ip=127.0.0.1", {},
+                                 Baglam(istekSonu.get_token(), Baglam::Saat::time_point::max()));
+  EXPECT_EQ(y.durum, 200u);
+  const auto c = istemci.cagrilar();
+  ASSERT_EQ(c.size(), 1u);
+  const auto kalan = c[0].baglam.sonAn() - c[0].an;
+  EXPECT_GT(kalan, 59s);
+  EXPECT_LE(kalan, 60s);
+  EXPECT_FALSE(c[0].baglam.hata().has_value());
+  istekSonu.request_stop();
+  ASSERT_TRUE(c[0].baglam.hata().has_value());
+  EXPECT_EQ(c[0].baglam.hata()->metin(), "context canceled");
+}
+
+TEST_F(HandlerTest, SureliBaglamIstegiGecmez) {
+  const Baglam kisa = Baglam::sureli(Baglam(), 5s);
+  ertelenmis("DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.1"})", kisa);
+  const auto c = istemci.cagrilar();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].baglam.sonAn(), kisa.sonAn());
+}
+
+TEST_F(HandlerTest, BaglantiKopunca503) {
+  // The client waits until its context ends: cancelling the request ends the wait.
+  istemci.baglamBitenekadarBekle = true;
+  std::stop_source istekSonu;
+  auto y = yonlendir("POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})");
+  ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
+  std::optional<HttpYanit> cevap;
+  std::thread calisan([&] {
+    cevap = std::get<ErtelenmisIs>(y)(Baglam(istekSonu.get_token(), Baglam::Saat::time_point::max()));
+  });
+  while (istemci.cagrilar().empty()) std::this_thread::sleep_for(1ms);
+  istekSonu.request_stop();
+  calisan.join();
+  ASSERT_TRUE(cevap.has_value());
+  EXPECT_EQ(cevap->durum, 503u);
+  EXPECT_EQ(cevap->govde, "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: context canceled\"}\n");
+}
+
+TEST(NewHandler, ErtelenmisIsIstekVeYonlendiricidenBagimsiz) {
+  KaydedenIstemci istemci;
+  ErtelenmisIs is;
+  {
+    Yonlendirici router = NewHandler(istemci);
+    HttpIstek istek{"POST", "/v1/terazi/urunler",
+                    R"({"ip":"127.0.0.1","urunler":[{"pluNo":"kalici","ad":"uzun bir ürün adı ki kısa dize iyileştirmesine sığmasın"}]})"};
+    auto y = router(istek);
+    ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
+    is = std::move(std::get<ErtelenmisIs>(y));
+    istek.govde.assign(istek.govde.size(), 'x');
+  }
+  const HttpYanit y = is(Baglam());
+  EXPECT_EQ(y.durum, 200u);
+  const auto c = istemci.cagrilar();
+  ASSERT_EQ(c.size(), 1u);
+  ASSERT_EQ(c[0].urunler.size(), 1u);
+  EXPECT_EQ(c[0].urunler[0].PluNo, "kalici");
+  EXPECT_EQ(c[0].urunler[0].Ad, "uzun bir ürün adı ki kısa dize iyileştirmesine sığmasın");
+  EXPECT_EQ(c[0].ip, "127.0.0.1");
+}
+
+}  // namespace
+}  // namespace varnik::api

@@ -1,0 +1,356 @@
+#include "internal/api/json_oku.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace varnik::api {
+namespace {
+
+constexpr const char* kGecersiz = "geçersiz istek gövdesi";
+
+HttpIstek istek(std::string govde) {
+  HttpIstek i;
+  i.yontem = "POST";
+  i.hedef = "/v1/terazi/urunler";
+  i.govde = std::move(govde);
+  return i;
+}
+
+// The decoded record, or the error text.
+struct Cozulmus {
+  gonderIstek kayit;
+  std::string hata;
+};
+
+Cozulmus gonderCoz(std::string govde) {
+  Cozulmus c;
+  if (auto d = okuJSON(istek(std::move(govde)), c.kayit); !d) c.hata = d.error().metin();
+  return c;
+}
+
+std::string adresHatasi(std::string govde) {
+  adresIstek kayit;
+  auto d = okuJSON(istek(std::move(govde)), kayit);
+  return d ? std::string() : d.error().metin();
+}
+
+TEST(OkuJSON, GovdeninSiniri) {
+  // Exactly at the limit: a valid object padded with white space.
+  std::string tam = R"({"ip":"127.0.0.1"})";
+  tam.resize(kGovdeSiniri, ' ');
+  adresIstek kayit;
+  ASSERT_TRUE(okuJSON(istek(tam), kayit).has_value());
+  EXPECT_EQ(kayit.IP, "127.0.0.1");
+
+  EXPECT_EQ(adresHatasi(tam + " "), "istek gövdesi çok büyük");
+
+  HttpIstek kesik = istek(R"({"ip":"127.0.0.1"})");
+  kesik.govdeSiniriAsildi = true;
+  const auto d = okuJSON(kesik, kayit);
+  ASSERT_FALSE(d.has_value());
+  EXPECT_EQ(d.error().metin(), "istek gövdesi çok büyük");
+}
+
+TEST(OkuJSON, GovdeninBicimi) {
+  const struct {
+    std::string govde;
+    bool gecerli;
+  } durumlar[] = {
+      {"", false},
+      {" \t\r\n", false},
+      {"\xC2\xA0", false},
+      {"{}", true},
+      {" \r\n\t{} \r\n\t", true},
+      {"null", true},
+      {" null\n", true},
+      // Only JSON white space may follow the value.
+      {"{}x", false},
+      {"{} {}", false},
+      {"{}\v", false},
+      {"{}\xC2\xA0", false},
+      {"nullx", false},
+      // A NUL byte is not the end of the body.
+      {std::string("{}\0", 3), false},
+      {std::string("{}\0{\"ip\":5}", 11), false},
+      {std::string("{\"ip\":\"127.0.0.1\"}\0garbage", 26), false},
+      {std::string("\0{}", 3), false},
+      {std::string("{\"ip\":\"1\0\"}", 11), false},
+      // The top level is an object or null.
+      {"[]", false},
+      {"\"x\"", false},
+      {"1", false},
+      {"true", false},
+      {"{", false},
+      {"{\"ip\":}", false},
+      {"{\"ip\":\"127.0.0.1\",}", false},
+      {"{'ip':'127.0.0.1'}", false},
+      {"{\"ip\":\"127.0.0.1\"} // yorum", false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(testing::PrintToString(d.govde));
+    const std::string hata = adresHatasi(d.govde);
+    if (d.gecerli) {
+      EXPECT_EQ(hata, "");
+    } else {
+      EXPECT_EQ(hata, kGecersiz);
+    }
+  }
+}
+
+TEST(OkuJSON, NullBosIstektir) {
+  const auto c = gonderCoz("null");
+  ASSERT_EQ(c.hata, "");
+  EXPECT_EQ(c.kayit.IP, "");
+  EXPECT_EQ(c.kayit.Port, 0);
+  EXPECT_TRUE(c.kayit.Urunler.empty());
+}
+
+TEST(OkuJSON, AlanlarinTurleri) {
+  const struct {
+    const char* govde;
+    bool gecerli;
+  } durumlar[] = {
+      {R"({"ip":"127.0.0.1","port":4001})", true},
+      {R"({"ip":null,"port":null,"urunler":null})", true},
+      {R"({"ip":5})", false},
+      {R"({"ip":true})", false},
+      {R"({"ip":["127.0.0.1"]})", false},
+      {R"({"ip":{}})", false},
+      {R"({"port":"4001"})", false},
+      {R"({"port":4001.0})", false},
+      {R"({"port":4e3})", false},
+      {R"({"port":false})", false},
+      {R"({"port":[]})", false},
+      {R"({"port":2147483647})", true},
+      {R"({"port":-2147483648})", true},
+      {R"({"port":2147483648})", false},
+      {R"({"port":-2147483649})", false},
+      {R"({"port":99999999999999999999999})", false},
+      {R"({"urunler":{}})", false},
+      {R"({"urunler":"x"})", false},
+      {R"({"urunler":[1]})", false},
+      {R"({"urunler":["x"]})", false},
+      {R"({"urunler":[[]]})", false},
+      {R"({"urunler":[true]})", false},
+      {R"({"urunler":[null,{}]})", true},
+      {R"({"urunler":[{"pluNo":1}]})", false},
+      {R"({"urunler":[{"pluNo":"1","ad":false}]})", false},
+      {R"({"urunler":[{"birimNo":"3"}]})", false},
+      {R"({"urunler":[{"grupNo":1.5}]})", false},
+      {R"({"urunler":[{"rafOmruGun":1E1}]})", false},
+      {R"({"urunler":[{"etiketFormatNo":"0"}]})", false},
+      {R"({"urunler":[{"barkodFormatNo":{}}]})", false},
+      {R"({"urunler":[{"etiketFlag":27}]})", false},
+      {R"({"urunler":[{"indeksNo":[]}]})", false},
+      {R"({"urunler":[{"barkod":8690000000000}]})", false},
+      // "fiyat": a number, a string that is exactly one number, or null.
+      {R"({"urunler":[{"fiyat":12.5}]})", true},
+      {R"({"urunler":[{"fiyat":"12.5"}]})", true},
+      {R"({"urunler":[{"fiyat":null}]})", true},
+      {R"({"urunler":[{"fiyat":"1e400"}]})", true},
+      {R"({"urunler":[{"fiyat":""}]})", false},
+      {R"({"urunler":[{"fiyat":" 12.5"}]})", false},
+      {R"({"urunler":[{"fiyat":"12.5 "}]})", false},
+      {R"({"urunler":[{"fiyat":"12,5"}]})", false},
+      {R"({"urunler":[{"fiyat":"+12.5"}]})", false},
+      {R"({"urunler":[{"fiyat":"012"}]})", false},
+      {R"({"urunler":[{"fiyat":"1e"}]})", false},
+      {R"({"urunler":[{"fiyat":"NaN"}]})", false},
+      {R"({"urunler":[{"fiyat":true}]})", false},
+      {R"({"urunler":[{"fiyat":{}}]})", false},
+      {R"({"urunler":[{"fiyat":[12.5]}]})", false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde);
+    EXPECT_EQ(gonderCoz(d.govde).hata, d.gecerli ? "" : kGecersiz);
+  }
+}
+
+TEST(OkuJSON, UrunAlanlariDoldurulur) {
+  const auto c = gonderCoz(R"({"ip":" 127.0.0.1 ","port":-0,"urunler":[
+    {"pluNo":" 1 ","indeksNo":"2","barkod":"869","ad":"Süt <1L> & \"tam\"","fiyat":1.50E+2,
+     "birimNo":1,"grupNo":-7,"etiketFormatNo":0,"barkodFormatNo":null,"etiketFlag":" 28 ",
+     "rafOmruGun":30},
+    null,
+    {"fiyat":"\u0031\u0032.5","etiketFormatNo":9,"birimNo":null}]})");
+  ASSERT_EQ(c.hata, "");
+  EXPECT_EQ(c.kayit.IP, " 127.0.0.1 ");
+  EXPECT_EQ(c.kayit.Port, 0);
+  ASSERT_EQ(c.kayit.Urunler.size(), 3u);
+  const urunIstek& a = c.kayit.Urunler[0];
+  EXPECT_EQ(a.PluNo, " 1 ");
+  EXPECT_EQ(a.IndeksNo, "2");
+  EXPECT_EQ(a.Barkod, "869");
+  EXPECT_EQ(a.Ad, "Süt <1L> & \"tam\"");
+  EXPECT_EQ(a.Fiyat, "1.50E+2");  // the number's exact text
+  EXPECT_EQ(a.BirimNo, 1);
+  EXPECT_EQ(a.GrupNo, -7);
+  ASSERT_TRUE(a.EtiketFormatNo.has_value());
+  EXPECT_EQ(*a.EtiketFormatNo, 0);
+  EXPECT_FALSE(a.BarkodFormatNo.has_value());
+  EXPECT_EQ(a.EtiketFlag, " 28 ");
+  EXPECT_EQ(a.RafOmruGun, 30);
+
+  const urunIstek& bos = c.kayit.Urunler[1];
+  EXPECT_EQ(bos.PluNo, "");
+  EXPECT_EQ(bos.Fiyat, "");
+  EXPECT_FALSE(bos.EtiketFormatNo.has_value());
+
+  const urunIstek& kacisli = c.kayit.Urunler[2];
+  EXPECT_EQ(kacisli.Fiyat, "12.5");  // escapes undone before the number check
+  ASSERT_TRUE(kacisli.EtiketFormatNo.has_value());
+  EXPECT_EQ(*kacisli.EtiketFormatNo, 9);
+  EXPECT_EQ(kacisli.BirimNo, 0);
+}
+
+TEST(OkuJSON, YinelenenAnahtardaSonuncuGecerli) {
+  const auto c = gonderCoz(R"({"ip":"10.0.0.1","IP":"127.0.0.1","port":5,"port":null,
+    "urunler":[{"pluNo":"eski"},{"pluNo":"eski2"}],
+    "urunler":[{"pluNo":"a","etiketFormatNo":3,"etiketFormatNo":null,"pluNo":"b"}]})");
+  ASSERT_EQ(c.hata, "");
+  EXPECT_EQ(c.kayit.IP, "127.0.0.1");
+  EXPECT_EQ(c.kayit.Port, 0);
+  ASSERT_EQ(c.kayit.Urunler.size(), 1u);
+  EXPECT_EQ(c.kayit.Urunler[0].PluNo, "b");
+  EXPECT_FALSE(c.kayit.Urunler[0].EtiketFormatNo.has_value());
+
+  const auto silinen = gonderCoz(R"({"urunler":[{"pluNo":"a"}],"urunler":null})");
+  ASSERT_EQ(silinen.hata, "");
+  EXPECT_TRUE(silinen.kayit.Urunler.empty());
+}
+
+TEST(OkuJSON, BilinmeyenAnahtarlarHerDuzeydeAtlanir) {
+  // Values of unknown keys may hold keys that look like ours; they fill nothing.
+  const auto c = gonderCoz(R"({"x":{"ip":"10.0.0.1","y":[{"port":1},[[]],{}]},
+    "plu_no":"yok","z":[1,"a",true,null,{"urunler":[]}],
+    "ip":"127.0.0.1",
+    "urunler":[{"ek":{"pluNo":"yanlis"},"plu_no":"yok","pluNo":"dogru","a":[{"fiyat":"x"}],"b":1.5e999}],
+    "son":{}})");
+  ASSERT_EQ(c.hata, "");
+  EXPECT_EQ(c.kayit.IP, "127.0.0.1");
+  EXPECT_EQ(c.kayit.Port, 0);
+  ASSERT_EQ(c.kayit.Urunler.size(), 1u);
+  EXPECT_EQ(c.kayit.Urunler[0].PluNo, "dogru");
+  EXPECT_EQ(c.kayit.Urunler[0].Fiyat, "");
+}
+
+TEST(OkuJSON, AnahtarlarHarfBuyuklugunuGozetmez) {
+  const auto c = gonderCoz(
+      "{\"IP\":\"127.0.0.1\",\"PoRt\":80,\"URUNLER\":[{\"PLUNO\":\"1\",\"PluNo\":\"2\","
+      "\"inde\xE2\x84\xAA\xC5\xBFno\":\"kelvin\",\"plu_no\":\"x\",\"plu-no\":\"y\","
+      "\"\xC4\xB0ndeksNo\":\"noktali\"}]}");
+  ASSERT_EQ(c.hata, "");
+  EXPECT_EQ(c.kayit.IP, "127.0.0.1");
+  EXPECT_EQ(c.kayit.Port, 80);
+  ASSERT_EQ(c.kayit.Urunler.size(), 1u);
+  EXPECT_EQ(c.kayit.Urunler[0].PluNo, "2");
+  EXPECT_EQ(c.kayit.Urunler[0].IndeksNo, "kelvin");
+}
+
+TEST(AnahtarEslesir, Tablo) {
+  const struct {
+    std::string gelen;
+    const char* alan;
+    bool eslesir;
+  } durumlar[] = {
+      {"pluNo", "pluNo", true},
+      {"PLUNO", "pluNo", true},
+      {"pluno", "pluNo", true},
+      {"plu_no", "pluNo", false},
+      {"pluN", "pluNo", false},
+      {"pluNoo", "pluNo", false},
+      {"", "ip", false},
+      {"\xE2\x84\xAA" "ARKOD", "barkod", false},  // K is not b
+      {"BAR\xE2\x84\xAA" "OD", "barkod", true},   // KELVIN SIGN folds to k
+      {"inde\xC5\xBF" "No", "indeksNo", false},   // LONG S stands for s, the k is missing
+      {"indek\xC5\xBF" "No", "indeksNo", true},   // LONG S folds to s
+      {"\xC4\xB0p", "ip", false},                 // DOTTED CAPITAL I does not fold to i
+      {"\xC4\xB1p", "ip", false},                 // nor does DOTLESS SMALL I
+      {"\xEF\xBD\x89p", "ip", false},             // FULLWIDTH SMALL I
+      {"i\xCC\x87p", "ip", false},                // i with COMBINING DOT ABOVE
+      {"\xE2\x84\xAA", "k", true},
+      {"\xE2\x84", "k", false},
+      {"\xC5", "s", false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.gelen + " ~ " + d.alan);
+    EXPECT_EQ(anahtarEslesir(d.gelen, d.alan), d.eslesir);
+  }
+}
+
+TEST(OkuJSON, GecersizUtf8Reddedilir) {
+  const struct {
+    std::string govde;
+    bool gecerli;
+  } durumlar[] = {
+      {"{\"ip\":\"\xC3\xA7\"}", true},
+      {"{\"ip\":\"\\ud83d\\ude00\"}", true},
+      {"{\"ip\":\"\xFF\"}", false},
+      {"{\"ip\":\"\xC3\"}", false},
+      {"{\"ip\":\"\xC0\xAF\"}", false},       // overlong
+      {"{\"ip\":\"\xED\xA0\x80\"}", false},   // a surrogate, encoded directly
+      {"{\"ip\":\"\\udc00\"}", false},        // a lone low surrogate, escaped
+      {"{\"ip\":\"\\ud800\"}", false},        // a lone high surrogate, escaped
+      {"{\"ip\":\"\\ud800\\u0041\"}", false},
+      {"{\"\xFF\":1}", false},                // in a key
+      {"{\"x\":[\"\xFF\"]}", false},          // in a value that is skipped
+      {"{\"x\":{\"\\udc00\":1}}", false},     // in a key that is skipped
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(testing::PrintToString(d.govde));
+    EXPECT_EQ(adresHatasi(d.govde), d.gecerli ? "" : kGecersiz);
+  }
+}
+
+TEST(OkuJSON, DoubleAraligiDisindakiSayilar) {
+  // The reader alone would refuse these bodies; a price out of range must instead reach
+  // the price rule, an integer out of range is a wrong kind, an unknown key is skipped.
+  const std::string uzunTamsayi(400, '9');
+  const struct {
+    std::string govde;
+    std::vector<std::string> fiyatlar;  // empty: the body is invalid
+  } durumlar[] = {
+      {R"({"urunler":[{"fiyat":1e400}]})", {"1e400"}},
+      {R"({"urunler":[{"fiyat":-1E+400},{"fiyat":1e-400},{"fiyat":"2e400"}]})", {"-1E+400", "1e-400", "2e400"}},
+      {R"({"urunler":[{"fiyat":)" + uzunTamsayi + "}]}", {uzunTamsayi}},
+      {R"({"urunler":[{"fiyat":0.)" + uzunTamsayi + "e400}]}", {"0." + uzunTamsayi + "e400"}},
+      {R"({"x":1e999,"urunler":[{"ad":"\"1e400","b":[1e500],"fiyat":3e333}],"y":-)" + uzunTamsayi + "}",
+       {"3e333"}},
+      {R"({"urunler":[{"fiyat":12.5,"ad":"1e400 \\","fiyat":1e401}]})", {"1e401"}},
+      {R"({"port":1e400})", {}},
+      {R"({"port":)" + uzunTamsayi + "}", {}},
+      {R"({"ip":1e400})", {}},
+      {R"({"urunler":[{"fiyat":1e400x}]})", {}},
+      {R"({"urunler":[{"fiyat":01e400}]})", {}},
+      {"1e400", {}},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde.substr(0, 80));
+    const auto c = gonderCoz(d.govde);
+    if (d.fiyatlar.empty()) {
+      EXPECT_EQ(c.hata, kGecersiz);
+      continue;
+    }
+    ASSERT_EQ(c.hata, "");
+    ASSERT_EQ(c.kayit.Urunler.size(), d.fiyatlar.size());
+    for (std::size_t i = 0; i < d.fiyatlar.size(); ++i) EXPECT_EQ(c.kayit.Urunler[i].Fiyat, d.fiyatlar[i]);
+  }
+}
+
+TEST(OkuJSON, DerinIcIceDegerler) {
+  const auto icIce = [](std::size_t derinlik) {
+    return "{\"x\":" + std::string(derinlik, '[') + std::string(derinlik, ']') + ",\"ip\":\"127.0.0.1\"}";
+  };
+  adresIstek kayit;
+  ASSERT_TRUE(okuJSON(istek(icIce(kEnDerinIcIce - 1)), kayit).has_value());
+  EXPECT_EQ(kayit.IP, "127.0.0.1");
+  // Far past the limit: refused, and the stack never grows with it.
+  EXPECT_EQ(adresHatasi(icIce(kEnDerinIcIce)), kGecersiz);
+  EXPECT_EQ(adresHatasi("{\"x\":" + std::string(1'000'000, '[')), kGecersiz);
+  EXPECT_EQ(adresHatasi(std::string(1'000'000, '{')), kGecersiz);
+}
+
+}  // namespace
+}  // namespace varnik::api

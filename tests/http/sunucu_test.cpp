@@ -1,0 +1,279 @@
+// Requests and answers through real sockets: framing, keep-alive, pipelining, HEAD,
+// malformed requests and the body limit.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "calisan_sunucu.hpp"
+#include "test_istemcisi.hpp"
+
+namespace varnik::test {
+namespace {
+
+namespace http = boost::beast::http;
+using api::ErtelenmisIs;
+using api::HttpIstek;
+using api::HttpYanit;
+using api::Yonlendirme;
+
+std::string baslik(const Yanit& y, std::string_view ad) {
+  return std::string(y[boost::beast::string_view(ad.data(), ad.size())]);
+}
+
+TEST(HttpSunucu, YanittaYonlendiricininBasliklariTarihVeUzunlukVar) {
+  CalisanSunucu s([](HttpIstek&) -> Yonlendirme {
+    HttpYanit y;
+    y.durum = 418;
+    y.basliklar = {{"X-Ozel", "değer"}, {"Content-Type", "application/json; charset=utf-8"}};
+    y.govde = "{\"a\":1}\n";
+    return y;
+  });
+  ASSERT_NE(s.port(), 0);
+  TestIstemcisi c(s.port());
+  ASSERT_TRUE(c.gonder(istekMetni("GET", "/x")));
+  auto y = c.yanitAl();
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->result_int(), 418u);
+  EXPECT_EQ(baslik(*y, "X-Ozel"), "değer");
+  EXPECT_EQ(baslik(*y, "Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(baslik(*y, "Content-Length"), "8");
+  EXPECT_FALSE(baslik(*y, "Date").empty());
+  EXPECT_EQ(y->body(), "{\"a\":1}\n");
+}
+
+TEST(HttpSunucu, BaglantininAcikKalmasiSurumeVeConnectionBasliginaGore) {
+  struct Durum {
+    const char* ad;
+    std::string istek;
+    bool acikKalir;
+  };
+  const Durum durumlar[] = {
+      {"HTTP/1.1", "GET /a HTTP/1.1\r\nHost: h\r\n\r\n", true},
+      {"HTTP/1.1 close", "GET /a HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n", false},
+      {"HTTP/1.0", "GET /a HTTP/1.0\r\n\r\n", false},
+      {"HTTP/1.0 keep-alive", "GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", true},
+  };
+  CalisanSunucu s(yankila);
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    TestIstemcisi c(s.port());
+    ASSERT_TRUE(c.gonder(d.istek));
+    auto y = c.yanitAl();
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->body(), "GET /a ");
+    EXPECT_EQ(y->keep_alive(), d.acikKalir);
+    if (d.acikKalir) {
+      ASSERT_TRUE(c.gonder(istekMetni("GET", "/b")));
+      auto ikinci = c.yanitAl();
+      ASSERT_TRUE(ikinci);
+      EXPECT_EQ(ikinci->body(), "GET /b ");
+    } else {
+      EXPECT_EQ(c.sonuBekle(), TestIstemcisi::Son::kapandi);
+    }
+  }
+}
+
+// The first target is deferred when it starts with /ertele; deferred work takes a while,
+// so a second request that is answered at once would overtake it if order were lost.
+Yonlendirme erteleyerekYankila(HttpIstek& i) {
+  if (!i.hedef.starts_with("/ertele")) return yankila(i);
+  return ErtelenmisIs([istek = i](const Baglam&) {
+    std::this_thread::sleep_for(100ms);
+    HttpYanit y;
+    y.govde = istek.yontem + " " + istek.hedef + " " + istek.govde;
+    return y;
+  });
+}
+
+TEST(HttpSunucu, ArdisikIsteklerSiraylaYanitlanir) {
+  struct Durum {
+    const char* birinci;
+    const char* ikinci;
+  };
+  const Durum durumlar[] = {
+      {"/hemen1", "/hemen2"},
+      {"/ertele1", "/hemen2"},
+      {"/ertele1", "/ertele2"},
+      {"/hemen1", "/ertele2"},
+  };
+  CalisanSunucu s(erteleyerekYankila);
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(std::string(d.birinci) + " " + d.ikinci);
+    TestIstemcisi c(s.port());
+    // Both in one write; the second carries a body that must survive intact.
+    const std::string govde(3000, 'g');
+    ASSERT_TRUE(c.gonder(istekMetni("GET", d.birinci) + istekMetni("POST", d.ikinci, govde + "son")));
+    auto y1 = c.yanitAl();
+    auto y2 = c.yanitAl();
+    ASSERT_TRUE(y1);
+    ASSERT_TRUE(y2);
+    EXPECT_EQ(y1->body(), std::string("GET ") + d.birinci + " ");
+    EXPECT_EQ(y2->body(), std::string("POST ") + d.ikinci + " " + govde + "son");
+    EXPECT_TRUE(y2->keep_alive());
+  }
+}
+
+TEST(HttpSunucu, HeadGovdesizAmaUzunluguIleYanitlanir) {
+  const std::string govde = "merhaba dünya";
+  CalisanSunucu s([&](HttpIstek& i) -> Yonlendirme {
+    HttpYanit y;
+    y.govde = i.yontem == "HEAD" ? govde : "get:" + govde;
+    if (i.hedef == "/ertele") return ErtelenmisIs([y](const Baglam&) { return y; });
+    return y;
+  });
+  for (const char* hedef : {"/hemen", "/ertele"}) {
+    SCOPED_TRACE(hedef);
+    TestIstemcisi c(s.port());
+    // A GET right behind the HEAD: any body byte after the HEAD's headers would corrupt it.
+    ASSERT_TRUE(c.gonder(istekMetni("HEAD", hedef) + istekMetni("GET", "/sonra")));
+    auto bas = c.yanitAl(true);
+    ASSERT_TRUE(bas);
+    EXPECT_EQ(bas->result_int(), 200u);
+    EXPECT_EQ(baslik(*bas, "Content-Length"), std::to_string(govde.size()));
+    EXPECT_TRUE(bas->body().empty());
+    auto get = c.yanitAl();
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->body(), "get:" + govde);
+  }
+}
+
+TEST(HttpSunucu, BozukIstekYanitlanipBaglantiKapanir) {
+  struct Durum {
+    const char* ad;
+    std::string istek;
+    unsigned durum;
+    const char* govde;
+  };
+  const Durum durumlar[] = {
+      {"istek satırı", "BOZUK\r\n\r\n", 400, "400 Bad Request"},
+      {"sürüm", "GET / HTTP/X.Y\r\n\r\n", 400, "400 Bad Request"},
+      {"başlık", "GET / HTTP/1.1\r\nHost: h\r\nBaslik Bosluklu\r\n\r\n", 400, "400 Bad Request"},
+      {"uzunluk", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: abc\r\n\r\n", 400, "400 Bad Request"},
+      {"iki uzunluk", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400, "400 Bad Request"},
+      {"dev başlık", "GET / HTTP/1.1\r\nX-Dev: " + std::string(1100 * 1024, 'x') + "\r\n\r\n", 431,
+       "431 Request Header Fields Too Large"},
+  };
+  std::atomic<int> yonlendirilen{0};
+  CalisanSunucu s([&](HttpIstek& i) {
+    ++yonlendirilen;
+    return yankila(i);
+  });
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    TestIstemcisi c(s.port());
+    auto y = c.gonderVeAl(d.istek);
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->result_int(), d.durum);
+    EXPECT_EQ(y->body(), d.govde);
+    EXPECT_EQ(baslik(*y, "Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_FALSE(y->keep_alive());
+    EXPECT_EQ(c.sonuBekle(), TestIstemcisi::Son::kapandi);
+  }
+  EXPECT_EQ(yonlendirilen.load(), 0);
+}
+
+TEST(HttpSunucu, YonlendiriciHatasi500OlurSunucuAyaktaKalir) {
+  CalisanSunucu s([](HttpIstek& i) -> Yonlendirme {
+    if (i.hedef == "/at") throw std::runtime_error("bozuldu");
+    if (i.hedef == "/is-at") return ErtelenmisIs([](const Baglam&) -> HttpYanit { throw std::runtime_error("x"); });
+    if (i.hedef == "/bos-is") return ErtelenmisIs();
+    return yankila(i);
+  });
+  TestIstemcisi c(s.port());
+  for (const char* hedef : {"/at", "/is-at", "/bos-is"}) {
+    SCOPED_TRACE(hedef);
+    ASSERT_TRUE(c.gonder(istekMetni("GET", hedef)));
+    auto y = c.yanitAl();
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->result_int(), 500u);
+    EXPECT_EQ(y->body(), "500 Internal Server Error");
+  }
+  ASSERT_TRUE(c.gonder(istekMetni("GET", "/iyi")));
+  auto y = c.yanitAl();
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->body(), "GET /iyi ");
+}
+
+TEST(HttpSunucu, Expect100ContinueIleGovdeGelir) {
+  CalisanSunucu s(yankila);
+  TestIstemcisi c(s.port());
+  ASSERT_TRUE(c.gonder("POST /p HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nExpect: 100-continue\r\n\r\n"));
+  auto ara = c.yanitAl();
+  ASSERT_TRUE(ara);
+  EXPECT_EQ(ara->result_int(), 100u);
+  ASSERT_TRUE(c.gonder("abcd"));
+  auto y = c.yanitAl();
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->body(), "POST /p abcd");
+}
+
+// The body limit, at its default of 32 MiB: the router reports what it was given.
+Yonlendirme govdeyiOlc(HttpIstek& i) {
+  HttpYanit y;
+  if (i.govdeSiniriAsildi) {
+    y.durum = 400;
+    y.govde = "istek gövdesi çok büyük";
+  } else {
+    y.govde = "boyut=" + std::to_string(i.govde.size()) + " son=" + (i.govde.empty() ? "" : i.govde.substr(i.govde.size() - 3));
+  }
+  return y;
+}
+
+std::string parcaliGovde(std::size_t toplam, std::size_t parca) {
+  std::string s;
+  for (std::size_t gonderilen = 0; gonderilen < toplam;) {
+    const auto n = std::min(parca, toplam - gonderilen);
+    char boy[32];
+    std::snprintf(boy, sizeof boy, "%zx\r\n", n);
+    s.append(boy).append(n, 'c').append("\r\n");
+    gonderilen += n;
+  }
+  return s.append("0\r\n\r\n");
+}
+
+TEST(HttpSunucu, GovdeSiniri) {
+  constexpr std::size_t kSinir = 33554432;
+  std::string tam(kSinir - 3, 'a');
+  tam += "xyz";
+  const std::string fazla(kSinir + 1, 'b');
+  struct Durum {
+    const char* ad;
+    std::string istek;
+    unsigned durum;
+    std::string govde;
+  };
+  const Durum durumlar[] = {
+      {"tam sınır", istekMetni("POST", "/g", tam), 200, "boyut=33554432 son=xyz"},
+      {"bir bayt fazla", istekMetni("POST", "/g", fazla), 400, "istek gövdesi çok büyük"},
+      {"parçalı bir bayt fazla",
+       "POST /g HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n" + parcaliGovde(kSinir + 1, 1 << 20), 400,
+       "istek gövdesi çok büyük"},
+  };
+  CalisanSunucu s(govdeyiOlc);
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    TestIstemcisi c(s.port());
+    auto y = c.gonderVeAl(d.istek);
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->result_int(), d.durum);
+    EXPECT_EQ(y->body(), d.govde);
+    if (d.durum == 200) {
+      EXPECT_TRUE(y->keep_alive());
+      ASSERT_TRUE(c.gonder(istekMetni("POST", "/g", "abc")));
+      auto sonraki = c.yanitAl();
+      ASSERT_TRUE(sonraki);
+      EXPECT_EQ(sonraki->body(), "boyut=3 son=abc");
+    } else {
+      // The answer came whole, then an orderly end rather than a reset.
+      EXPECT_FALSE(y->keep_alive());
+      EXPECT_EQ(c.sonuBekle(), TestIstemcisi::Son::kapandi);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnik::test

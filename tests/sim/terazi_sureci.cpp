@@ -1,0 +1,79 @@
+#include "tests/sim/terazi_sureci.hpp"
+
+#include <boost/asio.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+
+namespace varnik::sim::test {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+struct TeraziSureci::Ic {
+  asio::io_context io;
+  tcp::socket kontrol{io};
+  long surec = 0;
+};
+
+TeraziSureci::TeraziSureci(std::unique_ptr<Ic> ic, std::uint16_t port) : ic_(std::move(ic)), port_(port) {}
+
+TeraziSureci::~TeraziSureci() {
+  boost::system::error_code e;
+  ic_->kontrol.close(e);
+  programiBekle(ic_->surec);
+}
+
+std::expected<std::unique_ptr<TeraziSureci>, std::string> TeraziSureci::baslat(std::vector<std::string> argumanlar) {
+  auto program = teraziSimYolu();
+  if (!program) return std::unexpected(program.error());
+
+  auto ic = std::make_unique<Ic>();
+  boost::system::error_code e;
+  tcp::acceptor kabul(ic->io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  argumanlar.insert(argumanlar.end(), {"--port", "0", "--ebeveyn-port", std::to_string(kabul.local_endpoint().port())});
+  auto surec = programBaslat(*program, argumanlar);
+  if (!surec) return std::unexpected(surec.error());
+  ic->surec = *surec;
+
+  // Accept and read the ready line within a bound, so a simulator that fails to come up
+  // fails the test instead of hanging it.
+  std::string satir;
+  bool kabulEdildi = false;
+  bool okundu = false;
+  asio::streambuf tampon;
+  kabul.async_accept(ic->kontrol, [&](const boost::system::error_code& h) {
+    if (h) return;
+    kabulEdildi = true;
+    asio::async_read_until(ic->kontrol, tampon, '\n', [&](const boost::system::error_code& h2, std::size_t n) {
+      if (h2) return;
+      satir.assign(asio::buffers_begin(tampon.data()), asio::buffers_begin(tampon.data()) + n);
+      okundu = true;
+    });
+  });
+  ic->io.run_for(std::chrono::seconds(20));
+  kabul.close(e);
+  if (!okundu) {
+    ic->kontrol.close(e);
+    programiBekle(ic->surec);
+    return std::unexpected(kabulEdildi ? "terazi-sim hazır satırı gelmedi" : "terazi-sim bağlanmadı");
+  }
+  const std::string onek = "terazi-sim dinliyor 127.0.0.1:";
+  std::uint16_t port = 0;
+  if (satir.rfind(onek, 0) != 0 ||
+      std::from_chars(satir.data() + onek.size(), satir.data() + satir.size(), port).ec != std::errc()) {
+    return std::unexpected("beklenmeyen hazır satırı: " + satir);
+  }
+  ic->io.restart();
+  return std::unique_ptr<TeraziSureci>(new TeraziSureci(std::move(ic), port));
+}
+
+std::expected<std::string, std::string> teraziSimYolu() {
+  std::string yol = VARNIK_TERAZI_SIM;
+  if (const char* ortam = std::getenv("VARNIK_TERAZI_SIM"); ortam != nullptr && *ortam != '\0') yol = ortam;
+  if (yol.empty()) return std::unexpected("terazi-sim yolu bilinmiyor (VARNIK_TERAZI_SIM)");
+  return yol;
+}
+
+}  // namespace varnik::sim::test
