@@ -278,6 +278,10 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   // --- answering ---
 
   void yaz(HttpYanit yanit) {
+    // The write limit counts from the end of the headers. Once it has passed the answer
+    // is not sent at all; the stream's own timer would let a write that fits in the
+    // socket's buffer through.
+    if (Saat::now() >= yazmaSonAni_) return kapat();
     evre_ = Evre::yazma;
     canliTut_ = canliTut_ && !bosaltarakKapat_ && !istemciGitti_ && !ortam_.kapaniyor;
     auto giden = yanitiHazirla(std::move(yanit), basIstegi_, std::chrono::system_clock::now());
@@ -288,8 +292,6 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     y.body() = std::move(giden.govde);
     y.content_length(giden.uzunluk);
     y.keep_alive(canliTut_);
-    // The write limit counts from the end of the headers; once it has passed, the write
-    // fails at once and the connection closes.
     akis_.expires_at(yazmaSonAni_);
     http::async_write(akis_, y, bagla(&Oturum::yazildi));
   }

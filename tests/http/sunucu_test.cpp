@@ -165,7 +165,8 @@ TEST(HttpSunucu, BozukIstekYanitlanipBaglantiKapanir) {
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
     TestIstemcisi c(s.port());
-    auto y = c.gonderVeAl(d.istek);
+    ASSERT_TRUE(c.gonder(d.istek));
+    auto y = c.yanitAl();
     ASSERT_TRUE(y);
     EXPECT_EQ(y->result_int(), d.durum);
     EXPECT_EQ(y->body(), d.govde);
@@ -257,7 +258,10 @@ TEST(HttpSunucu, GovdeSiniri) {
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
     TestIstemcisi c(s.port());
-    auto y = c.gonderVeAl(d.istek);
+    // Like a simple client: the whole request first, then the answer. A refused body
+    // must still be taken in whole, or the client is reset before it reads the answer.
+    ASSERT_TRUE(c.gonder(d.istek));
+    auto y = c.yanitAl();
     ASSERT_TRUE(y);
     EXPECT_EQ(y->result_int(), d.durum);
     EXPECT_EQ(y->body(), d.govde);

@@ -39,6 +39,7 @@ void sonHataYaz(std::uint32_t kod);
 std::int32_t agErisilemezKodu();
 std::int32_t baglantiReddiKodu();
 std::int32_t iptalKodu();
+std::int32_t zamanAsimiKodu();
 std::int32_t gecersizTutamakKodu();
 
 // A library text address as a string ("" for 0).

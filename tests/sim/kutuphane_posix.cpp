@@ -48,6 +48,7 @@ void sonHataYaz(std::uint32_t kod) { errno = static_cast<int>(kod); }
 std::int32_t agErisilemezKodu() { return ENETUNREACH; }
 std::int32_t baglantiReddiKodu() { return ECONNREFUSED; }
 std::int32_t iptalKodu() { return ECANCELED; }
+std::int32_t zamanAsimiKodu() { return ETIMEDOUT; }
 std::int32_t gecersizTutamakKodu() { return EBADF; }
 
 }  // namespace varnik::sim::test

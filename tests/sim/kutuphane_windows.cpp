@@ -54,6 +54,7 @@ void sonHataYaz(std::uint32_t kod) { SetLastError(kod); }
 std::int32_t agErisilemezKodu() { return WSAENETUNREACH; }
 std::int32_t baglantiReddiKodu() { return WSAECONNREFUSED; }
 std::int32_t iptalKodu() { return ERROR_OPERATION_ABORTED; }
+std::int32_t zamanAsimiKodu() { return WSAETIMEDOUT; }
 std::int32_t gecersizTutamakKodu() { return ERROR_INVALID_HANDLE; }
 
 }  // namespace varnik::sim::test

@@ -166,11 +166,15 @@ TEST_F(Veri, HataAnahtarlari) {
     sonHataYaz(12345);
     EXPECT_EQ(d.cagri(paket, kayit), 0u) << d.satir;
     EXPECT_EQ(dosyaOku(dosya), "x") << d.satir << ": a refused call must not touch the file";
-    if (d.sonHata) EXPECT_EQ(sonHata(), *d.sonHata) << d.satir;
+    if (d.sonHata) {
+      EXPECT_EQ(sonHata(), *d.sonHata) << d.satir;
+    }
     if (d.hataMetni) {
       Kelime m = d.hataMetni(paket, kayit);
       EXPECT_EQ(m != 0, d.metin.has_value()) << d.satir;
-      if (d.metin) EXPECT_EQ(metin(m), *d.metin) << d.satir;
+      if (d.metin) {
+        EXPECT_EQ(metin(m), *d.metin) << d.satir;
+      }
     }
     ayar({});
     Kelime ikinci = d.cagri(paket, kayit);

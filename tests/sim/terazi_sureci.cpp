@@ -1,5 +1,7 @@
 #include "tests/sim/terazi_sureci.hpp"
 
+#include <utility>  // before Asio, whose headers use std::exchange without it
+
 #include <boost/asio.hpp>
 
 #include <charconv>
@@ -26,14 +28,14 @@ TeraziSureci::~TeraziSureci() {
 }
 
 std::expected<std::unique_ptr<TeraziSureci>, std::string> TeraziSureci::baslat(std::vector<std::string> argumanlar) {
-  auto program = teraziSimYolu();
-  if (!program) return std::unexpected(program.error());
+  if (auto neden = teraziSimYoksaNeden()) return std::unexpected(*neden);
+  const std::string program = teraziSimYolu();
 
   auto ic = std::make_unique<Ic>();
   boost::system::error_code e;
   tcp::acceptor kabul(ic->io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
   argumanlar.insert(argumanlar.end(), {"--port", "0", "--ebeveyn-port", std::to_string(kabul.local_endpoint().port())});
-  auto surec = programBaslat(*program, argumanlar);
+  auto surec = programBaslat(program, argumanlar);
   if (!surec) return std::unexpected(surec.error());
   ic->surec = *surec;
 
@@ -69,11 +71,15 @@ std::expected<std::unique_ptr<TeraziSureci>, std::string> TeraziSureci::baslat(s
   return std::unique_ptr<TeraziSureci>(new TeraziSureci(std::move(ic), port));
 }
 
-std::expected<std::string, std::string> teraziSimYolu() {
-  std::string yol = VARNIK_TERAZI_SIM;
-  if (const char* ortam = std::getenv("VARNIK_TERAZI_SIM"); ortam != nullptr && *ortam != '\0') yol = ortam;
-  if (yol.empty()) return std::unexpected("terazi-sim yolu bilinmiyor (VARNIK_TERAZI_SIM)");
-  return yol;
+std::string teraziSimYolu() {
+  if (const char* ortam = std::getenv("VARNIK_TERAZI_SIM"); ortam != nullptr && *ortam != '\0') return ortam;
+  return VARNIK_TERAZI_SIM;
+}
+
+std::optional<std::string> teraziSimYoksaNeden() {
+  const std::string yol = teraziSimYolu();
+  if (yol.empty()) return "terazi-sim yolu bilinmiyor: VARNIK_TERAZI_SIM verilmedi";
+  return programYoksaNeden(yol);
 }
 
 }  // namespace varnik::sim::test

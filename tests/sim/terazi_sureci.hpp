@@ -29,8 +29,12 @@ class TeraziSureci {
   std::uint16_t port_;
 };
 
-// The simulator's path, or why it cannot be run here (a reason fit for GTEST_SKIP).
-std::expected<std::string, std::string> teraziSimYolu();
+// The simulator's path (VARNIK_TERAZI_SIM from the environment, else the one the build
+// configured).
+std::string teraziSimYolu();
+// Why the simulator cannot be run here at all (not built, or a Windows test outside
+// Wine): a reason fit for GTEST_SKIP. Empty when it can.
+std::optional<std::string> teraziSimYoksaNeden();
 
 // A path of ours as the simulator must be given it: unchanged natively, the Unix form
 // under Wine.
@@ -41,5 +45,7 @@ std::string simIcinYol(const std::filesystem::path& yol);
 std::expected<long, std::string> programBaslat(const std::string& program, const std::vector<std::string>& argumanlar);
 // Reaps a process started above (no-op where there is no process number).
 void programiBekle(long surec);
+// Why `program` cannot be started from here, or empty.
+std::optional<std::string> programYoksaNeden(const std::string& program);
 
 }  // namespace varnik::sim::test

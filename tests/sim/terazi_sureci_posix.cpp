@@ -13,7 +13,6 @@ extern char** environ;
 namespace varnik::sim::test {
 
 std::expected<long, std::string> programBaslat(const std::string& program, const std::vector<std::string>& argumanlar) {
-  if (::access(program.c_str(), X_OK) != 0) return std::unexpected(program + " çalıştırılamıyor (derlenmedi mi?)");
   std::vector<char*> argv;
   std::vector<std::string> kopya = argumanlar;
   std::string ad = program;
@@ -36,6 +35,11 @@ void programiBekle(long surec) {
   int durum = 0;
   while (::waitpid(static_cast<pid_t>(surec), &durum, 0) < 0 && errno == EINTR) {
   }
+}
+
+std::optional<std::string> programYoksaNeden(const std::string& program) {
+  if (::access(program.c_str(), X_OK) != 0) return program + " yok ya da çalıştırılamıyor (derlenmedi mi?)";
+  return std::nullopt;
 }
 
 std::string simIcinYol(const std::filesystem::path& yol) { return yol.string(); }

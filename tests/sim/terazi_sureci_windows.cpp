@@ -47,24 +47,36 @@ void argumanEkle(std::wstring& satir, const std::wstring& a) {
 
 }  // namespace
 
-std::expected<long, std::string> programBaslat(const std::string& program, const std::vector<std::string>& argumanlar) {
+// The DOS form of a native path, or why there is none.
+std::expected<std::wstring, std::string> dosYolu(const std::string& program) {
   auto dosAdi = wineIslevi<DosAdiFn>("wine_get_dos_file_name");
   if (dosAdi == nullptr) return std::unexpected("yerel terazi-sim yalnızca Wine altında başlatılabilir");
   WCHAR* dos = dosAdi(program.c_str());
   if (dos == nullptr) return std::unexpected(program + ": Wine yolu çevrilemedi");
-  std::wstring uygulama(dos);
+  std::wstring yol(dos);
   HeapFree(GetProcessHeap(), 0, dos);
-  if (GetFileAttributesW(uygulama.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    return std::unexpected(program + " bulunamadı (yerel yapı derlenmedi mi?)");
-  }
+  return yol;
+}
 
+std::optional<std::string> programYoksaNeden(const std::string& program) {
+  auto yol = dosYolu(program);
+  if (!yol) return yol.error();
+  if (GetFileAttributesW(yol->c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return program + " yok (yerel yapıda terazi-sim derlenmedi mi?)";
+  }
+  return std::nullopt;
+}
+
+std::expected<long, std::string> programBaslat(const std::string& program, const std::vector<std::string>& argumanlar) {
+  auto uygulama = dosYolu(program);
+  if (!uygulama) return std::unexpected(uygulama.error());
   std::wstring satir;
   argumanEkle(satir, L"terazi-sim");
   for (const std::string& a : argumanlar) argumanEkle(satir, genis(a));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(uygulama.c_str(), satir.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  if (!CreateProcessW(uygulama->c_str(), satir.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
     return std::unexpected(program + " başlatılamadı: " + std::to_string(GetLastError()));
   }
   // Wine hands out no usable handle for a native process; the control connection is

@@ -1,5 +1,7 @@
 #include "tests/sim/yardimci.hpp"
 
+#include <utility>  // before Asio, whose headers use std::exchange without it
+
 #include <boost/asio.hpp>
 
 #include <atomic>

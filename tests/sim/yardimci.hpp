@@ -76,6 +76,6 @@ std::uint16_t bosPort();
 
 // Turkish letters in the Windows Turkish ANSI code page, and the same in UTF-8.
 inline constexpr std::string_view kAnsiTurkce = "\xDE\xFD\xF0\xFE\xDD\xE7\xF6\xFC";
-inline constexpr std::string_view kUtf8Turkce = "ŞığşİçöÜ";
+inline constexpr std::string_view kUtf8Turkce = "Şığşİçöü";
 
 }  // namespace varnik::sim::test

@@ -72,7 +72,8 @@ std::optional<Yanit> istek(int port, const std::string& yontem, const std::strin
     i = son + 2;
   }
   y.govde = gelen.substr(basSonu + 4);
-  if (auto it = y.basliklar.find("content-length"); it != y.basliklar.end()) {
+  // A HEAD answer announces the length of a body it does not send.
+  if (auto it = y.basliklar.find("content-length"); it != y.basliklar.end() && yontem != "HEAD") {
     if (y.govde.size() < std::stoul(it->second)) return std::nullopt;
   }
   return y;

@@ -30,7 +30,7 @@ std::size_t say(const std::string& metin, const std::string& parca) {
 
 TEST(Surec, VarsayilanAdres) {
   for (const std::optional<std::string>& addr : {std::optional<std::string>(""), std::optional<std::string>()}) {
-    Kopru k({{"ADDR", addr}});
+    Kopru k(Ortam{{"ADDR", addr}});
     if (!k.surec().calisiyor() && k.log().find("address already in use") != std::string::npos) {
       GTEST_SKIP() << "port 3005 is taken on this machine";
     }
@@ -67,7 +67,7 @@ TEST(Surec, DinlenemeyenAdresCikis1) {
   const std::string dolu = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
 
   for (const std::string& addr : {dolu, std::string("127.0.0.1:bir")}) {
-    Kopru k({{"ADDR", addr}}, {}, false);
+    Kopru k(Ortam{{"ADDR", addr}}, {}, false);
     const auto cikis = k.surec().bekle(30s);
     ASSERT_TRUE(cikis) << addr;
     EXPECT_EQ(*cikis, 1) << k.log();
@@ -101,7 +101,7 @@ TEST(Surec, AjanBaslamazsaUyariVeSonraIyilesme) {
   TeraziSim terazi;
   const fs::path ayar = calismaKlasoru() / "sim.ayar";
   std::ofstream(ayar) << "SDLSYNC_SIM_AJAN_BASLAT_HATA=0\n";
-  Kopru k({{"SDLSYNC_SIM_AYAR", ayar.string()}});
+  Kopru k(Ortam{{"SDLSYNC_SIM_AYAR", ayar.string()}});
   ASSERT_TRUE(satirVar(k.log(), "iletişim servisi başlatılamadı, istekler 503 dönebilir: "
                                 "iletişim servisi başlatılamadı: bilinmeyen hata"))
       << k.log();

@@ -161,7 +161,7 @@ TEST_F(Uctan, TeraziHatasiLoglanirVe502) {
   y = k.istek("DELETE", "/v1/terazi/urunler", "{" + adres(terazi) + "}");
   ASSERT_TRUE(y);
   EXPECT_EQ(y->durum, 502);
-  EXPECT_EQ(k.log().find("gönderim başarısız", k.log().find(satir) + 1), std::string::npos);
+  EXPECT_EQ(k.log().find("gönderim başarısız", k.log().find(satir) + satir.size()), std::string::npos);
 }
 
 TEST_F(Uctan, KutuphaneHatalari) {
@@ -179,7 +179,7 @@ TEST_F(Uctan, KutuphaneHatalari) {
   };
   TeraziSim terazi;
   for (const auto& d : durumlar) {
-    Kopru k({{d.anahtar, d.deger}});
+    Kopru k(Ortam{{d.anahtar, d.deger}});
     auto y = k.istek("POST", "/v1/terazi/urunler", "{" + adres(terazi) + R"(,"urunler":[{"pluNo":"7"}]})");
     ASSERT_TRUE(y) << d.anahtar;
     EXPECT_EQ(y->durum, d.durum) << d.anahtar;
