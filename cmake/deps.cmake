@@ -19,6 +19,11 @@ if(WIN32)
     NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 UNICODE _UNICODE)
   target_compile_options(varnik_deps INTERFACE -Wa,-mbig-obj)
   target_link_libraries(varnik_deps INTERFACE ws2_32 mswsock)
+  # GCC 12's libstdc++ implements std::binary_semaphore over an atomic wait that, without
+  # futexes, can miss a wake-up; std::stop_callback's destructor waits on one, so a stop
+  # request racing with a waiter's return (condition_variable_any with a stop_token,
+  # jthread) could hang for ever. The POSIX semaphores of winpthreads do not miss it.
+  add_compile_definitions(_GLIBCXX_USE_POSIX_SEMAPHORE=1)
   # One self-contained executable: no mingw runtime DLLs to ship beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
 

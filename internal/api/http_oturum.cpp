@@ -35,9 +35,9 @@ constexpr std::size_t kOnOkumaSiniri = 64 * 1024;
 constexpr std::uint32_t kBaslikSiniri = 1024 * 1024;
 // Before a connection is closed on unread input (a refused body, a broken request), the
 // answer is sent, the sending side shut and the input read away for this long, so the
-// client sees the answer rather than a reset. The byte bound lets a client finish a body
-// that is just over the limit.
-constexpr auto kBosaltmaSuresi = std::chrono::seconds(2);
+// client sees the answer rather than a reset. The byte bound, the body limit and some,
+// lets a client that sends a body just over the limit finish sending it.
+constexpr auto kBosaltmaSuresi = std::chrono::seconds(3);
 constexpr std::size_t kBosaltmaPayi = 4 * 1024 * 1024;
 
 constexpr std::string_view k100Devam = "HTTP/1.1 100 Continue\r\n\r\n";

@@ -123,7 +123,12 @@ struct HttpSunucu::Ic {
         return;
       }
       kabulBeklemesi = std::chrono::milliseconds(0);
-      detay::oturumBaslat(ortam, std::move(soket));
+      // Whatever befalls one connection, accepting goes on.
+      try {
+        detay::oturumBaslat(ortam, std::move(soket));
+      } catch (const std::exception& e) {
+        loglaf("http: bağlantı başlatılamadı: {}", e.what());
+      }
       kabulEt();
     });
   }

@@ -6,6 +6,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "internal/sdl/dll_platform.hpp"
@@ -38,6 +39,9 @@ class Donusturucu {
   Donusturucu& operator=(const Donusturucu&) = delete;
 
   bool acik() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Back to the initial shift state, whatever an earlier conversion left behind.
+  void sifirla() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
   // Converts all of `girdi`. Where iconv stops at a character it cannot take, `yerine`
   // (already in the target encoding) goes to the output and `atla(kalan)` input bytes
@@ -101,15 +105,65 @@ std::string temizUtf8(std::string_view s) {
   return temiz;
 }
 
+// One converter per direction and thread, opened at its first use and kept: opening one
+// costs far more than converting a product's field with it, and a pack converts a dozen
+// fields per product. A descriptor that failed to open is tried again next time, so the
+// error reports the errno of that attempt.
+Donusturucu* donusturucu(std::optional<Donusturucu>& yer, const char* hedef, const char* kaynak) {
+  if (!yer || !yer->acik()) yer.emplace(hedef, kaynak);
+  if (!yer->acik()) return nullptr;
+  yer->sifirla();
+  return &*yer;
+}
+
+Donusturucu* ansiyeDonusturucu() {
+  thread_local std::optional<Donusturucu> d;
+  return donusturucu(d, kodSeti().c_str(), "UTF-8");
+}
+
+Donusturucu* ansidenDonusturucu() {
+  thread_local std::optional<Donusturucu> d;
+  return donusturucu(d, "UTF-8", kodSeti().c_str());
+}
+
+bool asciiMi(std::string_view s) noexcept {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Whether the codeset writes every ASCII character as that one byte, both ways. Then a
+// text of ASCII only (most product fields) needs no conversion at all; checked once
+// through iconv itself rather than assumed from the codeset's name.
+bool asciiAyniKalir() {
+  static const bool ayni = [] {
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
+    auto gonder = [&](const char* hedef, const char* kaynak) {
+      Donusturucu d(hedef, kaynak);
+      if (!d.acik()) return false;
+      auto sonuc = d.cevir(ascii, "", [](std::string_view) { return std::size_t{1}; });
+      return sonuc && *sonuc == ascii;
+    };
+    return gonder(kodSeti().c_str(), "UTF-8") && gonder("UTF-8", kodSeti().c_str());
+  }();
+  return ayni;
+}
+
 }  // namespace
 
 Sonuclu<std::string> ansiyeCevir(std::string_view s) {
-  Donusturucu d(kodSeti().c_str(), "UTF-8");
-  if (!d.acik()) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(errno));
+  if (asciiMi(s) && asciiAyniKalir()) {
+    std::string bayt(s);
+    bayt.push_back('\0');
+    return bayt;
+  }
+  Donusturucu* d = ansiyeDonusturucu();
+  if (d == nullptr) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(errno));
   std::string girdi = temizUtf8(s);
   girdi.push_back('\0');
   // The skipped input is one whole (now well-formed) character.
-  auto sonuc = d.cevir(girdi, "?", [](std::string_view kalan) {
+  auto sonuc = d->cevir(girdi, "?", [](std::string_view kalan) {
     char32_t kod;
     return utf8KarakterOku(kalan, 0, kod);
   });
@@ -118,9 +172,12 @@ Sonuclu<std::string> ansiyeCevir(std::string_view s) {
 }
 
 Sonuclu<std::string> ansidenCevir(std::string_view b) {
-  Donusturucu d("UTF-8", kodSeti().c_str());
-  if (!d.acik()) return hataDon("ANSI okunamadı: " + sistemMesaji(errno));
-  auto sonuc = d.cevir(b, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
+  // Only a text with no byte above 0x7F at all is taken as it is: in a double-byte
+  // codeset a byte below 0x80 may be the second half of a character.
+  if (asciiMi(b) && asciiAyniKalir()) return std::string(b);
+  Donusturucu* d = ansidenDonusturucu();
+  if (d == nullptr) return hataDon("ANSI okunamadı: " + sistemMesaji(errno));
+  auto sonuc = d->cevir(b, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
   if (!sonuc) return hataDon("ANSI okunamadı: " + sonuc.error().metin());
   return sonuc;
 }

@@ -92,13 +92,15 @@ void Ajan::sonlandir() {
     hepsi.swap(baglantilar_);
   }
   katil(hepsi);
+  std::lock_guard k(mu_);
+  yokEdildi_ = true;
 }
 
 void Ajan::katil(std::list<Baglanti>& liste) {
   for (Baglanti& b : liste) {
     if (!b.is.joinable()) continue;
     // A callback that destroys its own agent cannot wait for itself; its thread makes no
-    // further callback (sonlandiMi) and ends on its own.
+    // further callback (yokEdildiMi) and ends on its own.
     if (b.is.get_id() == std::this_thread::get_id()) {
       b.is.detach();
     } else {
@@ -108,9 +110,9 @@ void Ajan::katil(std::list<Baglanti>& liste) {
   liste.clear();
 }
 
-bool Ajan::sonlandiMi() const {
+bool Ajan::yokEdildiMi() const {
   std::lock_guard k(mu_);
-  return sonlandi_;
+  return yokEdildi_;
 }
 
 std::expected<void, SistemHatasi> Ajan::baglan(const Gorev& gorev, std::uint32_t* noYeri, const Ayarlar& ayar) {
@@ -189,7 +191,7 @@ void Ajan::isle(Gorev gorev, std::uint32_t no, std::shared_ptr<Iptal> iptal, Ger
   kayit.Filename = adresKelimesi(gorev.dosya);
 
   auto geriCagir = [&](Kelime durum, const GorevKaydi* k) {
-    if (gorev.geriCagirma == nullptr || sonlandiMi()) return;
+    if (gorev.geriCagirma == nullptr || yokEdildiMi()) return;
     kayit.TaskState = static_cast<std::uint32_t>(durum);
     gorev.geriCagirma(no, durum, reinterpret_cast<Kelime>(k), 0, 0);
   };

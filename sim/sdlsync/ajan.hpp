@@ -53,7 +53,7 @@ class Ajan : public std::enable_shared_from_this<Ajan> {
 
   void isle(Gorev gorev, std::uint32_t no, std::shared_ptr<Iptal> iptal, GeriCagirmaModu mod,
             std::chrono::milliseconds sure, std::shared_ptr<Sinyal> erken);
-  bool sonlandiMi() const;
+  bool yokEdildiMi() const;
   void bittiIsaretle(std::uint32_t no);
   // Joins (outside the lock) the threads that have finished.
   void bitenleriTopla();
@@ -62,7 +62,8 @@ class Ajan : public std::enable_shared_from_this<Ajan> {
   mutable std::mutex mu_;
   std::condition_variable bittiCv_;
   bool calisiyor_ = false;
-  bool sonlandi_ = false;
+  bool sonlandi_ = false;   // Destroy has begun: no new connections
+  bool yokEdildi_ = false;  // Destroy has returned: no more callbacks
   std::list<Baglanti> baglantilar_;
 };
 

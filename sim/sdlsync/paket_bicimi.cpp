@@ -68,17 +68,18 @@ std::optional<UrunKaydi> kayitCoz(std::string_view satir) {
   }
 }
 
-// Splits at LF, dropping one CR before it; the piece after the last LF is kept too.
+// Splits into lines ended by LF, dropping one CR before it; text after the last LF is
+// a line too (a last line without its end).
 std::vector<std::string_view> satirlar(std::string_view s) {
   std::vector<std::string_view> v;
-  while (true) {
+  while (!s.empty()) {
     std::size_t lf = s.find('\n');
     std::string_view satir = s.substr(0, lf);
     if (!satir.empty() && satir.back() == '\r') satir.remove_suffix(1);
     v.push_back(satir);
-    if (lf == std::string_view::npos) return v;
-    s.remove_prefix(lf + 1);
+    s.remove_prefix(lf == std::string_view::npos ? s.size() : lf + 1);
   }
+  return v;
 }
 
 }  // namespace
@@ -116,9 +117,8 @@ std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view ice
     if (!kayit) return std::unexpected(kBozukVeri);
     kayitlar.push_back(std::move(*kayit));
   }
-  for (; i < v.size(); ++i) {
-    if (!v[i].empty()) return std::unexpected(kBozukVeri);
-  }
+  // An empty record is an empty line, so nothing may follow the counted records.
+  if (i != v.size()) return std::unexpected(kBozukVeri);
   return kayitlar;
 }
 

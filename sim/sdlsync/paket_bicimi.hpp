@@ -17,8 +17,8 @@ namespace varnik::sim {
 std::string paketMetni(const std::vector<UrunKaydi>& kayitlar);
 
 // Reads what paketMetni wrote, as the bridge hands it back: a UTF-8 byte-order mark and
-// blank lines before the header are allowed. Anything else that does not fit is
-// kBozukVeri.
+// blank lines before the header are allowed, LF alone ends a line as well as CR LF.
+// Anything else, a blank line after the records included, is kBozukVeri.
 std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view icerik);
 
 }  // namespace varnik::sim

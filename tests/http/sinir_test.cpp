@@ -44,8 +44,8 @@ bool damlatirkenKapanir(TestIstemcisi& c, const std::string& bas, std::string_vi
   return false;
 }
 
-TEST(HttpSinirlari, YavasIstemciKapatilirDigerleriHizmetAlir) {
-  CalisanSunucu s(yankila, ayarlar(150ms, 800ms, 10s, 10s));
+TEST(HttpSinirlari, YarimIstekBaslikSiniriylaKapanirDigerleriHizmetAlir) {
+  CalisanSunucu s(yankila, ayarlar(150ms, 30s, 10s, 10s));
 
   // Half a request and then silence: the header limit ends it, and meanwhile another
   // client is served.
@@ -63,19 +63,36 @@ TEST(HttpSinirlari, YavasIstemciKapatilirDigerleriHizmetAlir) {
   // A connection that never sends anything is under the header limit, not the idle one.
   TestIstemcisi sessiz(s.port());
   EXPECT_TRUE(kapandi(sessiz.sonuBekle(5s)));
+}
 
-  // The limits are deadlines, not gaps between bytes: trickling does not extend them.
-  TestIstemcisi baslikDamla(s.port());
-  EXPECT_TRUE(damlatirkenKapanir(baslikDamla, "GET / HTTP/1.1\r\n", "X-D: 1\r\n", 75));
-  TestIstemcisi govdeDamla(s.port());
-  EXPECT_TRUE(damlatirkenKapanir(govdeDamla, "POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\n", "g", 75));
-
-  // A body may take longer than the header limit, within the read limit.
-  TestIstemcisi govde(s.port());
-  EXPECT_FALSE(damlatirkenKapanir(govde, "POST /g HTTP/1.1\r\nContent-Length: 6\r\n\r\n", "b", 6));
-  auto y = govde.yanitAl();
-  ASSERT_TRUE(y);
-  EXPECT_EQ(y->body(), "POST /g bbbbbb");
+TEST(HttpSinirlari, SinirlarBaytlarArasiDegilIsteginTamaminda) {
+  struct Durum {
+    const char* ad;
+    std::chrono::milliseconds basliklar;
+    std::chrono::milliseconds okuma;
+    std::string bas;
+    const char* damla;
+    int kac;
+    bool kapanir;
+  };
+  const Durum durumlar[] = {
+      // Trickling does not extend a limit: each one is a deadline from the request's start.
+      {"başlık damla damla", 150ms, 30s, "GET / HTTP/1.1\r\n", "X-D: 1\r\n", 75, true},
+      {"gövde damla damla", 150ms, 400ms, "POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\n", "g", 75, true},
+      // The header limit ends with the headers; a slower body is fine within the read limit.
+      {"gövde başlık sınırından uzun", 150ms, 30s, "POST /g HTTP/1.1\r\nContent-Length: 6\r\n\r\n", "b", 6, false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    CalisanSunucu s(yankila, ayarlar(d.basliklar, d.okuma, 10s, 10s));
+    TestIstemcisi c(s.port());
+    EXPECT_EQ(damlatirkenKapanir(c, d.bas, d.damla, d.kac), d.kapanir);
+    if (!d.kapanir) {
+      auto y = c.yanitAl();
+      ASSERT_TRUE(y);
+      EXPECT_EQ(y->body(), "POST /g bbbbbb");
+    }
+  }
 }
 
 TEST(HttpSinirlari, BostaSiniriIstekAralarindaGecerli) {

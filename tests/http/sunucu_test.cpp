@@ -93,20 +93,27 @@ TEST(HttpSunucu, ArdisikIsteklerSiraylaYanitlanir) {
   struct Durum {
     const char* birinci;
     const char* ikinci;
+    bool isSurerkenGelir;  // the second arrives while the first one's work runs
   };
   const Durum durumlar[] = {
-      {"/hemen1", "/hemen2"},
-      {"/ertele1", "/hemen2"},
-      {"/ertele1", "/ertele2"},
-      {"/hemen1", "/ertele2"},
+      {"/hemen1", "/hemen2", false},  {"/ertele1", "/hemen2", false}, {"/ertele1", "/ertele2", false},
+      {"/hemen1", "/ertele2", false}, {"/ertele1", "/hemen2", true},
   };
   CalisanSunucu s(erteleyerekYankila);
   for (const auto& d : durumlar) {
-    SCOPED_TRACE(std::string(d.birinci) + " " + d.ikinci);
+    SCOPED_TRACE(std::string(d.birinci) + " " + d.ikinci + (d.isSurerkenGelir ? " ayrı" : " birlikte"));
     TestIstemcisi c(s.port());
-    // Both in one write; the second carries a body that must survive intact.
+    // The second carries a body that must survive intact.
     const std::string govde(3000, 'g');
-    ASSERT_TRUE(c.gonder(istekMetni("GET", d.birinci) + istekMetni("POST", d.ikinci, govde + "son")));
+    const auto birinci = istekMetni("GET", d.birinci);
+    const auto ikinci = istekMetni("POST", d.ikinci, govde + "son");
+    if (d.isSurerkenGelir) {
+      ASSERT_TRUE(c.gonder(birinci));
+      std::this_thread::sleep_for(30ms);
+      ASSERT_TRUE(c.gonder(ikinci));
+    } else {
+      ASSERT_TRUE(c.gonder(birinci + ikinci));
+    }
     auto y1 = c.yanitAl();
     auto y2 = c.yanitAl();
     ASSERT_TRUE(y1);

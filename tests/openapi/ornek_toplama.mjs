@@ -98,6 +98,14 @@ function govdeYapici(io, yer, hata) {
     }
     if ('value' in io) hata(`${yer}: hem value hem x-ham-govde var`);
     if (ham !== '' && !(io.description ?? '').includes(ham)) hata(`${yer}: açıklama x-ham-govde gövdesini göstermiyor`);
+    if ('x-dolgu-boyu' in io) {
+      const govde = dolgula(ham, io['x-dolgu-boyu']);
+      if (govde === null) {
+        hata(`${yer}: x-dolgu-boyu için gövdede tek bir ${DOLGU_YERI} ve yetecek boy olmalı`);
+        return null;
+      }
+      return () => govde;
+    }
     return (port) => hamGovdePortu(ham, port);
   }
   if (!('value' in io)) {
@@ -105,6 +113,18 @@ function govdeYapici(io, yer, hata) {
     return null;
   }
   return (port) => JSON.stringify(govdePortu(io.value, port));
+}
+
+// Bodies at the size limit would not fit in the document; their one `…` marks where the
+// padding goes.
+const DOLGU_YERI = '…';
+
+export function dolgula(sablon, boy) {
+  const parcalar = sablon.split(DOLGU_YERI);
+  if (parcalar.length !== 2 || !Number.isInteger(boy)) return null;
+  const eksik = boy - Buffer.byteLength(parcalar[0]) - Buffer.byteLength(parcalar[1]);
+  if (eksik < 0) return null;
+  return parcalar[0] + 'a'.repeat(eksik) + parcalar[1];
 }
 
 function sorguYapici(parametreler, istekAdi) {

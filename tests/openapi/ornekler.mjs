@@ -136,6 +136,7 @@ async function grubuCalistir(kurulum, durumlar, sonuc) {
   const sim = spawn(secenek['terazi-sim'], ['--port', '0', ...kurulum.teraziSim], { stdio: ['ignore', 'pipe', 'pipe'] });
   let varnik = null;
   let varnikGunlugu = '';
+  const oncekiKalan = sonuc.kalan;
   const baslik = `[kurulum terazi-sim ${JSON.stringify(kurulum.teraziSim)} ortam ${JSON.stringify(kurulum.ortam)}]`;
   try {
     const [, simPortu] = await satirBekle(sim, sim.stdout, /terazi-sim dinliyor 127\.0\.0\.1:(\d+)/, 'terazi-sim');
@@ -179,7 +180,7 @@ async function grubuCalistir(kurulum, durumlar, sonuc) {
         sonuc.kalan++;
         console.log(`FAIL  varnik SIGINT sonrası düzgün bitmedi (kod ${kod}, sinyal ${sinyal}) ${baslik}`);
       }
-      if (kod !== 0 || sonuc.kalan > 0) console.log(`--- varnik günlüğü ${baslik}\n${varnikGunlugu}---`);
+      if (sonuc.kalan > oncekiKalan) console.log(`--- varnik günlüğü ${baslik}\n${varnikGunlugu}---`);
     }
     sim.kill('SIGINT');
     await bitisBekle(sim, 5_000);

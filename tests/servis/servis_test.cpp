@@ -358,6 +358,23 @@ TEST_F(ServisTest, RaporAlinmadanIlerlenmez) {
   EXPECT_EQ(platform.changes.al(), std::nullopt);
 }
 
+// The stop reaches a server that waits the way the real one does, on a
+// condition_variable_any with the stop token, however the stop races with its return.
+TEST_F(ServisTest, DurdurmaHerSeferindeUlasir) {
+  for (int tur = 0; tur < 300; ++tur) {
+    SahtePlatform platform;
+    platform.baslat(varnikService([](std::stop_token dur) -> Durum {
+      std::mutex m;
+      std::condition_variable_any cv;
+      std::unique_lock k(m);
+      cv.wait(k, dur, [] { return false; });
+      return {};
+    }));
+    platform.requests.gonder(istek(kKomutDurdur));
+    ASSERT_EQ(platform.sonuc(), (ServisSonucu{false, 0})) << "tur " << tur;
+  }
+}
+
 TEST_F(ServisTest, SunucudanKacanIstisnaHataOlur) {
   SahtePlatform platform;
   platform.baslat(varnikService([](std::stop_token) -> Durum { throw std::runtime_error("beklenmedik"); }));

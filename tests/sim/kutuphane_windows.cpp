@@ -28,7 +28,7 @@ Kutuphane yukle() {
   if (h == nullptr) dur(yol.string());
   Kutuphane k;
 #define SDLSIM_BUL(ad)                                                 \
-  k.ad = reinterpret_cast<disa::ad>(GetProcAddress(h, #ad));           \
+  k.ad = reinterpret_cast<disa::ad>(reinterpret_cast<void*>(GetProcAddress(h, #ad))); \
   if (k.ad == nullptr) dur(std::string(#ad) + " bulunamadı");
   SDLSIM_DISA_AKTARIMLAR(SDLSIM_BUL)
 #undef SDLSIM_BUL

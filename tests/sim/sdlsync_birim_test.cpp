@@ -41,7 +41,7 @@ TEST(PaketBicimi, KopruninDonusturdugunuGeriOkur) {
          }
          return s;
        }()},
-      {"sonunda boş satırlar", metin + "\r\n\r\n"},
+      {"son satır sonsuz", metin.substr(0, metin.size() - 2)},
   };
   for (const Durum& d : durumlar) {
     auto r = paketCoz(d.icerik);
@@ -58,6 +58,7 @@ TEST(PaketBicimi, BozukPaketReddedilir) {
       "SDLSIM-PAKET\t2\t2\t0\r\n",          // another version
       "SDLSIM-PAKET\t1\t2\t\r\n",           // no count
       "SDLSIM-PAKET\t1\t2\t2\r\n2=a\r\n",   // fewer records than counted
+      "SDLSIM-PAKET\t1\t2\t1\r\n2=a\r\n\r\n",  // a blank line would be one more record
       "SDLSIM-PAKET\t1\t2\t1\r\n2=a\r\n2=b\r\n",  // more
       "SDLSIM-PAKET\t1\t2\t1\r\n2\r\n",     // no '='
       "SDLSIM-PAKET\t1\t2\t1\r\nx=1\r\n",   // item not a number

@@ -165,10 +165,11 @@ TEST_F(Veri, HataAnahtarlari) {
     ayar({d.satir});
     sonHataYaz(12345);
     EXPECT_EQ(d.cagri(paket, kayit), 0u) << d.satir;
-    EXPECT_EQ(dosyaOku(dosya), "x") << d.satir << ": a refused call must not touch the file";
+    const std::uint32_t hata = sonHata();
     if (d.sonHata) {
-      EXPECT_EQ(sonHata(), *d.sonHata) << d.satir;
+      EXPECT_EQ(hata, *d.sonHata) << d.satir;
     }
+    EXPECT_EQ(dosyaOku(dosya), "x") << d.satir << ": a refused call must not touch the file";
     if (d.hataMetni) {
       Kelime m = d.hataMetni(paket, kayit);
       EXPECT_EQ(m != 0, d.metin.has_value()) << d.satir;

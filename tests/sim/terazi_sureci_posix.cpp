@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,9 @@ std::expected<long, std::string> programBaslat(const std::string& program, const
   posix_spawn_file_actions_t eylemler;
   posix_spawn_file_actions_init(&eylemler);
   posix_spawn_file_actions_addopen(&eylemler, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // Nothing else of ours may leak into the child: a control connection of another
+  // simulator held open there would keep that one from ever seeing its end.
+  posix_spawn_file_actions_addclosefrom_np(&eylemler, 3);
   pid_t pid = 0;
   int r = ::posix_spawn(&pid, program.c_str(), &eylemler, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&eylemler);
@@ -32,8 +36,15 @@ std::expected<long, std::string> programBaslat(const std::string& program, const
 
 void programiBekle(long surec) {
   if (surec <= 0) return;
-  int durum = 0;
-  while (::waitpid(static_cast<pid_t>(surec), &durum, 0) < 0 && errno == EINTR) {
+  const pid_t pid = static_cast<pid_t>(surec);
+  // It ends on its own once the control connection is closed; one that does not is
+  // killed rather than left to hang the test.
+  for (int i = 0; i < 200; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+    ::usleep(50'000);
+  }
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
 

@@ -13,7 +13,7 @@ using DosAdiFn = WCHAR*(CDECL*)(const char*);
 
 template <class F>
 F wineIslevi(const char* ad) {
-  return reinterpret_cast<F>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), ad));
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), ad)));
 }
 
 std::wstring genis(const std::string& s) {

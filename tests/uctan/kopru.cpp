@@ -72,6 +72,11 @@ TeraziSim::TeraziSim(std::vector<std::string> secenekler) {
   port_ = std::stoi(satir.substr(satir.rfind(':') + 1));
 }
 
+void TeraziSim::oldur() {
+  surec_->sinyal(SIGKILL);
+  surec_->bekle(10s);
+}
+
 std::vector<std::string> TeraziSim::kayitSatirlari() const {
   std::vector<std::string> satirlar;
   std::istringstream s(dosyaOku(kayit_.string()));

@@ -36,6 +36,8 @@ class TeraziSim {
   int port() const { return port_; }
   std::vector<std::string> kayitSatirlari() const;
   const std::filesystem::path& kayitYolu() const { return kayit_; }
+  // The scale dies at once (SIGKILL), whatever it is doing.
+  void oldur();
 
  private:
   std::filesystem::path kayit_;
