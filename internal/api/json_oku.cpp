@@ -59,7 +59,11 @@ std::array<Alan, 11> alanlari(urunIstek& u) {
            {"rafOmruGun", TamsayiAlani{&u.RafOmruGun}}}};
 }
 
-const Alan* alanBul(std::span<const Alan> alanlar, std::string_view anahtar) {
+// `ipucu` is the field most likely named next: clients send the keys in one order, so
+// one comparison usually settles it. An exact match is unique, so trying it first there
+// gives the same field as the full search.
+const Alan* alanBul(std::span<const Alan> alanlar, std::string_view anahtar, std::size_t ipucu) {
+  if (ipucu < alanlar.size() && alanlar[ipucu].anahtar == anahtar) return &alanlar[ipucu];
   for (const Alan& a : alanlar)
     if (a.anahtar == anahtar) return &a;
   for (const Alan& a : alanlar)
@@ -162,10 +166,12 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     const std::string_view anahtar(s, n);
     if (!gecerliUtf8(anahtar)) return false;
     if (atlaniyor_) return true;
-    bekleyen_ = alanBul(alanlar_, anahtar);
+    bekleyen_ = alanBul(alanlar_, anahtar, ipucu_);
     if (bekleyen_ == nullptr) {
       atlaniyor_ = true;
       atlamaDerinligi_ = 0;
+    } else {
+      ipucu_ = static_cast<std::size_t>(bekleyen_ - alanlar_.data()) + 1;
     }
     return true;
   }
@@ -176,11 +182,14 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     switch (yer_) {
       case Yer::Kok:
         alanlar_ = kokAlanlari_;
+        ipucu_ = 0;
         yer_ = Yer::KokNesne;
         return true;
       case Yer::UrunDizisi:
         urunAlanlari_ = alanlari(urunler_->emplace_back());
         alanlar_ = urunAlanlari_;
+        kokIpucu_ = ipucu_;
+        ipucu_ = 0;
         yer_ = Yer::UrunNesne;
         return true;
       default:
@@ -195,6 +204,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
       yer_ = Yer::Bitti;
     } else {
       alanlar_ = kokAlanlari_;
+      ipucu_ = kokIpucu_;
       yer_ = Yer::UrunDizisi;
     }
     return true;
@@ -260,6 +270,8 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   std::array<Alan, 11> urunAlanlari_{};
   std::vector<urunIstek>* urunler_ = nullptr;
   const Alan* bekleyen_ = nullptr;  // the field the next value fills
+  std::size_t ipucu_ = 0;           // the field after the last one named in this object
+  std::size_t kokIpucu_ = 0;        // the same for the top-level object, while a product is read
   Yer yer_ = Yer::Kok;
   bool atlaniyor_ = false;
   std::size_t atlamaDerinligi_ = 0;
@@ -268,15 +280,9 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
 bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-Durum coz(const HttpIstek& istek, std::span<const Alan> kokAlanlari) {
-  const std::string& govde = istek.govde;
-  if (istek.govdeSiniriAsildi || govde.size() > kGovdeSiniri) return hataDon(kGovdeCokBuyuk);
-  if (bosMu(govde)) return hataDon(kGecersizGovde);
+enum class Okuma { Tamam, Gecersiz, SayiCokBuyuk };
 
-  std::vector<GizliSayi> gizli;
-  const std::optional<std::string> gizlenmis = buyukSayilariGizle(govde, gizli);
-  const std::string_view okunacak = gizlenmis ? std::string_view(*gizlenmis) : std::string_view(govde);
-
+Okuma oku(std::string_view okunacak, std::span<const Alan> kokAlanlari, std::span<const GizliSayi> gizli) {
   // A stream with an explicit length: a NUL byte inside the body is data, not its end.
   rapidjson::MemoryStream akis(okunacak.data(), okunacak.size());
   Cozucu cozucu(kokAlanlari, akis, gizli);
@@ -284,11 +290,33 @@ Durum coz(const HttpIstek& istek, std::span<const Alan> kokAlanlari) {
   constexpr unsigned kBayraklar = rapidjson::kParseNumbersAsStringsFlag |
                                   rapidjson::kParseIterativeFlag |
                                   rapidjson::kParseValidateEncodingFlag;
-  if (okuyucu.Parse<kBayraklar>(akis, cozucu).IsError() || !cozucu.bitti())
-    return hataDon(kGecersizGovde);
+  const rapidjson::ParseResult sonuc = okuyucu.Parse<kBayraklar>(akis, cozucu);
+  if (sonuc.Code() == rapidjson::kParseErrorNumberTooBig) return Okuma::SayiCokBuyuk;
+  if (sonuc.IsError() || !cozucu.bitti()) return Okuma::Gecersiz;
   // The reader stops quietly at a NUL byte after the value; only white space may follow.
   for (std::size_t i = akis.Tell(); i < okunacak.size(); ++i)
-    if (!jsonBoslugu(okunacak[i])) return hataDon(kGecersizGovde);
+    if (!jsonBoslugu(okunacak[i])) return Okuma::Gecersiz;
+  return Okuma::Tamam;
+}
+
+template <class Kayit>
+Durum coz(const HttpIstek& istek, Kayit& hedef) {
+  const std::string& govde = istek.govde;
+  if (istek.govdeSiniriAsildi || govde.size() > kGovdeSiniri) return hataDon(kGovdeCokBuyuk);
+  if (bosMu(govde)) return hataDon(kGecersizGovde);
+
+  const auto alanlar = alanlari(hedef);
+  Okuma okuma = oku(govde, alanlar, {});
+  // Hardly any body holds a number beyond the reader's range, and the events before the
+  // reader stops at one are the same either way; so only then is the body read again,
+  // from the start, with such numbers hidden (and this copy of the body made).
+  if (okuma == Okuma::SayiCokBuyuk) {
+    std::vector<GizliSayi> gizli;
+    const std::optional<std::string> gizlenmis = buyukSayilariGizle(govde, gizli);
+    hedef = Kayit{};
+    okuma = gizlenmis ? oku(*gizlenmis, alanlar, gizli) : Okuma::Gecersiz;
+  }
+  if (okuma != Okuma::Tamam) return hataDon(kGecersizGovde);
   return {};
 }
 
@@ -319,14 +347,8 @@ bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
   return i == gelen.size();
 }
 
-Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef) {
-  const auto alanlar = alanlari(hedef);
-  return coz(istek, alanlar);
-}
+Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef) { return coz(istek, hedef); }
 
-Durum okuJSON(const HttpIstek& istek, adresIstek& hedef) {
-  const auto alanlar = alanlari(hedef);
-  return coz(istek, alanlar);
-}
+Durum okuJSON(const HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
 
 }  // namespace varnik::api

@@ -1,6 +1,7 @@
 #include "internal/ortak/metin.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace varnik {
 namespace {
@@ -75,6 +76,14 @@ std::string_view kirp(std::string_view s) noexcept {
 
 bool gecerliUtf8(std::string_view s) noexcept {
   for (std::size_t i = 0; i < s.size();) {
+    // Runs of ASCII, most of every body, eight bytes at a time.
+    std::uint64_t sekiz;
+    while (i + sizeof sekiz <= s.size()) {
+      std::memcpy(&sekiz, s.data() + i, sizeof sekiz);
+      if (sekiz & 0x8080808080808080u) break;
+      i += sizeof sekiz;
+    }
+    if (i == s.size()) break;
     char32_t kod;
     const std::size_t n = coz(s, i, kod);
     if (n == 0) return false;

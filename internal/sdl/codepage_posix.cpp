@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "internal/ortak/metin.hpp"
 #include "internal/sdl/dll_platform.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
 #include "internal/sdl/utf16.hpp"
@@ -107,8 +108,8 @@ std::string temizUtf8(std::string_view s) {
 
 // One converter per direction and thread, opened at its first use and kept: opening one
 // costs far more than converting a product's field with it, and a pack converts a dozen
-// fields per product. A descriptor that failed to open is tried again next time, so the
-// error reports the errno of that attempt.
+// fields per product. One that failed to open is tried again on the next call, so the
+// error carries the errno of that attempt.
 Donusturucu* donusturucu(std::optional<Donusturucu>& yer, const char* hedef, const char* kaynak) {
   if (!yer || !yer->acik()) yer.emplace(hedef, kaynak);
   if (!yer->acik()) return nullptr;
@@ -116,52 +117,37 @@ Donusturucu* donusturucu(std::optional<Donusturucu>& yer, const char* hedef, con
   return &*yer;
 }
 
-Donusturucu* ansiyeDonusturucu() {
-  thread_local std::optional<Donusturucu> d;
-  return donusturucu(d, kodSeti().c_str(), "UTF-8");
+// With a UTF-8 codeset a conversion changes nothing in well-formed text, so iconv is
+// left out; the replacements of ill-formed input stay the same.
+bool utf8KodSeti() {
+  static const bool utf8 = kodSeti() == "UTF-8";
+  return utf8;
 }
 
-Donusturucu* ansidenDonusturucu() {
-  thread_local std::optional<Donusturucu> d;
-  return donusturucu(d, "UTF-8", kodSeti().c_str());
-}
+}  // namespace
 
-bool asciiMi(std::string_view s) noexcept {
-  for (const char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-// Whether the codeset writes every ASCII character as that one byte, both ways. Then a
-// text of ASCII only (most product fields) needs no conversion at all; checked once
-// through iconv itself rather than assumed from the codeset's name.
-bool asciiAyniKalir() {
-  static const bool ayni = [] {
+bool asciiAynen() {
+  static const bool aynen = [] {
     std::string ascii;
     for (int c = 1; c < 0x80; ++c) ascii.push_back(static_cast<char>(c));
-    auto gonder = [&](const char* hedef, const char* kaynak) {
+    auto ayniKalir = [&](const char* hedef, const char* kaynak) {
       Donusturucu d(hedef, kaynak);
       if (!d.acik()) return false;
       auto sonuc = d.cevir(ascii, "", [](std::string_view) { return std::size_t{1}; });
       return sonuc && *sonuc == ascii;
     };
-    return gonder(kodSeti().c_str(), "UTF-8") && gonder("UTF-8", kodSeti().c_str());
+    return ayniKalir(kodSeti().c_str(), "UTF-8") && ayniKalir("UTF-8", kodSeti().c_str());
   }();
-  return ayni;
+  return aynen;
 }
 
-}  // namespace
-
 Sonuclu<std::string> ansiyeCevir(std::string_view s) {
-  if (asciiMi(s) && asciiAyniKalir()) {
-    std::string bayt(s);
-    bayt.push_back('\0');
-    return bayt;
-  }
-  Donusturucu* d = ansiyeDonusturucu();
-  if (d == nullptr) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(errno));
   std::string girdi = temizUtf8(s);
   girdi.push_back('\0');
+  if (utf8KodSeti()) return girdi;
+  thread_local std::optional<Donusturucu> yer;
+  Donusturucu* d = donusturucu(yer, kodSeti().c_str(), "UTF-8");
+  if (d == nullptr) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(errno));
   // The skipped input is one whole (now well-formed) character.
   auto sonuc = d->cevir(girdi, "?", [](std::string_view kalan) {
     char32_t kod;
@@ -172,10 +158,9 @@ Sonuclu<std::string> ansiyeCevir(std::string_view s) {
 }
 
 Sonuclu<std::string> ansidenCevir(std::string_view b) {
-  // Only a text with no byte above 0x7F at all is taken as it is: in a double-byte
-  // codeset a byte below 0x80 may be the second half of a character.
-  if (asciiMi(b) && asciiAyniKalir()) return std::string(b);
-  Donusturucu* d = ansidenDonusturucu();
+  if (utf8KodSeti() && gecerliUtf8(b)) return std::string(b);
+  thread_local std::optional<Donusturucu> yer;
+  Donusturucu* d = donusturucu(yer, "UTF-8", kodSeti().c_str());
   if (d == nullptr) return hataDon("ANSI okunamadı: " + sistemMesaji(errno));
   auto sonuc = d->cevir(b, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
   if (!sonuc) return hataDon("ANSI okunamadı: " + sonuc.error().metin());

@@ -38,6 +38,23 @@ Sonuc cokBayttanGenise(std::string_view b, char16_t* cikti, int boyut) {
 
 }  // namespace
 
+bool asciiAynen() {
+  static const bool aynen = [] {
+    std::string ascii;
+    std::u16string genis;
+    for (int c = 1; c < 0x80; ++c) {
+      ascii.push_back(static_cast<char>(c));
+      genis.push_back(static_cast<char16_t>(c));
+    }
+    std::string bayt(ascii.size(), '\0');
+    std::u16string geri(genis.size(), u'\0');
+    const int n = static_cast<int>(ascii.size());
+    return genistenCokBayta(genis, bayt.data(), n).n == n && bayt == ascii &&
+           cokBayttanGenise(ascii, geri.data(), n).n == n && geri == genis;
+  }();
+  return aynen;
+}
+
 Sonuclu<std::string> ansiyeCevir(std::string_view s) {
   std::u16string w = utf8ToUtf16(s);
   w.push_back(u'\0');

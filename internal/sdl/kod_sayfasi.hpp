@@ -10,6 +10,10 @@
 
 namespace varnik::sdl::detail {
 
+// Whether the code page writes every ASCII character as that same one byte, both ways;
+// checked once through the platform's own conversion.
+bool asciiAynen();
+
 // s holds no NUL byte. The result ends in the NUL that the terminating 0 unit became.
 Sonuclu<std::string> ansiyeCevir(std::string_view s);
 

@@ -67,17 +67,21 @@ Durum Client::paketeEkle(Kelime pack, const model::Urun& u) {
   if (flag.empty()) flag = birim == 3 ? "27" : "28";
   std::string fiyat(kirp(u.Fiyat));
   if (fiyat.empty()) fiyat = "0.00";
+  const std::string birimMetni = std::to_string(birim), etiketFormatMetni = std::to_string(etiketFormat),
+                    barkodFormatMetni = std::to_string(barkodFormat), grupMetni = std::to_string(u.GrupNo);
 
-  const std::pair<std::int32_t, std::string> alanlar[] = {
+  // Views of the values above and of the product itself: a pack of many thousand
+  // products should not copy every text once more just to list it.
+  const std::pair<std::int32_t, std::string_view> alanlar[] = {
       {2, plu},
-      {4, std::move(indeks)},
+      {4, indeks},
       {3, u.Barkod},
-      {5, std::to_string(birim)},
-      {6, std::move(fiyat)},
-      {9, std::to_string(etiketFormat)},
-      {10, std::to_string(barkodFormat)},
-      {11, std::move(flag)},
-      {15, std::to_string(u.GrupNo)},
+      {5, birimMetni},
+      {6, fiyat},
+      {9, etiketFormatMetni},
+      {10, barkodFormatMetni},
+      {11, flag},
+      {15, grupMetni},
       {16, u.Ad},
   };
   for (const auto& [no, deger] : alanlar) {

@@ -11,15 +11,33 @@ namespace {
 // The most readANSI takes from a library address, NUL or not.
 constexpr std::size_t kOkumaSiniri = 4096;
 
+// Most product fields are ASCII only, and where the code page keeps ASCII as it is
+// (asciiAynen) such a text needs no conversion at all.
+bool asciiMi(std::string_view s) noexcept {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// ASCII without a NUL: what goes to the library as it is.
+bool nulsuzAscii(std::string_view s) noexcept { return asciiMi(s) && s.find('\0') == std::string_view::npos; }
+
 }  // namespace
 
 Sonuclu<std::string> utf8ToACP(std::string_view s) {
+  if (nulsuzAscii(s) && detail::asciiAynen()) {
+    std::string bayt;
+    bayt.reserve(s.size() + 1);
+    bayt.append(s).push_back('\0');
+    return bayt;
+  }
   // The library could not see past a NUL, so a text holding one is refused whole.
   if (s.find('\0') != std::string_view::npos) return hataDon("invalid argument");
   return detail::ansiyeCevir(s);
 }
 
 Sonuclu<AnsiCString> ansiCString(std::string_view s) {
+  if (nulsuzAscii(s) && detail::asciiAynen()) return AnsiCString(s);
   auto bayt = utf8ToACP(s);
   if (!bayt) return std::unexpected(std::move(bayt.error()));
   return AnsiCString(*bayt);
@@ -27,6 +45,8 @@ Sonuclu<AnsiCString> ansiCString(std::string_view s) {
 
 Sonuclu<std::string> acpBytesToString(std::string_view b) {
   if (b.empty()) return std::string();
+  // A NUL is a byte like any other here, and becomes itself.
+  if (asciiMi(b) && detail::asciiAynen()) return std::string(b);
   return detail::ansidenCevir(b);
 }
 
@@ -46,8 +66,10 @@ Durum paketiUtf8eCevir(const std::string& yol) {
   if (!icerik) return std::unexpected(std::move(icerik.error()));
   auto metin = acpBytesToString(*icerik);
   if (!metin) return std::unexpected(std::move(metin.error()));
-  std::string yeni = "\xEF\xBB\xBF\r\n";
-  yeni += *metin;
+  constexpr std::string_view kBas = "\xEF\xBB\xBF\r\n";
+  std::string yeni;
+  yeni.reserve(kBas.size() + metin->size());
+  yeni.append(kBas).append(*metin);
   return dosyaYaz(yol, yeni);
 }
 

@@ -20,10 +20,13 @@ Sonuclu<std::string> utf8ToACP(std::string_view s);
 class AnsiCString {
  public:
   AnsiCString() = default;
-  // Takes the converted bytes, terminating NUL included.
+  // Takes the converted bytes; the terminating NUL is added when they do not end in one.
+  // uzunluk() counts it either way.
   explicit AnsiCString(std::string_view bayt)
-      : bayt_(std::make_unique<char[]>(bayt.size() + 1)), uzunluk_(bayt.size()) {
+      : bayt_(std::make_unique_for_overwrite<char[]>(bayt.size() + 1)),
+        uzunluk_(bayt.ends_with('\0') ? bayt.size() : bayt.size() + 1) {
     std::memcpy(bayt_.get(), bayt.data(), bayt.size());
+    bayt_[bayt.size()] = '\0';
   }
 
   // Address of the first byte; never 0 after a successful conversion. Moving the object

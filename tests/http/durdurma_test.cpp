@@ -93,18 +93,30 @@ TEST(HttpDurdurma, KapatKabuluKeserBostakiniKapatirCalisaniBekler) {
 }
 
 TEST(HttpDurdurma, KapatSonAndaDonerBitirIptalEdipBekler) {
-  TutulanIs is;
-  CalisanSunucu s(std::ref(is));
+  TutulanIs gecBiten;
+  TutulanIs bitmeyen;
+  CalisanSunucu s([&](HttpIstek& i) { return i.hedef == "/gec" ? gecBiten(i) : bitmeyen(i); });
+  TestIstemcisi gec(s.port());
+  ASSERT_TRUE(gec.gonder(istekMetni("GET", "/gec")));
   TestIstemcisi c(s.port());
-  ASSERT_TRUE(c.gonder(istekMetni("GET", "/is")));
-  ASSERT_TRUE(is.basladi.bekle());
+  ASSERT_TRUE(c.gonder(istekMetni("GET", "/bitmeyen")));
+  ASSERT_TRUE(gecBiten.basladi.bekle());
+  ASSERT_TRUE(bitmeyen.basladi.bekle());
 
   // The work would wait 20 s; kapat() gives up at its deadline without cancelling it.
   s.sunucu().kapat(Saat::now() + 150ms);
-  EXPECT_FALSE(is.sonuc());
+  EXPECT_FALSE(gecBiten.sonuc());
+  EXPECT_FALSE(bitmeyen.sonuc());
+
+  // Work that ends after kapat() but before bitir() is still answered.
+  gecBiten.birak();
+  auto y = gec.yanitAl();
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->body(), "bırakıldı");
+  EXPECT_FALSE(y->keep_alive());
 
   s.sunucu().bitir();
-  EXPECT_EQ(is.sonuc(), "context canceled");
+  EXPECT_EQ(bitmeyen.sonuc(), "context canceled");
   const auto son = c.sonuBekle(5s);
   EXPECT_TRUE(son == Son::kapandi || son == Son::sifirlandi);
 }

@@ -61,6 +61,12 @@ function kurulumOku(ornek, yer, hata) {
   return { teraziSim, ortam: Object.fromEntries(Object.entries(ortam).sort(([a], [b]) => (a < b ? -1 : 1))) };
 }
 
+// The bridge writes JSON as JSON.stringify does, except that it also escapes U+2028 and
+// U+2029 (which older JavaScript could not take inside a string literal).
+export function koprununJsonu(deger) {
+  return JSON.stringify(deger).replace(/\u2028/g, '\\u2028').replace(/\u2029/g, '\\u2029');
+}
+
 function beklenenYanit(durum, medya, ornek, yer, hata) {
   if (!('value' in ornek)) {
     hata(`${yer}: yanıt örneğinin value alanı yok`);
@@ -69,7 +75,7 @@ function beklenenYanit(durum, medya, ornek, yer, hata) {
   let govde;
   let icerikTuru;
   if (medya === 'application/json') {
-    govde = `${JSON.stringify(ornek.value)}\n`;
+    govde = `${koprununJsonu(ornek.value)}\n`;
     icerikTuru = (t) => t === JSON_TURU;
   } else if (medya.startsWith('text/')) {
     if (typeof ornek.value !== 'string') {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { dolgula, hamGovdePortu, ornekleriTopla, sorguPortu } from './ornek_toplama.mjs';
+import { dolgula, hamGovdePortu, koprununJsonu, ornekleriTopla, sorguPortu } from './ornek_toplama.mjs';
 
 const json = (examples) => ({ 'application/json': { examples } });
 
@@ -187,5 +187,11 @@ describe('padded bodies', () => {
     assert.equal(dolgula('{"d":"…"}', 3), null);
     assert.equal(dolgula('{"d":"…","e":"…"}', 100), null);
     assert.equal(dolgula('{"d":1}', 100), null);
+  });
+});
+
+describe('expected JSON', () => {
+  it('escapes U+2028 and U+2029 as the bridge does, and nothing more', () => {
+    assert.equal(koprununJsonu({ a: 'x\u2028y\u2029<&>ş\u00a0' }), '{"a":"x\\u2028y\\u2029<&>ş\u00a0"}');
   });
 });

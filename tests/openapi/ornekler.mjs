@@ -133,7 +133,7 @@ function karsilastir(beklenen, alinan) {
 async function grubuCalistir(kurulum, durumlar, sonuc) {
   const ortam = Object.fromEntries(
     Object.entries(process.env).filter(([k]) => !k.startsWith('SDLSYNC_SIM_') && k !== 'ADDR'));
-  const sim = spawn(secenek['terazi-sim'], ['--port', '0', ...kurulum.teraziSim], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const sim = spawn(secenek['terazi-sim'], ['--port', '0', ...kurulum.teraziSim], { stdio: ['ignore', 'pipe', 'inherit'] });
   let varnik = null;
   let varnikGunlugu = '';
   const oncekiKalan = sonuc.kalan;

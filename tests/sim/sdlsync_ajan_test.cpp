@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <set>
 #include <thread>
@@ -234,6 +235,31 @@ TEST_F(Ajan, DestroyBekleyenGeriCagirmayiDonmedenYapar) {
   EXPECT_NE(k().Destroy_SDL_TcpAgent(a), 0u);
   // Destroy joined the thread: the callback was made before it returned, and no other.
   EXPECT_EQ(Bildirimler::hepsi().simdiki(no).size(), 1u);
+}
+
+// The callback destroys its own agent: Destroy cannot wait for the thread it runs on,
+// but that thread must make no further callback (mode "iki" would make a second one).
+std::atomic<Kelime> yokEdilecekAjan{0};
+std::atomic<int> yokEdenCagrilar{0};
+Kelime SDLSIM_CAGRI ajaniYokEden(Kelime, Kelime, Kelime, Kelime, Kelime) {
+  ++yokEdenCagrilar;
+  kutuphane().Destroy_SDL_TcpAgent(yokEdilecekAjan.exchange(0));
+  return 0;
+}
+
+TEST_F(Ajan, GeriCagirmaKendiAjaniniYokEder) {
+  Kelime a = k().Create_SDL_TcpAgent();
+  k().SDL_Agent_Start(a, adres(""), 1);
+  yokEdilecekAjan = a;
+  ayar({"SDLSYNC_SIM_GERI_CAGIRMA=iki"});
+  Kelime gorev = k().Create_SDLTask(kBilinmeyenGorev, adres(yol("x")), adres("127.0.0.1"), 1, 0,
+                                    reinterpret_cast<Kelime>(&ajaniYokEden), 1);
+  std::uint32_t no = 0;
+  ASSERT_NE(k().SDL_Agent_Connect(a, reinterpret_cast<Kelime>(&no), gorev), 0u);
+  for (int i = 0; i < 200 && k().SDL_Agent_HasStarted(a) != 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(k().SDL_Agent_HasStarted(a), 0u) << "the callback destroyed the agent";
+  std::this_thread::sleep_for(300ms);  // room for a second callback that must not come
+  EXPECT_EQ(yokEdenCagrilar.load(), 1);
 }
 
 TEST_F(Ajan, GeriCagirmasizGorev) {

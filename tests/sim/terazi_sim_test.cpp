@@ -9,7 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <chrono>
+#include <thread>
 
 #include "sim/ortak/protokol.hpp"
 #include "sim/terazi/kayit_json.hpp"
@@ -189,15 +194,49 @@ class Surec {
   std::vector<std::string> argumanlar_;
 };
 
+// A client connection that has sent a task and waits for the answer.
+class Istemci {
+ public:
+  explicit Istemci(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const std::string istek = protokol::istekBasligiYaz({61, 0});
+    EXPECT_EQ(::send(fd_, istek.data(), istek.size(), MSG_NOSIGNAL), static_cast<ssize_t>(istek.size()));
+  }
+  ~Istemci() { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
+std::uint16_t hazirPortu(const std::string& hazir) {
+  return static_cast<std::uint16_t>(std::stoi(hazir.substr(hazir.rfind(':') + 1)));
+}
+
 TEST(TeraziSureci, IsaretleDuzgunDurur) {
   for (int isaret : {SIGTERM, SIGINT}) {
     Surec s({"--port", "0"});
     std::string hazir = s.satir();
     ASSERT_EQ(hazir.rfind("terazi-sim dinliyor 127.0.0.1:", 0), 0u) << hazir;
-    EXPECT_NE(hazir.substr(hazir.rfind(':') + 1), "0") << "--port 0 reports the port it got";
+    EXPECT_NE(hazirPortu(hazir), 0) << "--port 0 reports the port it got";
     s.isaret(isaret);
     EXPECT_EQ(s.bekle(), 0) << strsignal(isaret);
   }
+}
+
+// A silent scale with a client waiting on it still stops: the connection's thread
+// notices the stop instead of waiting for the client.
+TEST(TeraziSureci, BekleyenIstemciDurmayiEngellemez) {
+  Surec s({"--port", "0", "--sessiz"});
+  std::string hazir = s.satir();
+  ASSERT_FALSE(hazir.empty());
+  Istemci i(hazirPortu(hazir));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the scale read the task
+  s.isaret(SIGTERM);
+  EXPECT_EQ(s.bekle(), 0);
 }
 
 TEST(TeraziSureci, CikisKodlari) {
@@ -227,7 +266,7 @@ TEST(TeraziSureci, KullanilanPort) {
   Surec ilk({"--port", "0"});
   std::string hazir = ilk.satir();
   ASSERT_FALSE(hazir.empty());
-  Surec ikinci({"--port", hazir.substr(hazir.rfind(':') + 1)});
+  Surec ikinci({"--port", std::to_string(hazirPortu(hazir))});
   EXPECT_EQ(ikinci.bekle(), 1) << "a port in use is a start-up failure";
   ilk.isaret(SIGTERM);
   EXPECT_EQ(ilk.bekle(), 0);

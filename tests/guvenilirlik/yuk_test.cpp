@@ -1,0 +1,228 @@
+// Load: 200 scale requests at once, three rounds, with the program's memory before and
+// after; and an interrupt while 50 requests are in flight.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <map>
+#include <thread>
+
+#include "tests/guvenilirlik/destek.hpp"
+
+namespace varnik::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Saat = std::chrono::steady_clock;
+
+long long ms(Saat::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+
+struct Yuk : ::testing::Test {
+  void TearDown() override { EXPECT_EQ(geciciDosyalar(), std::vector<std::string>{}); }
+};
+
+// Request i of a round: mostly sends (each with a PLU number of its own), some information
+// queries and clears. The key names what the scale logs for it.
+struct Istek {
+  std::string yontem, hedef, govde, anahtar, beklenenGovde;
+};
+
+Istek istekYap(const TeraziSim& t, int tur, int i) {
+  const std::string plu = std::to_string(tur * 1000 + i);
+  switch (i % 8) {
+    case 3:
+      return {"GET", bilgiHedefi(t), "", "61", ""};
+    case 6:
+      return {"DELETE", "/v1/terazi/urunler", "{" + adresAlanlari(t) + "}", "92", sonucGovdesi(0)};
+    default:
+      return {"POST", "/v1/terazi/urunler",
+              "{" + adresAlanlari(t) + ",\"urunler\":[{\"pluNo\":\"" + plu + "\",\"ad\":\"Ürün " + plu +
+                  "\",\"fiyat\":" + std::to_string(i) + ".5},{\"pluNo\":\"" + plu + "b\"}]}",
+              "2:" + plu, sonucGovdesi(2)};
+  }
+}
+
+std::string kayitAnahtari(const std::string& satir) {
+  rapidjson::Document d;
+  d.Parse(satir.c_str());
+  if (!d.IsObject() || !d.HasMember("gorev")) return "?";
+  std::string s = std::to_string(d["gorev"].GetInt());
+  if (d.HasMember("urunler")) s += std::string(":") + d["urunler"][0]["2"].GetString();
+  return s;
+}
+
+TEST_F(Yuk, IkiYuzEsZamanliIstek) {
+  if (wineAltinda()) GTEST_SKIP() << "measured natively, where /proc shows the program";
+  constexpr int kIstek = 200;
+  constexpr int kTur = 3;
+  constexpr auto kGecikme = 30ms;
+  TeraziSim terazi({"--gecikme-ms", std::to_string(kGecikme.count())});
+  Kopru k;
+  const pid_t pid = k.surec().pid();
+  // Whatever the first requests set up once (the agent, the log) belongs to idle.
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(k.istek("GET", bilgiHedefi(terazi)));
+  std::this_thread::sleep_for(1s);
+  const long rssBos = rssKiB(pid).value_or(0);
+  const std::size_t oncekiKayit = terazi.kayitSatirlari().size();
+
+  std::vector<long> rssTur;
+  long iplikEnCok = 0;
+  for (int tur = 1; tur <= kTur; ++tur) {
+    SCOPED_TRACE("tur " + std::to_string(tur));
+    std::vector<Istek> istekler;
+    for (int i = 0; i < kIstek; ++i) istekler.push_back(istekYap(terazi, tur, i));
+    std::atomic<int> hazir{0};
+    std::promise<void> basla;
+    std::shared_future<void> isaret = basla.get_future().share();
+    std::vector<std::future<std::pair<std::optional<Yanit>, Saat::time_point>>> sonuclar;
+    for (const auto& is : istekler) {
+      sonuclar.push_back(std::async(std::launch::async, [&, isaret] {
+        ++hazir;
+        isaret.wait();
+        auto y = k.istek(is.yontem, is.hedef, is.govde);
+        return std::pair{y, Saat::now()};
+      }));
+    }
+    ASSERT_TRUE(bekleKadar([&] { return hazir == kIstek; }, 20s));
+    const auto bas = Saat::now();
+    basla.set_value();
+    std::atomic<bool> olcumBitti{false};
+    auto iplikOlcer = std::async(std::launch::async, [&] {
+      long enCok = 0;
+      while (!olcumBitti) {
+        enCok = std::max(enCok, iplikSayisi(pid).value_or(0));
+        std::this_thread::sleep_for(50ms);
+      }
+      return enCok;
+    });
+
+    std::map<std::string, Saat::time_point> varis;
+    int yanitli = 0;
+    for (int i = 0; i < kIstek; ++i) {
+      auto [y, an] = sonuclar[i].get();
+      ASSERT_TRUE(y) << "request " << i << " got no answer\n" << k.log();
+      EXPECT_EQ(y->durum, 200) << i << " " << y->govde;
+      if (!istekler[i].beklenenGovde.empty()) EXPECT_EQ(y->govde, istekler[i].beklenenGovde) << i;
+      varis.emplace(istekler[i].anahtar + "#" + std::to_string(i), an);
+      ++yanitli;
+    }
+    const auto sure = Saat::now() - bas;
+    olcumBitti = true;
+    iplikEnCok = std::max(iplikEnCok, iplikOlcer.get());
+    EXPECT_EQ(yanitli, kIstek);
+
+    // Every request reached the scale once. One at a time: the round lasts at least as long
+    // as its tasks one after another.
+    auto satirlar = terazi.kayitSatirlari();
+    ASSERT_EQ(satirlar.size(), oncekiKayit + static_cast<std::size_t>(tur * kIstek));
+    std::vector<std::string> sira;
+    for (std::size_t s = satirlar.size() - kIstek; s < satirlar.size(); ++s) sira.push_back(kayitAnahtari(satirlar[s]));
+    std::vector<std::string> beklenen;
+    for (const auto& is : istekler) beklenen.push_back(is.anahtar);
+    auto siraliGorulen = sira;
+    std::ranges::sort(siraliGorulen);
+    std::ranges::sort(beklenen);
+    EXPECT_EQ(siraliGorulen, beklenen);
+    EXPECT_GE(sure, kIstek * kGecikme);
+
+    // The answers came back in the order the scale received the tasks: a send's answer
+    // arrives before that of the task the scale received after it. Sends carry their own
+    // key; a pair whose answers arrived within a few milliseconds is not told apart.
+    std::vector<Saat::time_point> gonderimSirasi;
+    for (const auto& a : sira) {
+      if (!a.starts_with("2:")) continue;
+      for (const auto& [anahtar, an] : varis) {
+        if (anahtar.starts_with(a + "#")) gonderimSirasi.push_back(an);
+      }
+    }
+    ASSERT_EQ(gonderimSirasi.size(), static_cast<std::size_t>(kIstek - 2 * (kIstek / 8)));
+    int tersSira = 0;
+    for (std::size_t s = 1; s < gonderimSirasi.size(); ++s) {
+      if (gonderimSirasi[s] + 15ms < gonderimSirasi[s - 1]) ++tersSira;
+    }
+    EXPECT_EQ(tersSira, 0);
+
+    std::this_thread::sleep_for(2s);
+    rssTur.push_back(rssKiB(pid).value_or(0));
+    std::printf("[ ölçüm ] tur %d: %d/%d yanıt, %lld ms, RSS %ld KiB\n", tur, yanitli, kIstek, ms(sure), rssTur.back());
+  }
+  std::printf("[ ölçüm ] RSS boşta %ld KiB, yükten sonra %ld / %ld / %ld KiB; en çok %ld iplik\n", rssBos, rssTur[0],
+              rssTur[1], rssTur[2], iplikEnCok);
+  // Round one may keep what the allocator holds for 200 threads; later rounds must not
+  // add to it, and the whole stays near idle.
+  EXPECT_LE(rssTur[2], rssTur[0] + 8 * 1024) << "memory grows round by round";
+  EXPECT_LE(rssTur[2], rssBos + 64 * 1024) << "memory does not return towards idle";
+  ::testing::Test::RecordProperty("rss_bos_kib", std::to_string(rssBos));
+  ::testing::Test::RecordProperty("rss_son_kib", std::to_string(rssTur[2]));
+}
+
+// An interrupt while 50 requests are in flight: the program ends with status 0, every
+// request either has its whole answer or sees its connection closed without a byte, and
+// no temporary file is left.
+TEST_F(Yuk, YukAltindaDurdurma) {
+  constexpr int kIstek = 50;
+  TeraziSim terazi({"--gecikme-ms", "300"});
+  Kopru k;
+  std::vector<Istek> istekler;
+  for (int i = 0; i < kIstek; ++i) istekler.push_back(istekYap(terazi, 9, i));
+  std::atomic<int> gonderilen{0};
+  std::vector<std::future<HamBaglanti::Okunan>> sonuclar;
+  for (const auto& is : istekler) {
+    sonuclar.push_back(std::async(std::launch::async, [&] {
+      HamBaglanti c(k.port());
+      if (!c.gonder(istekMetni(is.yontem, is.hedef, is.govde))) return HamBaglanti::Okunan{"gönderilemedi", true};
+      ++gonderilen;
+      return c.oku(60s);
+    }));
+  }
+  ASSERT_TRUE(bekleKadar([&] { return gonderilen == kIstek && !terazi.kayitSatirlari().empty(); }, 20s));
+  std::this_thread::sleep_for(200ms);
+
+  const auto bas = Saat::now();
+  k.surec().sinyal(SIGINT);
+  if (!wineAltinda()) {
+    // New connections are refused at once.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(baglanilabilir(k.port()));
+  }
+  const auto cikis = k.surec().bekle(60s);
+  const auto sure = Saat::now() - bas;
+  ASSERT_TRUE(cikis) << "the program did not end\n" << k.log();
+  EXPECT_EQ(*cikis, 0) << k.log();
+
+  std::map<int, int> durumlar;
+  int kapanan = 0;
+  for (int i = 0; i < kIstek; ++i) {
+    SCOPED_TRACE("istek " + std::to_string(i));
+    auto o = sonuclar[i].get();
+    EXPECT_TRUE(o.kapandi);
+    if (o.bayt.empty()) {
+      ++kapanan;
+      continue;
+    }
+    auto y = yanitCoz(o.bayt);
+    ASSERT_TRUE(y) << "a broken answer: " << o.bayt;
+    EXPECT_EQ(o.bayt, "") << "bytes after the answer";
+    ++durumlar[y->durum];
+    EXPECT_EQ(y->basliklar["connection"], "close");
+    if (y->durum == 200) {
+      if (!istekler[i].beklenenGovde.empty()) EXPECT_EQ(y->govde, istekler[i].beklenenGovde);
+    } else {
+      EXPECT_EQ(y->durum, 503) << y->govde;
+      EXPECT_TRUE(y->govde.starts_with("{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: ")) << y->govde;
+    }
+  }
+  std::string dagilim;
+  for (auto [d, n] : durumlar) dagilim += " " + std::to_string(d) + "x" + std::to_string(n);
+  std::printf("[ ölçüm ] kesmeden çıkışa %lld ms; %d istek: yanıt%s, yanıtsız kapanan %d; terazide %zu görev\n",
+              ms(sure), kIstek, dagilim.c_str(), kapanan, terazi.kayitSatirlari().size());
+  EXPECT_GE(durumlar[200], 1) << "requests running at the interrupt finish within the graceful stop";
+  EXPECT_LE(static_cast<std::size_t>(durumlar[200]), terazi.kayitSatirlari().size());
+}
+
+}  // namespace
+}  // namespace varnik::test
