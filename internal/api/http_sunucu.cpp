@@ -20,6 +20,7 @@
 #include "internal/api/http_adres.hpp"
 #include "internal/api/http_oturum.hpp"
 #include "internal/api/http_ortam.hpp"
+#include "internal/api/http_soket.hpp"
 #include "internal/ortak/log.hpp"
 
 namespace varnik::api {
@@ -59,11 +60,7 @@ Durum dinlemeyeAc(tcp::acceptor& d, const tcp::endpoint& uc, bool ciftYigin) {
     d.set_option(net::ip::v6_only(false), ec);
     if (ec) return hataDon(sistemHatasi("IPv4 bağlantıları da kabul edilemiyor", ec));
   }
-#if !defined(_WIN32)
-  // Lets a restarted server bind while old connections linger in TIME_WAIT. On Windows
-  // the same option would let two servers share the port, so it stays off there.
-  d.set_option(tcp::acceptor::reuse_address(true), ec);
-#endif
+  detay::dinlemeSecenekleri(d);
   d.bind(uc, ec);
   if (ec) return hataDon(sistemHatasi("adrese bağlanılamadı", ec));
   d.listen(net::socket_base::max_listen_connections, ec);
@@ -104,7 +101,9 @@ struct HttpSunucu::Ic {
     }
     auto uc = makineCoz(ioc, *parcalar);
     if (!uc) return hataDon(Hata::sar(baslik, uc.error()));
-    if (auto d2 = dinlemeyeAc(d, *uc, false); !d2) return hataDon(Hata::sar(baslik, d2.error()));
+    // "[::]" takes IPv4 as well, whatever the system's default for IPv6 sockets.
+    const bool ciftYigin = uc->address().is_v6() && uc->address().is_unspecified();
+    if (auto d2 = dinlemeyeAc(d, *uc, ciftYigin); !d2) return hataDon(Hata::sar(baslik, d2.error()));
     return d;
   }
 

@@ -29,46 +29,40 @@ TeraziSureci::~TeraziSureci() {
 
 std::expected<std::unique_ptr<TeraziSureci>, std::string> TeraziSureci::baslat(std::vector<std::string> argumanlar) {
   if (auto neden = teraziSimYoksaNeden()) return std::unexpected(*neden);
-  const std::string program = teraziSimYolu();
 
   auto ic = std::make_unique<Ic>();
-  boost::system::error_code e;
-  tcp::acceptor kabul(ic->io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  Ic& i = *ic;
+  tcp::acceptor kabul(i.io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
   argumanlar.insert(argumanlar.end(), {"--port", "0", "--ebeveyn-port", std::to_string(kabul.local_endpoint().port())});
-  auto surec = programBaslat(program, argumanlar);
+  auto surec = programBaslat(teraziSimYolu(), argumanlar);
   if (!surec) return std::unexpected(surec.error());
-  ic->surec = *surec;
+  i.surec = *surec;
+  // From here on the object owns the process: every way out closes the control
+  // connection and reaps it.
+  std::unique_ptr<TeraziSureci> sureci(new TeraziSureci(std::move(ic), 0));
 
   // Accept and read the ready line within a bound, so a simulator that fails to come up
   // fails the test instead of hanging it.
   std::string satir;
   bool kabulEdildi = false;
-  bool okundu = false;
   asio::streambuf tampon;
-  kabul.async_accept(ic->kontrol, [&](const boost::system::error_code& h) {
+  kabul.async_accept(i.kontrol, [&](const boost::system::error_code& h) {
     if (h) return;
     kabulEdildi = true;
-    asio::async_read_until(ic->kontrol, tampon, '\n', [&](const boost::system::error_code& h2, std::size_t n) {
-      if (h2) return;
-      satir.assign(asio::buffers_begin(tampon.data()), asio::buffers_begin(tampon.data()) + n);
-      okundu = true;
+    asio::async_read_until(i.kontrol, tampon, '\n', [&](const boost::system::error_code& h2, std::size_t n) {
+      if (!h2) satir.assign(asio::buffers_begin(tampon.data()), asio::buffers_begin(tampon.data()) + n);
     });
   });
-  ic->io.run_for(std::chrono::seconds(20));
+  i.io.run_for(std::chrono::seconds(20));
+  boost::system::error_code e;
   kabul.close(e);
-  if (!okundu) {
-    ic->kontrol.close(e);
-    programiBekle(ic->surec);
-    return std::unexpected(kabulEdildi ? "terazi-sim hazır satırı gelmedi" : "terazi-sim bağlanmadı");
-  }
+  if (satir.empty()) return std::unexpected(kabulEdildi ? "terazi-sim hazır satırı gelmedi" : "terazi-sim bağlanmadı");
   const std::string onek = "terazi-sim dinliyor 127.0.0.1:";
-  std::uint16_t port = 0;
   if (satir.rfind(onek, 0) != 0 ||
-      std::from_chars(satir.data() + onek.size(), satir.data() + satir.size(), port).ec != std::errc()) {
+      std::from_chars(satir.data() + onek.size(), satir.data() + satir.size(), sureci->port_).ec != std::errc()) {
     return std::unexpected("beklenmeyen hazır satırı: " + satir);
   }
-  ic->io.restart();
-  return std::unique_ptr<TeraziSureci>(new TeraziSureci(std::move(ic), port));
+  return sureci;
 }
 
 std::string teraziSimYolu() {
