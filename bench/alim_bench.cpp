@@ -1,8 +1,9 @@
 // Product intake, side by side with the bare parse of the same bytes: the router call for
 // "POST /v1/terazi/urunler" up to the deferred work (decoding, validation, hazirlaUrun),
-// and the send's pack building through the stand-in library. Every repetition of every
-// benchmark is interleaved at random with the others, so a noisy neighbour slows all of
-// them alike; the figures are ratios of medians.
+// and the send's pack building, once through the stand-in library and once through a
+// library that only streams the records to a file (the bridge's own share). Every
+// repetition of every benchmark is interleaved at random with the others, so a noisy
+// neighbour slows all of them alike; the figures are ratios of medians.
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/memorystream.h>
@@ -16,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "bench/akan_paket_kutuphanesi.hpp"
 #include "bench/govde.hpp"
 #include "bench/hemen_biten_kutuphane.hpp"
 #include "bench/tablo.hpp"
@@ -101,6 +103,10 @@ void alim(benchmark::State& st, const Govde& g) {
   const api::Yonlendirici yonlendirici = api::NewHandler(istemci);
   api::HttpIstek istek = gonderIstegi(g);
   for (auto _ : st) {
+    // The handler lets go of the body once it is decoded; each round gets it back.
+    st.PauseTiming();
+    istek.govde = g.metin;
+    st.ResumeTiming();
     // The prepared list is freed with the deferred work, at the end of each round, as it
     // is once the answer has gone out.
     auto yon = yonlendirici(istek);
@@ -126,14 +132,8 @@ std::vector<model::Urun> hazirUrunler(const Govde& g) {
   return urunler;
 }
 
-sdl::Client& paketIstemcisi() {
-  static HemenBitenKutuphane kutuphane(sdl::sistemKutuphanesi());
-  static const std::shared_ptr<sdl::Client> client = sdl::Client::NewClient(kutuphane);
-  return *client;
-}
-
-void paket(benchmark::State& st, const Govde& g) {
-  if (auto y = sdl::Load(); !y) {
+void gonder(benchmark::State& st, const Govde& g, sdl::Kutuphane& veri) {
+  if (auto y = veri.yukle(); !y) {
     st.SkipWithError(("SDLSYNC.dll yüklenemedi: " + y.error().metin()).c_str());
     return;
   }
@@ -142,14 +142,23 @@ void paket(benchmark::State& st, const Govde& g) {
     st.SkipWithError("ürünler hazırlanamadı");
     return;
   }
-  sdl::Client& client = paketIstemcisi();
+  HemenBitenKutuphane kutuphane(veri);
+  // Made here, so it is the client the completions go to while this benchmark runs.
+  const std::shared_ptr<sdl::Client> client = sdl::Client::NewClient(kutuphane);
   for (auto _ : st) {
-    const auto sonuc = client.UrunGonder(Baglam(), "127.0.0.1", 4001, urunler);
+    const auto sonuc = client->UrunGonder(Baglam(), "127.0.0.1", 4001, urunler);
     if (!sonuc || !sonuc->Basarili || sonuc->IslenenKayitSayisi != static_cast<std::int32_t>(urunler.size())) {
       st.SkipWithError(("gönderim başarısız: " + (sonuc ? sonuc->HataMesaji : sonuc.error().metin())).c_str());
       break;
     }
   }
+}
+
+void paket(benchmark::State& st, const Govde& g) { gonder(st, g, sdl::sistemKutuphanesi()); }
+
+void kopruPaketi(benchmark::State& st, const Govde& g) {
+  AkanPaketKutuphanesi akan;
+  gonder(st, g, akan);
 }
 
 // The console report as usual, and the median of each benchmark's repetitions kept.
@@ -190,8 +199,9 @@ void tabloyuYaz(const MedyanToplayici& t) {
   }
   for (const Boy& boy : b) {
     const auto parse = t.ms("ayristirma/" + boy.ad), alimMs = t.ms("alim/" + boy.ad),
-               paketMs = t.ms("paket/" + boy.ad), cozMs = t.ms("okuJSON/" + boy.ad);
-    if (!parse || !alimMs || !paketMs || !cozMs) {
+               paketMs = t.ms("paket/" + boy.ad), cozMs = t.ms("okuJSON/" + boy.ad),
+               kopruMs = t.ms("paket-kopru/" + boy.ad);
+    if (!parse || !alimMs || !paketMs || !cozMs || !kopruMs) {
       satirYaz("intake " + boy.ad, "not measured", "-", "missed");
       continue;
     }
@@ -201,6 +211,8 @@ void tabloyuYaz(const MedyanToplayici& t) {
              durumu(*alimMs / *parse <= 3.0));
     satirYaz(fmt::format("pack building / intake, {}", boy.ad), oran(*paketMs / *alimMs), "<= 3x",
              durumu(*paketMs / *alimMs <= 3.0));
+    satirYaz(fmt::format("  bridge's share (streaming library) / intake, {}", boy.ad), oran(*kopruMs / *alimMs),
+             "<= 3x", durumu(*kopruMs / *alimMs <= 3.0));
   }
   // Growth: time per product at each size against the smallest body.
   const auto ilkAlim = t.ms("alim/" + b.front().ad), ilkPaket = t.ms("paket/" + b.front().ad);
@@ -241,6 +253,7 @@ int main(int argc, char** argv) {
     kaydet("okuJSON", cozme);
     kaydet("alim", alim);
     kaydet("paket", paket);
+    kaydet("paket-kopru", kopruPaketi);
   }
 
   // Defaults first, so flags given on the command line win.

@@ -15,7 +15,7 @@ if(WIN32)
   endforeach()
   target_include_directories(varnik_deps SYSTEM INTERFACE ${_inc})
   target_compile_definitions(varnik_deps INTERFACE
-    FMT_HEADER_ONLY SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL
+    FMT_HEADER_ONLY SPDLOG_HEADER_ONLY SPDLOG_FMT_EXTERNAL SPDLOG_WCHAR_FILENAMES
     NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 UNICODE _UNICODE)
   target_compile_options(varnik_deps INTERFACE -Wa,-mbig-obj)
   target_link_libraries(varnik_deps INTERFACE ws2_32 mswsock)

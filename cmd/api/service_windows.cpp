@@ -91,7 +91,8 @@ void WINAPI servisAna(DWORD argc, LPWSTR* argv) {
   if (!oturum) return;
   SERVICE_STATUS_HANDLE tutamac = RegisterServiceCtrlHandlerExW(kServisAdiW, kontrolIsleyici, oturum);
   if (!tutamac) {
-    loglaf("servis kontrol işleyicisi kurulamadı: {}", sistemHatasi("RegisterServiceCtrlHandlerExW").metin());
+    loglaf("servis kontrol işleyicisi kurulamadı: {}",
+           sistemHatasi("RegisterServiceCtrlHandlerExW").metin());
     return;
   }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <system_error>
+#include <utility>
 
 #include "internal/api/fiyat.hpp"
 #include "internal/api/ip_adresi.hpp"
@@ -9,6 +10,43 @@
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
+namespace {
+
+// The trimmed text; the string itself when trimming leaves it as it is, so a request
+// being consumed hands its buffer on.
+template <class Metin>
+std::string kirpilmis(Metin&& metin) {
+  const std::string_view k = kirp(metin);
+  if (k.size() == metin.size()) return std::string(std::forward<Metin>(metin));
+  return std::string(k);
+}
+
+template <class Istek>
+Sonuclu<model::Urun> hazirla(Istek&& istek) {
+  std::string pluNo = kirpilmis(std::forward<Istek>(istek).PluNo);
+  if (pluNo.empty()) return hataDon(kPluNoZorunlu);
+  auto fiyat = fiyatYazi(istek.Fiyat);
+  if (!fiyat) return hataDon(fiyat.error());
+  const std::int32_t birim = istek.BirimNo == 0 ? 3 : istek.BirimNo;
+  std::string etiketFlag = kirpilmis(std::forward<Istek>(istek).EtiketFlag);
+  if (etiketFlag.empty()) etiketFlag = birim == 3 ? "27" : "28";
+
+  model::Urun urun;
+  urun.PluNo = std::move(pluNo);
+  urun.IndeksNo = kirpilmis(std::forward<Istek>(istek).IndeksNo);
+  urun.Barkod = std::forward<Istek>(istek).Barkod;
+  urun.Ad = std::forward<Istek>(istek).Ad;
+  urun.Fiyat = std::move(*fiyat);
+  urun.BirimNo = birim;
+  urun.GrupNo = istek.GrupNo;
+  urun.EtiketFormatNo = istek.EtiketFormatNo;
+  urun.BarkodFormatNo = istek.BarkodFormatNo;
+  urun.EtiketFlag = std::move(etiketFlag);
+  urun.RafOmruGun = istek.RafOmruGun;
+  return urun;
+}
+
+}  // namespace
 
 Sonuclu<int> portCoz(std::int32_t port) {
   if (port == 0) return kVarsayilanPort;
@@ -39,29 +77,9 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port) {
   return TeraziAdresi{std::move(*noktali), *gecerliPort};
 }
 
-Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek) {
-  const std::string_view pluNo = kirp(istek.PluNo);
-  if (pluNo.empty()) return hataDon(kPluNoZorunlu);
-  auto fiyat = fiyatYazi(istek.Fiyat);
-  if (!fiyat) return hataDon(fiyat.error());
-  const std::int32_t birim = istek.BirimNo == 0 ? 3 : istek.BirimNo;
-  std::string etiketFlag(kirp(istek.EtiketFlag));
-  if (etiketFlag.empty()) etiketFlag = birim == 3 ? "27" : "28";
+Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek) { return hazirla(istek); }
 
-  model::Urun urun;
-  urun.PluNo = std::string(pluNo);
-  urun.IndeksNo = std::string(kirp(istek.IndeksNo));
-  urun.Barkod = istek.Barkod;
-  urun.Ad = istek.Ad;
-  urun.Fiyat = std::move(*fiyat);
-  urun.BirimNo = birim;
-  urun.GrupNo = istek.GrupNo;
-  urun.EtiketFormatNo = istek.EtiketFormatNo;
-  urun.BarkodFormatNo = istek.BarkodFormatNo;
-  urun.EtiketFlag = std::move(etiketFlag);
-  urun.RafOmruGun = istek.RafOmruGun;
-  return urun;
-}
+Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek) { return hazirla(std::move(istek)); }
 
 std::string yaDa(std::string_view a, std::string_view b) {
   return std::string(bosMu(a) ? b : a);

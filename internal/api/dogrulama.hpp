@@ -29,8 +29,10 @@ Sonuclu<int> portMetin(std::string_view metin);
 // The address is tested before the port: a request with both wrong hears about the address.
 Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port);
 
-// One product request made into the record the scale link writes.
+// One product request made into the record the scale link writes. The second form
+// consumes the request: its texts move into the record instead of being copied.
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek);
+Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek);
 
 // a, unless a is blank; then b.
 std::string yaDa(std::string_view a, std::string_view b);

@@ -20,9 +20,12 @@ class Handler {
  public:
   explicit Handler(model::Istemci& istemci) : istemci_(&istemci) {}
 
-  Yonlendirme gonder(const HttpIstek& istek) const {
+  Yonlendirme gonder(HttpIstek& istek) const {
     gonderIstek govde;
     if (auto okundu = okuJSON(istek, govde); !okundu) return yazHata(okundu.error().metin());
+    // Nothing reads the body past decoding; a body near the limit would otherwise stay
+    // beside its products until the request ends.
+    std::string().swap(istek.govde);
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
     // Before any product is looked at, so the client's own wording of this case never
@@ -32,7 +35,8 @@ class Handler {
     std::vector<model::Urun> urunler;
     urunler.reserve(govde.Urunler.size());
     for (std::size_t i = 0; i < govde.Urunler.size(); ++i) {
-      auto urun = hazirlaUrun(govde.Urunler[i]);
+      // Consumed: each product's texts move on instead of being copied.
+      auto urun = hazirlaUrun(std::move(govde.Urunler[i]));
       if (!urun) {
         return yazHata(Hata::sar("urunler[" + std::to_string(i) + "]", std::move(urun.error())).metin());
       }

@@ -166,9 +166,12 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 
   void govdeOkundu(beast::error_code ec) {
     if (!ec) return istegiYonlendir(false);
-    // Any fault while the body arrives (the limit, a broken chunk) reaches the router as
-    // an unreadable body; a timeout or a vanished client leaves nobody to answer.
-    if (ec == http::error::body_limit || ayristirmaHatasi(ec)) return istegiYonlendir(true);
+    // Any fault while the body arrives (the limit, a broken chunk, the input ending before
+    // the body did) reaches the router as an unreadable body; a client that half-closed
+    // still reads the answer. A timeout or a reset leaves nobody to answer.
+    if (ec == http::error::body_limit || ec == http::error::partial_message || ayristirmaHatasi(ec)) {
+      return istegiYonlendir(true);
+    }
     kapat();
   }
 

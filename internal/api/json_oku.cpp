@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -89,8 +90,8 @@ struct Ziyaretci : F... {
 class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
  public:
   Cozucu(std::span<const Alan> kokAlanlari, const rapidjson::MemoryStream& akis,
-         std::span<const GizliSayi> gizli)
-      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli) {}
+         std::span<const GizliSayi> gizli, std::size_t urunTahmini)
+      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli), urunTahmini_(urunTahmini) {}
 
   // The top-level value was read in full.
   bool bitti() const noexcept { return yer_ == Yer::Bitti; }
@@ -218,6 +219,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     if (urunler == nullptr) return false;
     urunler_ = urunler->hedef;
     urunler_->clear();  // a repeated key: the last one wins
+    urunler_->reserve(urunTahmini_);
     yer_ = Yer::UrunDizisi;
     return true;
   }
@@ -266,6 +268,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   const rapidjson::MemoryStream& akis_;
   std::span<const GizliSayi> gizli_;
   std::size_t siradakiGizli_ = 0;
+  std::size_t urunTahmini_;
   std::span<const Alan> alanlar_;  // fields of the object being read
   std::array<Alan, 11> urunAlanlari_{};
   std::vector<urunIstek>* urunler_ = nullptr;
@@ -280,12 +283,24 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
 bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The product list is reserved once, for as many products as the body can hold: every
+// product is an object, so no more than the body has opening braces. A vector growing
+// instead would, near the limit, briefly hold old and new storage of some 180,000
+// products beside the body. A null in the list has no brace and simply grows it; the cap
+// keeps a body of nothing but braces from reserving beyond what it could fill.
+constexpr std::size_t kUrunBasinaEnAzBayt = 64;
+
+std::size_t urunTahmini(std::string_view govde) {
+  const auto parantez = static_cast<std::size_t>(std::count(govde.begin(), govde.end(), '{'));
+  return std::min(parantez, govde.size() / kUrunBasinaEnAzBayt);
+}
+
 enum class Okuma { Tamam, Gecersiz, SayiCokBuyuk };
 
 Okuma oku(std::string_view okunacak, std::span<const Alan> kokAlanlari, std::span<const GizliSayi> gizli) {
   // A stream with an explicit length: a NUL byte inside the body is data, not its end.
   rapidjson::MemoryStream akis(okunacak.data(), okunacak.size());
-  Cozucu cozucu(kokAlanlari, akis, gizli);
+  Cozucu cozucu(kokAlanlari, akis, gizli, urunTahmini(okunacak));
   rapidjson::Reader okuyucu;
   constexpr unsigned kBayraklar = rapidjson::kParseNumbersAsStringsFlag |
                                   rapidjson::kParseIterativeFlag |

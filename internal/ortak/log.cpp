@@ -5,6 +5,8 @@
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/spdlog.h>
 
+#include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -33,17 +35,23 @@ std::shared_ptr<spdlog::logger> simdiki() {
   return kayitci();
 }
 
+// The path arrives as UTF-8; spdlog wants the platform's own form. On Windows it is built
+// with wide file names, so that a folder with Turkish letters is the folder meant.
+spdlog::filename_t dosyaAdi(const std::string& yol) {
+  return std::filesystem::path(std::u8string(yol.begin(), yol.end())).native();
+}
+
 }  // namespace
 
 void logla(std::string_view mesaj) { simdiki()->info(mesaj); }
 
 Durum logDosyayaYonlendir(const std::string& yol) {
   try {
-    auto l = olustur(std::make_shared<spdlog::sinks::basic_file_sink_mt>(yol, false));
+    auto l = olustur(std::make_shared<spdlog::sinks::basic_file_sink_mt>(dosyaAdi(yol), false));
     std::lock_guard k(kayitciMu);
     kayitci() = std::move(l);
     return {};
-  } catch (const spdlog::spdlog_ex& e) {
+  } catch (const std::exception& e) {  // spdlog's own, or a path that is not UTF-8
     return hataDon(e.what());
   }
 }

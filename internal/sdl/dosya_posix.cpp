@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,6 +38,10 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
   Tanitici t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
   if (t.fd() < 0) return std::unexpected(hata("open", yol, errno));
   std::string icerik;
+  // A pack file runs to tens of MB: one buffer of its size, not a string doubling as it
+  // grows. Only a hint: the file is read to its end whatever its size turns out to be.
+  struct stat st;
+  if (::fstat(t.fd(), &st) == 0 && st.st_size > 0) icerik.reserve(static_cast<std::size_t>(st.st_size));
   char tampon[65536];
   for (;;) {
     const ssize_t n = ::read(t.fd(), tampon, sizeof tampon);

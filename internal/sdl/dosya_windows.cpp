@@ -44,6 +44,13 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!t.acik()) return std::unexpected(hata("open", yol));
   std::string icerik;
+  // A pack file runs to tens of MB: one buffer of its size, not a string doubling as it
+  // grows. Only a hint: the file is read to its end whatever its size turns out to be.
+  LARGE_INTEGER boyut;
+  if (GetFileSizeEx(t.h(), &boyut) && boyut.QuadPart > 0 &&
+      static_cast<unsigned long long>(boyut.QuadPart) < icerik.max_size()) {
+    icerik.reserve(static_cast<std::size_t>(boyut.QuadPart));
+  }
   char tampon[65536];
   for (;;) {
     DWORD n = 0;

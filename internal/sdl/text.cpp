@@ -66,6 +66,9 @@ Durum paketiUtf8eCevir(const std::string& yol) {
   if (!icerik) return std::unexpected(std::move(icerik.error()));
   auto metin = acpBytesToString(*icerik);
   if (!metin) return std::unexpected(std::move(metin.error()));
+  // A pack of many products runs to tens of MB: the bytes as saved go before the file's
+  // new content is put together, so at most two copies exist at once.
+  std::string().swap(*icerik);
   constexpr std::string_view kBas = "\xEF\xBB\xBF\r\n";
   std::string yeni;
   yeni.reserve(kBas.size() + metin->size());

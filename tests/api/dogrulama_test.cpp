@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace varnik::api {
 namespace {
@@ -262,6 +264,34 @@ TEST(HazirlaUrun, Hatalar) {
   const auto sifir = hazirlaUrun(fiyatsiz);
   ASSERT_TRUE(sifir.has_value());
   EXPECT_EQ(sifir->Fiyat, "0.00");
+}
+
+TEST(HazirlaUrun, TuketenBicimAyniKaydiKurar) {
+  // The consuming form moves texts out of the request; it must not read one it has
+  // already given away, nor hand over an untrimmed one.
+  const auto alanlari = [](const model::Urun& u) {
+    return std::tuple(u.PluNo, u.IndeksNo, u.Barkod, u.Ad, u.Fiyat, u.BirimNo, u.GrupNo, u.EtiketFormatNo,
+                      u.BarkodFormatNo, u.EtiketFlag, u.RafOmruGun);
+  };
+  urunIstek kirpilmamis = urunOrnegi();
+  kirpilmamis.EtiketFlag = " 28 ";
+  urunIstek uzunVeTemiz = urunOrnegi();
+  uzunVeTemiz.PluNo = std::string(40, '7');
+  uzunVeTemiz.IndeksNo = std::string(40, '8');
+  uzunVeTemiz.EtiketFlag = std::string(20, '9');
+  uzunVeTemiz.Ad = std::string(64, 'x');
+  uzunVeTemiz.BirimNo = 1;
+  urunIstek bosBayrak = urunOrnegi();
+  bosBayrak.IndeksNo = "   ";
+  for (const urunIstek& istek : {urunOrnegi(), kirpilmamis, uzunVeTemiz, bosBayrak}) {
+    SCOPED_TRACE(istek.PluNo);
+    const auto kopyalanan = hazirlaUrun(istek);
+    urunIstek tuketilecek = istek;
+    const auto tasinan = hazirlaUrun(std::move(tuketilecek));
+    ASSERT_TRUE(kopyalanan.has_value());
+    ASSERT_TRUE(tasinan.has_value());
+    EXPECT_EQ(alanlari(*tasinan), alanlari(*kopyalanan));
+  }
 }
 
 TEST(YaDa, BosOlanYerineIkinci) {

@@ -313,6 +313,8 @@ TEST(OkuJSON, DoubleAraligiDisindakiSayilar) {
     std::vector<std::string> fiyatlar;  // empty: the body is invalid
   } durumlar[] = {
       {R"({"urunler":[{"fiyat":1e400}]})", {"1e400"}},
+      // Products read before the reader stopped at the big number are not counted twice.
+      {R"({"ip":"1.2.3.4","urunler":[{"fiyat":1},{"fiyat":2.5},{"fiyat":3e400}]})", {"1", "2.5", "3e400"}},
       {R"({"urunler":[{"fiyat":-1E+400},{"fiyat":1e-400},{"fiyat":"2e400"}]})", {"-1E+400", "1e-400", "2e400"}},
       {R"({"urunler":[{"fiyat":)" + uzunTamsayi + "}]}", {uzunTamsayi}},
       {R"({"urunler":[{"fiyat":0.)" + uzunTamsayi + "e400}]}", {"0." + uzunTamsayi + "e400"}},

@@ -93,7 +93,7 @@ TEST_F(Ariza, GeriCagirmaZamanlamalari) {
   const fs::path ayar = calismaKlasoru() / "ayar.txt";
   std::ofstream(ayar).flush();
   TeraziSim terazi;
-  Kopru k(Ortam{{"SDLSYNC_SIM_AYAR", ayar.string()}});
+  Kopru k(Ortam{{"SDLSYNC_SIM_AYAR", programYolu(ayar)}});
   const char* modlar[] = {"", "erken", "iki", "durum:2", "durum:7", "gec:300", "iki", "erken"};
   int plu = 0;
   for (const char* mod : modlar) {
@@ -112,7 +112,7 @@ TEST_F(Ariza, BitisHicBildirilmez) {
   const fs::path ayar = calismaKlasoru() / "ayar.txt";
   std::ofstream(ayar).flush();
   TeraziSim terazi;
-  Kopru k(Ortam{{"SDLSYNC_SIM_AYAR", ayar.string()}});
+  Kopru k(Ortam{{"SDLSYNC_SIM_AYAR", programYolu(ayar)}});
   int plu = 0;
   for (const char* mod : {"hic", "bos"}) {
     SCOPED_TRACE(mod);

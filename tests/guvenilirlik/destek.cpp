@@ -53,4 +53,9 @@ std::optional<long> iplikSayisi(pid_t pid) { return durumDegeri(pid, "Threads");
 
 bool wineAltinda() { return programlar().wine(); }
 
+std::string programYolu(const fs::path& yol) {
+  const std::string mutlak = fs::absolute(yol).string();
+  return wineAltinda() ? "Z:" + mutlak : mutlak;
+}
+
 }  // namespace varnik::test

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +32,9 @@ std::optional<long> iplikSayisi(pid_t pid);
 
 // Whether the tests drive varnik.exe under Wine rather than the native program.
 bool wineAltinda();
+
+// A path of this machine as the program under test names it: under Wine through the
+// drive that maps the whole file system.
+std::string programYolu(const std::filesystem::path& yol);
 
 }  // namespace varnik::test

@@ -61,7 +61,10 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
   constexpr int kTur = 3;
   constexpr auto kGecikme = 30ms;
   TeraziSim terazi({"--gecikme-ms", std::to_string(kGecikme.count())});
-  Kopru k;
+  // The sanitizer holds freed memory back in its quarantine (256 MiB by default) to catch
+  // late uses; that would hide whether the program gives memory back. Without it, freed
+  // blocks are reused at once, as they are in the product.
+  Kopru k(Ortam{{"ASAN_OPTIONS", "detect_leaks=1:exitcode=86:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}});
   const pid_t pid = k.surec().pid();
   // Whatever the first requests set up once (the agent, the log) belongs to idle.
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(k.istek("GET", bilgiHedefi(terazi)));
@@ -106,7 +109,9 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
       auto [y, an] = sonuclar[i].get();
       ASSERT_TRUE(y) << "request " << i << " got no answer\n" << k.log();
       EXPECT_EQ(y->durum, 200) << i << " " << y->govde;
-      if (!istekler[i].beklenenGovde.empty()) EXPECT_EQ(y->govde, istekler[i].beklenenGovde) << i;
+      if (!istekler[i].beklenenGovde.empty()) {
+        EXPECT_EQ(y->govde, istekler[i].beklenenGovde) << i;
+      }
       varis.emplace(istekler[i].anahtar + "#" + std::to_string(i), an);
       ++yanitli;
     }
@@ -155,7 +160,7 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
   // Round one may keep what the allocator holds for 200 threads; later rounds must not
   // add to it, and the whole stays near idle.
   EXPECT_LE(rssTur[2], rssTur[0] + 8 * 1024) << "memory grows round by round";
-  EXPECT_LE(rssTur[2], rssBos + 64 * 1024) << "memory does not return towards idle";
+  EXPECT_LE(rssTur[2], rssBos + 32 * 1024) << "memory does not return towards idle";
   ::testing::Test::RecordProperty("rss_bos_kib", std::to_string(rssBos));
   ::testing::Test::RecordProperty("rss_son_kib", std::to_string(rssTur[2]));
 }
@@ -210,7 +215,9 @@ TEST_F(Yuk, YukAltindaDurdurma) {
     ++durumlar[y->durum];
     EXPECT_EQ(y->basliklar["connection"], "close");
     if (y->durum == 200) {
-      if (!istekler[i].beklenenGovde.empty()) EXPECT_EQ(y->govde, istekler[i].beklenenGovde);
+      if (!istekler[i].beklenenGovde.empty()) {
+        EXPECT_EQ(y->govde, istekler[i].beklenenGovde);
+      }
     } else {
       EXPECT_EQ(y->durum, 503) << y->govde;
       EXPECT_TRUE(y->govde.starts_with("{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: ")) << y->govde;

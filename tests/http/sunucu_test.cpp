@@ -243,6 +243,32 @@ std::string parcaliGovde(std::size_t toplam, std::size_t parca) {
   return s.append("0\r\n\r\n");
 }
 
+TEST(HttpSunucu, YarimKalanGovdeOkunamayanGovdeOlarakYanitlanir) {
+  struct Durum {
+    const char* ad;
+    std::string istek;
+  };
+  const Durum durumlar[] = {
+      {"uzunluklu", "POST /g HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n{\"ip\":"},
+      {"parçalı", "POST /g HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n40\r\n{\"ip\":"},
+      {"bozuk parça", "POST /g HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"},
+  };
+  CalisanSunucu s(govdeyiOlc);
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    TestIstemcisi c(s.port());
+    ASSERT_TRUE(c.gonder(d.istek));
+    // The client says it sends no more; it still reads the answer.
+    c.yazmayiKapat();
+    auto y = c.yanitAl();
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->result_int(), 400u);
+    EXPECT_EQ(y->body(), "istek gövdesi çok büyük");
+    EXPECT_FALSE(y->keep_alive());
+    EXPECT_EQ(c.sonuBekle(), TestIstemcisi::Son::kapandi);
+  }
+}
+
 TEST(HttpSunucu, GovdeSiniri) {
   constexpr std::size_t kSinir = 33554432;
   std::string tam(kSinir - 3, 'a');

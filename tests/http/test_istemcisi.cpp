@@ -98,6 +98,11 @@ TestIstemcisi::Son TestIstemcisi::sonuBekle(std::chrono::milliseconds sinir) {
   return Son::sifirlandi;
 }
 
+void TestIstemcisi::yazmayiKapat() {
+  error_code yoksay;
+  soket_.shutdown(tcp::socket::shutdown_send, yoksay);
+}
+
 void TestIstemcisi::kapat() {
   error_code yoksay;
   soket_.close(yoksay);

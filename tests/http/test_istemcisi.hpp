@@ -41,6 +41,9 @@ class TestIstemcisi {
   // Reads until the server ends the connection, data arrives or the limit passes.
   Son sonuBekle(std::chrono::milliseconds sinir = std::chrono::seconds(10));
 
+  // Ends the client's sending side; the server may still answer.
+  void yazmayiKapat();
+
   void kapat();
 
  private:

@@ -39,6 +39,20 @@ TEST(Utf8, GecerlilikKurallari) {
   EXPECT_EQ(s, "ş\uFFFD");
 }
 
+TEST(Utf8, AsciiAkisininIcindekiHataHerYerdeBulunur) {
+  // ASCII is checked eight bytes at a time: a fault must be found at every offset of
+  // and after such a run, and a valid character there must not be refused.
+  for (std::size_t once = 0; once <= 20; ++once) {
+    for (std::size_t sonra = 0; sonra <= 9; ++sonra) {
+      const std::string a(once, 'a'), b(sonra, 'b');
+      SCOPED_TRACE(testing::Message() << once << " + " << sonra);
+      EXPECT_TRUE(gecerliUtf8(a + "ş" + b));
+      EXPECT_FALSE(gecerliUtf8(a + "\xFF" + b));
+      EXPECT_FALSE(gecerliUtf8(a + "\xC5" + b));  // cut: a lead byte without its continuation
+    }
+  }
+}
+
 TEST(Hata, SarmaKendiMetniVeNedeni) {
   Hata h = Hata::sar("SDLSYNC.dll yüklenemedi", Hata("Failed to load x"));
   EXPECT_EQ(h.metin(), "SDLSYNC.dll yüklenemedi: Failed to load x");

@@ -188,7 +188,8 @@ class ServisTest : public ::testing::Test {
     logYolu_ = std::filesystem::temp_directory_path() / ("varnik_servis_test_" + ad + ".log");
     std::error_code yok;
     std::filesystem::remove(logYolu_, yok);
-    ASSERT_TRUE(logDosyayaYonlendir(logYolu_.string()));
+    const std::u8string utf8 = logYolu_.u8string();
+    ASSERT_TRUE(logDosyayaYonlendir(std::string(utf8.begin(), utf8.end())));
   }
   void TearDown() override {
     std::error_code yok;  // Windows keeps the open log file; a stray temp file is harmless
@@ -377,7 +378,8 @@ TEST_F(ServisTest, DurdurmaHerSeferindeUlasir) {
 
 TEST_F(ServisTest, SunucudanKacanIstisnaHataOlur) {
   SahtePlatform platform;
-  platform.baslat(varnikService([](std::stop_token) -> Durum { throw std::runtime_error("beklenmedik"); }));
+  platform.baslat(
+      varnikService([](std::stop_token) -> Durum { throw std::runtime_error("beklenmedik"); }));
   EXPECT_EQ(platform.sonuc(), (ServisSonucu{false, 1}));
   EXPECT_EQ(platform.tumRaporlar(), (std::vector{kBasliyor, kCalisiyor}));
   EXPECT_NE(log().find("varnik servis durdu: beklenmedik\n"), std::string::npos);

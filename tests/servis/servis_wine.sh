@@ -41,12 +41,15 @@ icerir() {  # icerir AÇIKLAMA METİN PARÇA
   [[ $2 == *"$3"* ]] || basarisiz "$1: '$3' yok; çıktı: $2"
 }
 
-# A Windows program's output without CRs; the program's exit status.
+# A Windows program's output without CRs; the program's exit status. The output goes
+# through a file, not a pipe: a Wine process may start services.exe, which then holds on
+# to its standard handles for as long as the prefix lives.
 w() {
-  local cikti rc
-  cikti=$("$kok/scripts/wine-run" "$@" 2>&1)
+  local rc
+  "$kok/scripts/wine-run" "$@" >"$is/w.$$.out" 2>&1 </dev/null
   rc=$?
-  printf '%s\n' "${cikti//$'\r'/}"
+  tr -d '\r' <"$is/w.$$.out"
+  rm -f "$is/w.$$.out"
   return $rc
 }
 winyol() {  # Wine shows / as drive Z:
@@ -111,7 +114,7 @@ baslat_uyuyan() {
   mkdir -p "$is"
   # The first run makes the prefix; do that before anything runs alongside.
   w cmd /c ver >/dev/null || { echo "Wine çalışmıyor" >&2; exit 1; }
-  "$kok/scripts/wine-run" "$(winyol "$bin/uyuyan.exe")" 300 >/dev/null 2>&1 &
+  "$kok/scripts/wine-run" "$(winyol "$bin/uyuyan.exe")" 300 >/dev/null 2>&1 </dev/null &
   uyuyan_pid=$!
   local son=$(($(date +%s) + 60))
   until [[ $(w sc query PlugPlay) == *SERVICE_NAME* ]]; do
@@ -155,6 +158,7 @@ vaka_durumlar() {
   beklenen "çalışırken çıkış kodu" "$(cikis_kodu)" 0
   local yanit
   yanit=$(curl -s -m 20 -w ' %{http_code}' "http://127.0.0.1:$port/v1/terazi/bilgi")
+  yanit=${yanit//$'\n'/}
   beklenen "servisteki sunucunun yanıtı" "$yanit" '{"basarili":false,"hataMesaji":"ip zorunlu"} 400'
 
   # Under the manager: parent services.exe, found; the decision follows the session.
