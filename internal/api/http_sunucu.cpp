@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -78,7 +79,10 @@ bool baskaAileyleDenenebilir(const Hata& h) {
 }  // namespace
 
 struct HttpSunucu::Ic {
-  Ic(SunucuAyarlari a, Yonlendirici y) : ortam(std::move(a), std::move(y)) {}
+  Ic(SunucuAyarlari a, Yonlendirici y) : ortam(std::move(a), std::move(y)) {
+    const unsigned sayi = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    for (unsigned i = 0; i < sayi; ++i) iocs.push_back(std::make_unique<net::io_context>(1));
+  }
 
   // Opens the listening socket on the acceptor's strand. An empty host listens on every
   // interface: IPv6 any accepting IPv4 as well where the system allows it, else IPv4 any.
@@ -87,7 +91,7 @@ struct HttpSunucu::Ic {
     const auto baslik = fmt::format("\"{}\" adresi dinlenemedi", adres);
     auto parcalar = detay::dinlemeAdresiAyir(adres);
     if (!parcalar) return hataDon(Hata::sar(baslik, parcalar.error()));
-    tcp::acceptor d(net::make_strand(ioc));
+    tcp::acceptor d(net::make_strand(*iocs.front()));
     if (parcalar->makine.empty()) {
       auto v6 = dinlemeyeAc(d, tcp::endpoint(tcp::v6(), parcalar->port), true);
       if (v6) return d;
@@ -99,7 +103,7 @@ struct HttpSunucu::Ic {
       }
       return d;
     }
-    auto uc = makineCoz(ioc, *parcalar);
+    auto uc = makineCoz(*iocs.front(), *parcalar);
     if (!uc) return hataDon(Hata::sar(baslik, uc.error()));
     // "[::]" takes IPv4 as well, whatever the system's default for IPv6 sockets.
     const bool ciftYigin = uc->address().is_v6() && uc->address().is_unspecified();
@@ -108,7 +112,10 @@ struct HttpSunucu::Ic {
   }
 
   void kabulEt() {
-    dinleyici->async_accept(net::make_strand(ioc), [this](error_code ec, tcp::socket soket) {
+    // Connections are dealt to the I/O contexts in turn; each context has one thread,
+    // which is all the serialising a connection's handlers need.
+    net::io_context& hedef = *iocs[siradaki++ % iocs.size()];
+    dinleyici->async_accept(hedef, [this](error_code ec, tcp::socket soket) {
       if (!dinleyici->is_open() || ortam.kapaniyor) return;
       if (ec) {
         // Running out of descriptors and the like passes; retry with a growing pause.
@@ -132,7 +139,7 @@ struct HttpSunucu::Ic {
     });
   }
 
-  void ioIpligi() {
+  void ioIpligi(net::io_context& ioc) {
     for (;;) {
       try {
         ioc.run();
@@ -161,11 +168,22 @@ struct HttpSunucu::Ic {
     cv.wait(k, [&] { return bitti; });
   }
 
-  // Declared first, destroyed last: connections that the I/O context still holds leave
-  // the register while the context is destroyed.
+  void durdurVeKatil() {
+    calismaBekcileri.clear();
+    for (auto& ioc : iocs) ioc->stop();
+    for (auto& t : ioIplikleri) t.join();
+    ioIplikleri.clear();
+  }
+
+  // Declared first, destroyed last: connections that the I/O contexts still hold leave
+  // the register while the contexts are destroyed.
   detay::SunucuOrtami ortam;
-  net::io_context ioc;
-  std::optional<net::executor_work_guard<net::io_context::executor_type>> calismaBekcisi;
+  // One I/O context per I/O thread; the acceptor lives on the first. With one context
+  // shared by every thread, the threads spent a good part of their time queued on its
+  // scheduler's lock and on each connection's strand.
+  std::vector<std::unique_ptr<net::io_context>> iocs;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> calismaBekcileri;
+  std::size_t siradaki = 0;  // the next connection's context; used on the acceptor's thread only
   std::optional<tcp::acceptor> dinleyici;
   std::optional<net::steady_timer> kabulZamanlayici;
   std::chrono::milliseconds kabulBeklemesi{0};
@@ -217,16 +235,14 @@ Durum HttpSunucu::dinle() {
   const auto port = dinleyici->local_endpoint(ec).port();
   ic_->dinleyici.emplace(std::move(*dinleyici));
   ic_->kabulZamanlayici.emplace(ic_->dinleyici->get_executor());
-  ic_->calismaBekcisi.emplace(ic_->ioc.get_executor());
+  for (auto& ioc : ic_->iocs) ic_->calismaBekcileri.emplace_back(ioc->get_executor());
   ic_->kabulEt();
-  const unsigned sayi = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
   try {
-    for (unsigned i = 0; i < sayi; ++i) ic_->ioIplikleri.emplace_back([ic = ic_.get()] { ic->ioIpligi(); });
+    for (auto& ioc : ic_->iocs) {
+      ic_->ioIplikleri.emplace_back([ic = ic_.get(), c = ioc.get()] { ic->ioIpligi(*c); });
+    }
   } catch (const std::exception& e) {
-    ic_->calismaBekcisi.reset();
-    ic_->ioc.stop();
-    for (auto& t : ic_->ioIplikleri) t.join();
-    ic_->ioIplikleri.clear();
+    ic_->durdurVeKatil();
     hazirOl(0);
     return hataDon(fmt::format("\"{}\" adresi dinlenemedi: iş parçacığı başlatılamadı: {}",
                                ic_->ortam.ayarlar.adres, e.what()));
@@ -315,10 +331,7 @@ void HttpSunucu::bitir() {
     cv.wait(k, [&] { return kalan == 0; });
   }
   ic_->ortam.isler.hepsiniBitir();
-  ic_->calismaBekcisi.reset();
-  ic_->ioc.stop();
-  for (auto& t : ic_->ioIplikleri) t.join();
-  ic_->ioIplikleri.clear();
+  ic_->durdurVeKatil();
 }
 
 }  // namespace varnik::api

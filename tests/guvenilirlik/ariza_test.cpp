@@ -99,7 +99,12 @@ TEST_F(Ariza, GeriCagirmaZamanlamalari) {
   for (const char* mod : modlar) {
     SCOPED_TRACE(mod);
     std::ofstream(ayar, std::ios::trunc) << "SDLSYNC_SIM_GERI_CAGIRMA=" << mod << "\n";
+    const auto bas = Saat::now();
     for (int tur = 0; tur < 3; ++tur) hepsiDogru(k, terazi, std::to_string(++plu));
+    // The switch is in force: nine tasks each reported 300 ms late.
+    if (std::string_view(mod) == "gec:300") {
+      EXPECT_GE(Saat::now() - bas, 9 * 300ms);
+    }
   }
   EXPECT_EQ(terazi.kayitSatirlari().size(), std::size(modlar) * 9);
   beklenmeyenSatirYok(k);

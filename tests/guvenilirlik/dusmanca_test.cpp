@@ -1,6 +1,6 @@
 // Hostile input over real sockets against the real program: bodies built to exhaust the
 // decoder, bodies that break off, clients that trickle or idle, requests pipelined on one
-// connection. Every answer must be the specified one and the program must keep serving.
+// connection. Every answer must be the one the API promises, and the program must keep serving.
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

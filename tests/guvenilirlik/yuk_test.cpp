@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <future>
 #include <map>
@@ -58,7 +59,8 @@ std::string kayitAnahtari(const std::string& satir) {
 TEST_F(Yuk, IkiYuzEsZamanliIstek) {
   if (wineAltinda()) GTEST_SKIP() << "measured natively, where /proc shows the program";
   constexpr int kIstek = 200;
-  constexpr int kTur = 3;
+  // Three rounds here; VARNIK_YUK_TUR asks for more, for a longer look at memory.
+  const int kTur = std::max(3, std::atoi(std::getenv("VARNIK_YUK_TUR") ? std::getenv("VARNIK_YUK_TUR") : "3"));
   constexpr auto kGecikme = 30ms;
   TeraziSim terazi({"--gecikme-ms", std::to_string(kGecikme.count())});
   // The sanitizer holds freed memory back in its quarantine (256 MiB by default) to catch
@@ -155,14 +157,16 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
     rssTur.push_back(rssKiB(pid).value_or(0));
     std::printf("[ ölçüm ] tur %d: %d/%d yanıt, %lld ms, RSS %ld KiB\n", tur, yanitli, kIstek, ms(sure), rssTur.back());
   }
-  std::printf("[ ölçüm ] RSS boşta %ld KiB, yükten sonra %ld / %ld / %ld KiB; en çok %ld iplik\n", rssBos, rssTur[0],
-              rssTur[1], rssTur[2], iplikEnCok);
+  std::string turlar;
+  for (long r : rssTur) turlar += " " + std::to_string(r);
+  std::printf("[ ölçüm ] RSS boşta %ld KiB, turlardan sonra%s KiB; en çok %ld iplik\n", rssBos, turlar.c_str(),
+              iplikEnCok);
   // Round one may keep what the allocator holds for 200 threads; later rounds must not
   // add to it, and the whole stays near idle.
-  EXPECT_LE(rssTur[2], rssTur[0] + 8 * 1024) << "memory grows round by round";
-  EXPECT_LE(rssTur[2], rssBos + 32 * 1024) << "memory does not return towards idle";
+  EXPECT_LE(rssTur.back(), rssTur[0] + 8 * 1024) << "memory grows round by round";
+  EXPECT_LE(rssTur.back(), rssBos + 32 * 1024) << "memory does not return towards idle";
   ::testing::Test::RecordProperty("rss_bos_kib", std::to_string(rssBos));
-  ::testing::Test::RecordProperty("rss_son_kib", std::to_string(rssTur[2]));
+  ::testing::Test::RecordProperty("rss_son_kib", std::to_string(rssTur.back()));
 }
 
 // An interrupt while 50 requests are in flight: the program ends with status 0, every

@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# The installer and uninstaller under Wine, each case in a fresh Wine prefix of its own:
+#
+#   kurulum_wine.sh urun|servis
+#
+# urun: the product installer (varnik.exe), silent, into the default folder under Program
+#   Files, without SDLSYNC.dll: files, service and list entry in place, the service left
+#   stopped; then a silent uninstall with /HEPSI takes the library and log along.
+# servis: the installer built with the test service (servis_deneme.exe in varnik.exe's
+#   place: under Wine a service runs in session 1, where varnik.exe rightly picks console
+#   mode and Wine's manager gives up on it after its start timeout), with the library in
+#   the folder: the service is started and answers HTTP on 127.0.0.1; an upgrade stops
+#   it, replaces the exe, keeps the log and the library and starts it again; a silent
+#   uninstall removes service and program and keeps the log and the library.
+#
+# Environment (ctest sets it): VARNIK_DERLEME, the win32 build (bin/ holds varnik.exe,
+# servis_deneme.exe, uyuyan.exe, SDLSYNC.dll); VARNIK_KURULUM_IS, a work folder.
+# Exit status 0 passed, 1 failed, 77 skipped (what is missing is printed).
+#
+# Wine ends services.exe, and the services it started, once the last ordinary process
+# of the prefix has exited, so a sleeper runs for the length of a case. Every way out
+# stops and deletes the service and ends the sleeper and the prefix's server.
+set -uo pipefail
+
+vaka=${1:?"kullanım: kurulum_wine.sh urun|servis"}
+kok=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+derleme=${VARNIK_DERLEME:?VARNIK_DERLEME gerekli}
+bin=$derleme/bin
+is=${VARNIK_KURULUM_IS:?VARNIK_KURULUM_IS gerekli}/$vaka
+export VARNIK_WINEPREFIX=$is/wine
+export WINEPREFIX=$VARNIK_WINEPREFIX
+export WINEDEBUG=-all
+ad=VarnikServis
+kaldirma_anahtari='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnik'
+servis_anahtari='HKLM\System\CurrentControlSet\Services\VarnikServis'
+
+hatalar=0
+basarisiz() {
+  echo "BAŞARISIZ: $*" >&2
+  hatalar=$((hatalar + 1))
+}
+atla() {
+  echo "ATLANDI ($vaka): $*"
+  exit 77
+}
+beklenen() {  # beklenen AÇIKLAMA GERÇEK BEKLENEN
+  [[ $2 == "$3" ]] || basarisiz "$1: '$2' (beklenen '$3')"
+}
+icerir() {  # icerir AÇIKLAMA METİN PARÇA
+  [[ $2 == *"$3"* ]] || basarisiz "$1: '$3' yok; çıktı: $2"
+}
+dosya_var() { [[ -f $2 ]] || basarisiz "$1: $2 yok"; }
+dosya_yok() { [[ ! -e $2 ]] || basarisiz "$1: $2 kaldı"; }
+
+command -v makensis >/dev/null 2>&1 || atla "makensis yok (Debian paketi nsis; scripts/setup kurar)"
+
+# A Windows program's output without CRs; its exit status. Through a file, not a pipe:
+# a Wine process may start services.exe, which then keeps its standard handles.
+w() {
+  local rc
+  "$kok/scripts/wine-run" "$@" >"$is/w.$$.out" 2>&1 </dev/null
+  rc=$?
+  tr -d '\r' <"$is/w.$$.out"
+  rm -f "$is/w.$$.out"
+  return $rc
+}
+winyol() {  # Wine shows / as drive Z:
+  local p=${1//\//\\}
+  printf 'Z:%s' "$p"
+}
+bos_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+hal() { w sc query "$ad" | sed -n 's/^ *STATE *: *\([0-9]*\).*/\1/p'; }
+bekle_hal() {  # bekle_hal HAL SANİYE
+  local son=$(($(date +%s) + $2)) h
+  while (($(date +%s) < son)); do
+    h=$(hal)
+    [[ $h == "$1" ]] && return 0
+    sleep 0.2
+  done
+  echo "durum $1 gelmedi; son durum '${h:-yok}'" >&2
+  return 1
+}
+# A registry key as regedit text (UTF-8, no CRs): reg query prints through the ANSI code
+# page, which would garble the Turkish letters.
+kayit() {
+  rm -f "$is/kayit.reg"
+  w reg export "$1" "$(winyol "$is/kayit.reg")" /y >/dev/null || return 1
+  iconv -f UTF-16 -t UTF-8 "$is/kayit.reg" | tr -d '\r'
+}
+
+servisi_kaldir() {
+  if [[ -n $(hal) ]]; then
+    w sc stop "$ad" >/dev/null
+    bekle_hal 1 90 >/dev/null 2>&1
+    w sc delete "$ad" >/dev/null
+  fi
+}
+
+uyuyan_pid=
+temizle() {
+  set +e
+  if [[ -n $uyuyan_pid ]]; then
+    servisi_kaldir
+    kill "$uyuyan_pid" 2>/dev/null
+    wait "$uyuyan_pid" 2>/dev/null
+  fi
+  timeout 20 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
+}
+trap temizle EXIT
+
+taze_onek() {  # a fresh prefix with a sleeper in it and the service manager answering
+  wineserver -k 2>/dev/null
+  rm -rf "$is"
+  mkdir -p "$is"
+  w cmd /c ver >/dev/null || { echo "Wine çalışmıyor" >&2; exit 1; }
+  "$kok/scripts/wine-run" "$(winyol "$bin/uyuyan.exe")" 300 >/dev/null 2>&1 </dev/null &
+  uyuyan_pid=$!
+  local son=$(($(date +%s) + 60))
+  until [[ $(w sc query PlugPlay) == *SERVICE_NAME* ]]; do
+    (($(date +%s) < son)) || { echo "Wine'ın servis yöneticisi yanıt vermedi" >&2; exit 1; }
+    sleep 0.5
+  done
+}
+
+paketle() {  # paketle ÇIKTI [--test-exe EXE]
+  local cikti=$1
+  shift
+  "$kok/scripts/package" --build-dir "$derleme" --no-build --output "$cikti" "$@" \
+    >"$is/package.out" 2>&1 || { cat "$is/package.out" >&2; echo "kurulum derlenemedi" >&2; exit 1; }
+}
+
+# The uninstaller copies itself away and runs the copy, so its own process ends at once;
+# the list entry is the last thing it removes.
+kaldir() {  # kaldir KLASÖR_WIN [ARGÜMAN...]: runs the uninstaller and waits for it
+  local klasor=$1
+  shift
+  w "$klasor\\kaldir.exe" /S "$@" >/dev/null
+  beklenen "kaldırıcının çıkış kodu" "$?" 0
+  local son=$(($(date +%s) + 120))
+  while w reg query "$kaldirma_anahtari" >/dev/null; do
+    (($(date +%s) < son)) || { basarisiz "kaldırma bitmedi (programlar listesinde duruyor)"; return 1; }
+    sleep 0.5
+  done
+}
+
+program_dosyalari=(varnik.exe kaldir.exe BENIOKU.txt windows-servis.md)
+
+vaka_urun() {
+  [[ -f $bin/varnik.exe ]] || atla "varnik.exe yok ($bin)"
+  taze_onek
+  local kurulum=$is/varnik-kurulum.exe
+  paketle "$kurulum"
+  local klasor="$WINEPREFIX/drive_c/Program Files/Varnik"
+  local klasor_win='C:\Program Files\Varnik'
+
+  w "$(winyol "$kurulum")" /S >/dev/null
+  beklenen "kurulumun çıkış kodu" "$?" 0
+  local f
+  for f in "${program_dosyalari[@]}"; do dosya_var "kurulan dosya" "$klasor/$f"; done
+  dosya_yok "üreticinin kütüphanesi kurulumla gelmemeli" "$klasor/SDLSYNC.dll"
+  dosya_yok "başlamayan servisin günlüğü" "$klasor/varnik_servis.log"
+
+  # It is the program: run in a console beside no library, it says what is missing.
+  local cikti
+  cikti=$(w "$klasor_win\\varnik.exe")
+  beklenen "kurulan varnik.exe'nin çıkış kodu" "$?" 1
+  icerir "kurulan varnik.exe" "$cikti" "SDLSYNC.dll bulunamadı (C:\\Program Files\\Varnik\\SDLSYNC.dll)"
+
+  beklenen "kütüphanesiz servis başlatılmamalı" "$(hal)" 1
+  local k
+  k=$(kayit "$servis_anahtari") || basarisiz "servis kaydı yok"
+  icerir "servis: kendi süreci" "$k" '"Type"=dword:00000010'
+  icerir "servis: otomatik başlar" "$k" '"Start"=dword:00000002'
+  icerir "servis: tam yol, tırnaklı" "$k" '"ImagePath"="\"C:\\Program Files\\Varnik\\varnik.exe\""'
+  icerir "servis: görünen ad" "$k" '"DisplayName"="Varnik terazi köprüsü"'
+  icerir "servis: açıklama" "$k" '"Description"="Mağaza yazılımı ile ağdaki etiket terazileri'
+  [[ $k == *'"Environment"'* ]] && basarisiz "/ADDR verilmeden Environment yazıldı"
+
+  k=$(kayit "$kaldirma_anahtari") || basarisiz "programlar listesinde yok"
+  icerir "liste: ad" "$k" '"DisplayName"="Varnik terazi köprüsü"'
+  icerir "liste: kaldırıcı" "$k" '"UninstallString"="\"C:\\Program Files\\Varnik\\kaldir.exe\""'
+  icerir "liste: sessiz kaldırıcı" "$k" '"QuietUninstallString"="\"C:\\Program Files\\Varnik\\kaldir.exe\" /S"'
+  icerir "liste: klasör" "$k" '"InstallLocation"="C:\\Program Files\\Varnik"'
+
+  # What the shop adds later goes too when asked for.
+  cp "$bin/SDLSYNC.dll" "$klasor/" 2>/dev/null || : >"$klasor/SDLSYNC.dll"
+  printf 'eski satır\r\n' >"$klasor/varnik_servis.log"
+  kaldir "$klasor_win" /HEPSI || return
+  beklenen "kaldırdıktan sonra servis" "$(hal)" ""
+  dosya_yok "/HEPSI ile kaldırınca klasör" "$klasor"
+}
+
+vaka_servis() {
+  [[ -f $bin/SDLSYNC.dll ]] || atla "SDLSYNC.dll yok ($bin); sim hedefi derlenmemiş"
+  [[ -f $bin/servis_deneme.exe ]] || atla "servis_deneme.exe yok ($bin)"
+  taze_onek
+  local kurulum=$is/kurulum-1.exe yeni_kurulum=$is/kurulum-2.exe
+  # Without its debug information the test service packs ten times faster.
+  local eski=$is/eski.exe yeni=$is/yeni.exe
+  i686-w64-mingw32-strip -o "$eski" "$bin/servis_deneme.exe" || { basarisiz "strip"; return; }
+  paketle "$kurulum" --test-exe "$eski"
+  # The upgrade's exe differs from the first by bytes past the image, which Windows
+  # ignores; that tells the two apart once installed.
+  cp "$eski" "$yeni"
+  printf 'varnik-yukseltme-%s' "$$" >>"$yeni"
+  paketle "$yeni_kurulum" --test-exe "$yeni"
+
+  local klasor=$WINEPREFIX/drive_c/VarnikDeneme klasor_win='C:\VarnikDeneme'
+  mkdir -p "$klasor"
+  cp "$bin/SDLSYNC.dll" "$klasor/"
+  printf 'eski satır 1\r\neski satır 2\n' >"$klasor/varnik_servis.log"
+  local port
+  port=$(bos_port)
+
+  # /D= comes last and unquoted, so this folder has no blank (the other case's has).
+  w "$(winyol "$kurulum")" /S "/ADDR=127.0.0.1:$port" "/D=$klasor_win" >/dev/null
+  beklenen "kurulumun çıkış kodu" "$?" 0
+  local f
+  for f in "${program_dosyalari[@]}"; do dosya_var "kurulan dosya" "$klasor/$f"; done
+  cmp -s "$eski" "$klasor/varnik.exe" || basarisiz "kurulan exe paketteki değil"
+  beklenen "kütüphane varken servis" "$(hal)" 4
+  local yanit
+  yanit=$(curl -s -m 20 -w ' %{http_code}' "http://127.0.0.1:$port/v1/terazi/bilgi")
+  beklenen "kurulan servisin yanıtı" "${yanit//$'\n'/}" '{"basarili":false,"hataMesaji":"ip zorunlu"} 400'
+  local k
+  k=$(w reg query "$servis_anahtari" /v Environment)
+  icerir "servisin dinleme adresi" "$k" "ADDR=127.0.0.1:$port"
+
+  # The upgrade also moves the service to another port, which it only listens on when
+  # the existing service's command line was really changed.
+  local eski_port=$port
+  port=$(bos_port)
+  w "$(winyol "$yeni_kurulum")" /S "/ADDR=127.0.0.1:$port" "/D=$klasor_win" >/dev/null
+  beklenen "yükseltmenin çıkış kodu" "$?" 0
+  cmp -s "$yeni" "$klasor/varnik.exe" || basarisiz "yükseltme exe'yi değiştirmedi"
+  cmp -s "$bin/SDLSYNC.dll" "$klasor/SDLSYNC.dll" || basarisiz "yükseltme kütüphaneye dokundu"
+  beklenen "yükseltmeden sonra servis" "$(hal)" 4
+  yanit=$(curl -s -m 20 -w ' %{http_code}' "http://127.0.0.1:$port/v1/terazi/bilgi")
+  beklenen "yükseltilen servisin yanıtı" "${yanit//$'\n'/}" '{"basarili":false,"hataMesaji":"ip zorunlu"} 400'
+  local log=$klasor/varnik_servis.log
+  beklenen "eski günlük satırları" "$(head -n 2 "$log")" $'eski satır 1\r\neski satır 2'
+  # One start by the installer, one by the upgrade, with an orderly stop between.
+  beklenen "servisin başlangıçları" "$(grep -o "varnik dinleniyor 127.0.0.1:[0-9]* " "$log" | tr '\n' ,)" \
+    "varnik dinleniyor 127.0.0.1:$eski_port ,varnik dinleniyor 127.0.0.1:$port ,"
+  k=$(w reg query "$servis_anahtari" /v Environment)
+  icerir "yükseltmeden sonra dinleme adresi" "$k" "ADDR=127.0.0.1:$port"
+  grep -q 'servis durdu' "$log" && basarisiz "yükseltmede servis hatayla durdu: $(cat "$log")"
+
+  kaldir "$klasor_win" || return
+  beklenen "kaldırdıktan sonra servis" "$(hal)" ""
+  curl -s -m 5 -o /dev/null "http://127.0.0.1:$port/v1/terazi/bilgi" && basarisiz "kaldırılan servis hâlâ yanıt veriyor"
+  for f in "${program_dosyalari[@]}" mod.txt; do dosya_yok "kaldırılan dosya" "$klasor/$f"; done
+  cmp -s "$bin/SDLSYNC.dll" "$klasor/SDLSYNC.dll" || basarisiz "kaldırma kütüphaneyi sildi"
+  beklenen "kaldırmadan sonra günlüğün başı" "$(head -n 2 "$log" 2>/dev/null)" $'eski satır 1\r\neski satır 2'
+}
+
+case $vaka in
+  urun | servis) "vaka_$vaka" ;;
+  *) echo "bilinmeyen vaka: $vaka" >&2; exit 2 ;;
+esac
+
+if ((hatalar)); then
+  echo "$vaka: $hatalar denetim başarısız"
+  exit 1
+fi
+echo "$vaka: geçti"
