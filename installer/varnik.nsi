@@ -87,10 +87,19 @@ Function .onInit
   ${GetOptions} $0 "/ADDR=" $dinlemeAdresi
   ${If} ${Errors}
     StrCpy $dinlemeAdresi ""
-  ${EndIf}
-  ; The address goes into a registry value and, in test builds, a command line; quotes
-  ; and blanks would break out of either.
-  ${If} $dinlemeAdresi != ""
+    ; Present but not understood (quoted as a whole, say): never ignored in silence.
+    Push $0
+    Push "/ADDR="
+    Call metinIcerir
+    Pop $1
+    ${If} $1 == 1
+      MessageBox MB_ICONSTOP "Dinleme adresi anlaşılamadı; /ADDR=127.0.0.1:3005 biçiminde, tırnaksız verin." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${Else}
+    ; The address goes into a registry value and, in test builds, a command line;
+    ; quotes and blanks would break out of either.
     Push $dinlemeAdresi
     Push '"'
     Call metinIcerir
@@ -99,9 +108,10 @@ Function .onInit
     Push " "
     Call metinIcerir
     Pop $2
-    ${If} $1 == 1
+    ${If} $dinlemeAdresi == ""
+    ${OrIf} $1 == 1
     ${OrIf} $2 == 1
-      MessageBox MB_ICONSTOP "Geçersiz dinleme adresi: $dinlemeAdresi" /SD IDOK
+      MessageBox MB_ICONSTOP "Geçersiz dinleme adresi: '$dinlemeAdresi'" /SD IDOK
       SetErrorLevel 2
       Quit
     ${EndIf}

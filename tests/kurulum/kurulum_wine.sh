@@ -8,8 +8,9 @@
 #   stopped; then a silent uninstall with /HEPSI takes the library and log along.
 # servis: the installer built with the test service (servis_deneme.exe in varnik.exe's
 #   place: under Wine a service runs in session 1, where varnik.exe rightly picks console
-#   mode and Wine's manager gives up on it after its start timeout), with the library in
-#   the folder: the service is started and answers HTTP on 127.0.0.1; an upgrade stops
+#   mode and Wine's manager gives up on it after its start timeout): without the library
+#   the service is registered and not started; with the library put in and the installer
+#   run again it is started and answers HTTP on 127.0.0.1; an upgrade stops
 #   it, replaces the exe, keeps the log and the library and starts it again; a silent
 #   uninstall removes service and program and keeps the log and the library.
 #
@@ -155,6 +156,16 @@ vaka_urun() {
   local klasor="$WINEPREFIX/drive_c/Program Files/Varnik"
   local klasor_win='C:\Program Files\Varnik'
 
+  # A listen address that would be lost or mangled stops the installer before it
+  # changes anything.
+  local adres
+  for adres in "/ADDR=127.0.0.1 :3005" "/ADDR=" "/ADDR=127.0.0.1:3005\""; do
+    w "$(winyol "$kurulum")" /S "$adres" >/dev/null
+    beklenen "kurulum $adres: çıkış kodu" "$?" 2
+    dosya_yok "kurulum $adres" "$klasor"
+    [[ -z $(hal) ]] || basarisiz "kurulum $adres servisi kaydetti"
+  done
+
   w "$(winyol "$kurulum")" /S >/dev/null
   beklenen "kurulumun çıkış kodu" "$?" 0
   local f
@@ -209,18 +220,28 @@ vaka_servis() {
 
   local klasor=$WINEPREFIX/drive_c/VarnikDeneme klasor_win='C:\VarnikDeneme'
   mkdir -p "$klasor"
-  cp "$bin/SDLSYNC.dll" "$klasor/"
   printf 'eski satır 1\r\neski satır 2\n' >"$klasor/varnik_servis.log"
   local port
   port=$(bos_port)
 
+  # Without the library: registered, not started (the test service would have written
+  # mod.txt and a "servis durdu" line the moment it ran).
   # /D= comes last and unquoted, so this folder has no blank (the other case's has).
   w "$(winyol "$kurulum")" /S "/ADDR=127.0.0.1:$port" "/D=$klasor_win" >/dev/null
-  beklenen "kurulumun çıkış kodu" "$?" 0
+  beklenen "kütüphanesiz kurulumun çıkış kodu" "$?" 0
   local f
   for f in "${program_dosyalari[@]}"; do dosya_var "kurulan dosya" "$klasor/$f"; done
   cmp -s "$eski" "$klasor/varnik.exe" || basarisiz "kurulan exe paketteki değil"
-  beklenen "kütüphane varken servis" "$(hal)" 4
+  beklenen "kütüphanesiz servis" "$(hal)" 1
+  sleep 1
+  dosya_yok "kütüphanesiz servis çalıştırılmış" "$klasor/mod.txt"
+  beklenen "kütüphanesiz kurulumdan sonra günlük" "$(cat "$klasor/varnik_servis.log")" $'eski satır 1\r\neski satır 2'
+
+  # The library put in afterwards and the installer run again: now it starts.
+  cp "$bin/SDLSYNC.dll" "$klasor/"
+  w "$(winyol "$kurulum")" /S "/ADDR=127.0.0.1:$port" "/D=$klasor_win" >/dev/null
+  beklenen "kütüphaneyle kurulumun çıkış kodu" "$?" 0
+  bekle_hal 4 30 || basarisiz "kütüphane varken servis çalışmıyor"
   local yanit
   yanit=$(curl -s -m 20 -w ' %{http_code}' "http://127.0.0.1:$port/v1/terazi/bilgi")
   beklenen "kurulan servisin yanıtı" "${yanit//$'\n'/}" '{"basarili":false,"hataMesaji":"ip zorunlu"} 400'
@@ -236,7 +257,7 @@ vaka_servis() {
   beklenen "yükseltmenin çıkış kodu" "$?" 0
   cmp -s "$yeni" "$klasor/varnik.exe" || basarisiz "yükseltme exe'yi değiştirmedi"
   cmp -s "$bin/SDLSYNC.dll" "$klasor/SDLSYNC.dll" || basarisiz "yükseltme kütüphaneye dokundu"
-  beklenen "yükseltmeden sonra servis" "$(hal)" 4
+  bekle_hal 4 30 || basarisiz "yükseltmeden sonra servis çalışmıyor"
   yanit=$(curl -s -m 20 -w ' %{http_code}' "http://127.0.0.1:$port/v1/terazi/bilgi")
   beklenen "yükseltilen servisin yanıtı" "${yanit//$'\n'/}" '{"basarili":false,"hataMesaji":"ip zorunlu"} 400'
   local log=$klasor/varnik_servis.log
