@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -161,7 +162,8 @@ void kopruPaketi(benchmark::State& st, const Govde& g) {
   gonder(st, g, akan);
 }
 
-// The console report as usual, and the median of each benchmark's repetitions kept.
+// The console report as usual, and the median of each benchmark's repetitions kept (the
+// one run itself when there are no repetitions).
 class MedyanToplayici final : public benchmark::ConsoleReporter {
  public:
   MedyanToplayici() : ConsoleReporter(OO_Tabular) {}
@@ -169,10 +171,13 @@ class MedyanToplayici final : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& raporlar) override {
     ConsoleReporter::ReportRuns(raporlar);
     for (const Run& r : raporlar) {
-      if (r.error_occurred) hatali_ = true;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        medyanMs_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.error_occurred) {
+        hatali_ = true;
+        continue;
       }
+      const bool medyan = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      const bool tekCalisma = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+      if (medyan || tekCalisma) medyanMs_[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
   }
 
