@@ -9,12 +9,14 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fmt/format.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -87,11 +89,22 @@ void ayristirma(benchmark::State& st, const Govde& g) {
   }
 }
 
+// Counts the products the decoder hands over and keeps none: what is left is okuJSON.
+struct SayanAlici final : api::UrunAlici {
+  void yeniListe(std::size_t) override { sayi = 0; }
+  void ekle(api::urunIstek&& urun) override {
+    ++sayi;
+    benchmark::DoNotOptimize(urun);
+  }
+  std::size_t sayi = 0;
+};
+
 void cozme(benchmark::State& st, const Govde& g) {
   const api::HttpIstek istek = gonderIstegi(g);
   for (auto _ : st) {
     api::gonderIstek hedef;
-    if (!api::okuJSON(istek, hedef) || hedef.Urunler.size() != g.urunSayisi) {
+    SayanAlici urunler;
+    if (!api::okuJSON(istek, hedef, urunler) || urunler.sayi != g.urunSayisi) {
       st.SkipWithError("gövde çözülemedi");
       break;
     }
@@ -122,15 +135,9 @@ void alim(benchmark::State& st, const Govde& g) {
 // The list a valid request hands to UrunGonder.
 std::vector<model::Urun> hazirUrunler(const Govde& g) {
   api::gonderIstek istek;
-  std::vector<model::Urun> urunler;
-  if (!api::okuJSON(gonderIstegi(g), istek)) return urunler;
-  urunler.reserve(istek.Urunler.size());
-  for (const auto& u : istek.Urunler) {
-    auto urun = api::hazirlaUrun(u);
-    if (!urun) return {};
-    urunler.push_back(std::move(*urun));
-  }
-  return urunler;
+  api::UrunHazirlayici hazirlayici;
+  if (!api::okuJSON(gonderIstegi(g), istek, hazirlayici) || hazirlayici.hata()) return {};
+  return std::move(hazirlayici).urunler();
 }
 
 void gonder(benchmark::State& st, const Govde& g, sdl::Kutuphane& veri) {

@@ -1,6 +1,7 @@
 #include "internal/api/dogrulama.hpp"
 
 #include <charconv>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -80,6 +81,28 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port) {
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek) { return hazirla(istek); }
 
 Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek) { return hazirla(std::move(istek)); }
+
+void UrunHazirlayici::yeniListe(std::size_t tahmin) {
+  std::vector<model::Urun>().swap(urunler_);
+  tahmin_ = tahmin;
+  sayi_ = 0;
+  hata_.reset();
+}
+
+void UrunHazirlayici::ekle(urunIstek&& istek) {
+  const std::size_t sira = sayi_++;
+  if (hata_) return;
+  auto urun = hazirlaUrun(std::move(istek));
+  if (!urun) {
+    hata_ = Hata::sar("urunler[" + std::to_string(sira) + "]", std::move(urun.error()));
+    std::vector<model::Urun>().swap(urunler_);
+    return;
+  }
+  // Reserved at the first product that is kept rather than when the list opens: a list
+  // that fails at once then never claims room for products it will not hold.
+  if (urunler_.capacity() == 0) urunler_.reserve(tahmin_);
+  urunler_.push_back(std::move(*urun));
+}
 
 std::string yaDa(std::string_view a, std::string_view b) {
   return std::string(bosMu(a) ? b : a);

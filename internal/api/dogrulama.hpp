@@ -1,9 +1,13 @@
 #pragma once
 // Validation of what a request names: the scale's address and port, and each product.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "internal/api/kayitlar.hpp"
 #include "internal/model/model.hpp"
@@ -33,6 +37,28 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port);
 // consumes the request: its texts move into the record instead of being copied.
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek);
 Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek);
+
+// The elements of "urunler" prepared with hazirlaUrun as the decoder hands them over, so
+// no element is held as received once it has been read. From the first element that
+// fails on, nothing more is kept: no product is sent then, and the rest are only counted.
+class UrunHazirlayici final : public UrunAlici {
+ public:
+  void yeniListe(std::size_t tahmin) override;
+  void ekle(urunIstek&& urun) override;
+
+  // Elements in the list, the failing one and those after it included.
+  std::size_t sayi() const noexcept { return sayi_; }
+  // The first failure, as "urunler[N]: <message>" with N counted from 0.
+  const std::optional<Hata>& hata() const noexcept { return hata_; }
+  // The prepared products in request order: all of them when hata() is empty.
+  std::vector<model::Urun> urunler() && { return std::move(urunler_); }
+
+ private:
+  std::vector<model::Urun> urunler_;
+  std::size_t tahmin_ = 0;
+  std::size_t sayi_ = 0;
+  std::optional<Hata> hata_;
+};
 
 // a, unless a is blank; then b.
 std::string yaDa(std::string_view a, std::string_view b);

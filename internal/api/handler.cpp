@@ -22,26 +22,20 @@ class Handler {
 
   Yonlendirme gonder(HttpIstek& istek) const {
     gonderIstek govde;
-    if (auto okundu = okuJSON(istek, govde); !okundu) return yazHata(okundu.error().metin());
+    // Each product is prepared as soon as it is read; the answers still come in their
+    // order: the body, the address, an empty list, then the first product that failed.
+    UrunHazirlayici hazirlayici;
+    if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazHata(okundu.error().metin());
     // Nothing reads the body past decoding; a body near the limit would otherwise stay
     // beside its products until the request ends.
     std::string().swap(istek.govde);
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
-    // Before any product is looked at, so the client's own wording of this case never
-    // reaches a caller.
-    if (govde.Urunler.empty()) return yazHata(kUrunListesiBos);
-
-    std::vector<model::Urun> urunler;
-    urunler.reserve(govde.Urunler.size());
-    for (std::size_t i = 0; i < govde.Urunler.size(); ++i) {
-      // Consumed: each product's texts move on instead of being copied.
-      auto urun = hazirlaUrun(std::move(govde.Urunler[i]));
-      if (!urun) {
-        return yazHata(Hata::sar("urunler[" + std::to_string(i) + "]", std::move(urun.error())).metin());
-      }
-      urunler.push_back(std::move(*urun));
-    }
+    // Ahead of any product's own failure and of the client, whose wording of this case
+    // thus never reaches a caller.
+    if (hazirlayici.sayi() == 0) return yazHata(kUrunListesiBos);
+    if (const auto& hata = hazirlayici.hata()) return yazHata(hata->metin());
+    std::vector<model::Urun> urunler = std::move(hazirlayici).urunler();
 
     return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef),
                          urunler = std::move(urunler)](const Baglam& istekBaglami) {

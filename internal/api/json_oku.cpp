@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -27,7 +28,7 @@ struct MetinAlani { std::string* hedef; };
 struct TamsayiAlani { std::int32_t* hedef; };
 struct SecimliTamsayiAlani { std::optional<std::int32_t>* hedef; };
 struct FiyatAlani { std::string* hedef; };
-struct UrunlerAlani { std::vector<urunIstek>* hedef; };
+struct UrunlerAlani { UrunAlici* alici; };
 using AlanHedefi =
     std::variant<MetinAlani, TamsayiAlani, SecimliTamsayiAlani, FiyatAlani, UrunlerAlani>;
 
@@ -36,10 +37,10 @@ struct Alan {
   AlanHedefi hedef;
 };
 
-std::array<Alan, 3> alanlari(gonderIstek& k) {
+std::array<Alan, 3> alanlari(gonderIstek& k, UrunAlici& urunler) {
   return {{{"ip", MetinAlani{&k.IP}},
            {"port", TamsayiAlani{&k.Port}},
-           {"urunler", UrunlerAlani{&k.Urunler}}}};
+           {"urunler", UrunlerAlani{&urunler}}}};
 }
 
 std::array<Alan, 2> alanlari(adresIstek& k) {
@@ -93,6 +94,10 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
          std::span<const GizliSayi> gizli, std::size_t urunTahmini)
       : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli), urunTahmini_(urunTahmini) {}
 
+  // The product fields point into urun_, which every element starts afresh.
+  Cozucu(const Cozucu&) = delete;
+  Cozucu& operator=(const Cozucu&) = delete;
+
   // The top-level value was read in full.
   bool bitti() const noexcept { return yer_ == Yer::Bitti; }
 
@@ -103,7 +108,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
         yer_ = Yer::Bitti;
         return true;
       case Yer::UrunDizisi:
-        urunler_->emplace_back();
+        urunler_->ekle(urunIstek{});
         return true;
       case Yer::KokNesne:
       case Yer::UrunNesne:
@@ -111,7 +116,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
                              [](TamsayiAlani a) { *a.hedef = 0; },
                              [](SecimliTamsayiAlani a) { a.hedef->reset(); },
                              [](FiyatAlani a) { a.hedef->clear(); },
-                             [](UrunlerAlani a) { a.hedef->clear(); }},
+                             [](UrunlerAlani a) { a.alici->yeniListe(0); }},
                    bekleyen_->hedef);
         return true;
       case Yer::Bitti:
@@ -187,7 +192,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
         yer_ = Yer::KokNesne;
         return true;
       case Yer::UrunDizisi:
-        urunAlanlari_ = alanlari(urunler_->emplace_back());
+        urun_ = urunIstek{};
         alanlar_ = urunAlanlari_;
         kokIpucu_ = ipucu_;
         ipucu_ = 0;
@@ -204,6 +209,8 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     if (yer_ == Yer::KokNesne) {
       yer_ = Yer::Bitti;
     } else {
+      // Handed on at once: the element's texts move on, and it is never held again.
+      urunler_->ekle(std::move(urun_));
       alanlar_ = kokAlanlari_;
       ipucu_ = kokIpucu_;
       yer_ = Yer::UrunDizisi;
@@ -217,9 +224,8 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     if (yer_ != Yer::KokNesne) return false;
     auto* urunler = std::get_if<UrunlerAlani>(&bekleyen_->hedef);
     if (urunler == nullptr) return false;
-    urunler_ = urunler->hedef;
-    urunler_->clear();  // a repeated key: the last one wins
-    urunler_->reserve(urunTahmini_);
+    urunler_ = urunler->alici;
+    urunler_->yeniListe(urunTahmini_);  // a repeated key: the last one wins
     yer_ = Yer::UrunDizisi;
     return true;
   }
@@ -270,8 +276,9 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   std::size_t siradakiGizli_ = 0;
   std::size_t urunTahmini_;
   std::span<const Alan> alanlar_;  // fields of the object being read
-  std::array<Alan, 11> urunAlanlari_{};
-  std::vector<urunIstek>* urunler_ = nullptr;
+  urunIstek urun_;  // the element being read
+  const std::array<Alan, 11> urunAlanlari_ = alanlari(urun_);
+  UrunAlici* urunler_ = nullptr;
   const Alan* bekleyen_ = nullptr;  // the field the next value fills
   std::size_t ipucu_ = 0;           // the field after the last one named in this object
   std::size_t kokIpucu_ = 0;        // the same for the top-level object, while a product is read
@@ -283,9 +290,9 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
 bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The product list is reserved once, for as many products as the body can hold: every
-// product is an object, so no more than the body has opening braces. A vector growing
-// instead would, near the limit, briefly hold old and new storage of some 180,000
+// The hint a product list is reserved by, for as many products as the body can hold:
+// every product is an object, so no more than the body has opening braces. A vector
+// growing instead would, near the limit, briefly hold old and new storage of some 180,000
 // products beside the body. A null in the list has no brace and simply grows it; the cap
 // keeps a body of nothing but braces from reserving beyond what it could fill.
 constexpr std::size_t kUrunBasinaEnAzBayt = 64;
@@ -314,13 +321,21 @@ Okuma oku(std::string_view okunacak, std::span<const Alan> kokAlanlari, std::spa
   return Okuma::Tamam;
 }
 
-template <class Kayit>
-Durum coz(const HttpIstek& istek, Kayit& hedef) {
+// What a record and its receivers hold before a read starts over.
+void sifirla(adresIstek& k) { k = {}; }
+
+void sifirla(gonderIstek& k, UrunAlici& urunler) {
+  k = {};
+  urunler.yeniListe(0);
+}
+
+template <class Kayit, class... Alicilar>
+Durum coz(const HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
   const std::string& govde = istek.govde;
   if (istek.govdeSiniriAsildi || govde.size() > kGovdeSiniri) return hataDon(kGovdeCokBuyuk);
   if (bosMu(govde)) return hataDon(kGecersizGovde);
 
-  const auto alanlar = alanlari(hedef);
+  const auto alanlar = alanlari(hedef, alicilar...);
   Okuma okuma = oku(govde, alanlar, {});
   // Hardly any body holds a number beyond the reader's range, and the events before the
   // reader stops at one are the same either way; so only then is the body read again,
@@ -328,7 +343,7 @@ Durum coz(const HttpIstek& istek, Kayit& hedef) {
   if (okuma == Okuma::SayiCokBuyuk) {
     std::vector<GizliSayi> gizli;
     const std::optional<std::string> gizlenmis = buyukSayilariGizle(govde, gizli);
-    hedef = Kayit{};
+    sifirla(hedef, alicilar...);
     okuma = gizlenmis ? oku(*gizlenmis, alanlar, gizli) : Okuma::Gecersiz;
   }
   if (okuma != Okuma::Tamam) return hataDon(kGecersizGovde);
@@ -362,7 +377,9 @@ bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
   return i == gelen.size();
 }
 
-Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef) { return coz(istek, hedef); }
+Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler) {
+  return coz(istek, hedef, urunler);
+}
 
 Durum okuJSON(const HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Request bodies: one JSON object (or null) decoded straight into a request record.
+// Request bodies: one JSON object (or null) decoded straight into a request record, the
+// products of a send handed on one by one as they are read.
 
 #include <cstddef>
 #include <string_view>
@@ -19,8 +20,9 @@ inline constexpr std::size_t kEnDerinIcIce = 10000;
 
 // "istek gövdesi çok büyük" when the body passed the limit; "geçersiz istek gövdesi" for
 // a blank body or one that does not decode into the record. After an error the record's
-// content is unspecified.
-Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef);
+// content, and what `urunler` was given, are unspecified. An element handed to `urunler`
+// has decoded in full, but the body as a whole may still fail after it.
+Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler);
 Durum okuJSON(const HttpIstek& istek, adresIstek& hedef);
 
 // Whether a key as sent names the field `alan` (ASCII): equal when letter case is

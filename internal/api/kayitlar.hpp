@@ -3,10 +3,10 @@
 // from. Field names follow the JSON keys; the keys themselves live beside the reader and
 // the writer.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace varnik::api {
 
@@ -32,11 +32,26 @@ struct adresIstek {
   std::int32_t Port = 0;  // 0 (or missing) means the default port
 };
 
-// Body of "POST /v1/terazi/urunler".
+// Takes the elements of "urunler" one at a time, each as soon as it has been decoded: a
+// body of many tiny products must not be held as received records all at once.
+class UrunAlici {
+ public:
+  // A list begins and whatever came before it is void: a later "urunler" key, or a null
+  // one, replaces an earlier list, and a body read again starts over. `tahmin` is how
+  // many elements the body looks able to hold, for reserving; it is not a bound.
+  virtual void yeniListe(std::size_t tahmin) = 0;
+  // The next element, in request order; a null element arrives as an empty record.
+  virtual void ekle(urunIstek&& urun) = 0;
+
+ protected:
+  ~UrunAlici() = default;
+};
+
+// Body of "POST /v1/terazi/urunler". Its "urunler" go to an UrunAlici while the body is
+// read instead of into the record.
 struct gonderIstek {
   std::string IP;
   std::int32_t Port = 0;
-  std::vector<urunIstek> Urunler;
 };
 
 // Every error answer the API makes itself.

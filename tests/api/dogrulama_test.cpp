@@ -294,6 +294,53 @@ TEST(HazirlaUrun, TuketenBicimAyniKaydiKurar) {
   }
 }
 
+TEST(UrunHazirlayici, IlkHatadanSonraHicbirUrunTutulmaz) {
+  urunIstek bosPlu = urunOrnegi();
+  bosPlu.PluNo = " ";
+  urunIstek buyukFiyat = urunOrnegi();
+  buyukFiyat.Fiyat = "1e400";
+
+  UrunHazirlayici h;
+  h.yeniListe(8);
+  h.ekle(urunOrnegi());
+  h.ekle(urunIstek(buyukFiyat));
+  // Neither a later failure nor a good product changes anything any more.
+  h.ekle(urunIstek(bosPlu));
+  h.ekle(urunOrnegi());
+  EXPECT_EQ(h.sayi(), 4u);
+  ASSERT_TRUE(h.hata().has_value());
+  EXPECT_EQ(h.hata()->metin(), "urunler[1]: fiyat geçersiz");
+  EXPECT_TRUE(UrunHazirlayici(h).urunler().empty());
+
+  // A new list forgets the failure and the count.
+  h.yeniListe(0);
+  EXPECT_EQ(h.sayi(), 0u);
+  EXPECT_FALSE(h.hata().has_value());
+  h.ekle(urunOrnegi());
+  h.ekle(urunIstek{});
+  EXPECT_EQ(h.sayi(), 2u);
+  ASSERT_TRUE(h.hata().has_value());
+  EXPECT_EQ(h.hata()->metin(), "urunler[1]: pluNo zorunlu");
+}
+
+TEST(UrunHazirlayici, UrunleriSirasiylaHazirlar) {
+  UrunHazirlayici h;
+  h.yeniListe(1);  // a hint only: more products than it are kept too
+  for (const char* plu : {" 1", "2 ", "3"}) {
+    urunIstek u = urunOrnegi();
+    u.PluNo = plu;
+    h.ekle(std::move(u));
+  }
+  EXPECT_EQ(h.sayi(), 3u);
+  EXPECT_FALSE(h.hata().has_value());
+  const auto urunler = std::move(h).urunler();
+  ASSERT_EQ(urunler.size(), 3u);
+  EXPECT_EQ(urunler[0].PluNo, "1");
+  EXPECT_EQ(urunler[1].PluNo, "2");
+  EXPECT_EQ(urunler[2].PluNo, "3");
+  EXPECT_EQ(urunler[2].Fiyat, "12.50");
+}
+
 TEST(YaDa, BosOlanYerineIkinci) {
   EXPECT_EQ(yaDa("", "b"), "b");
   EXPECT_EQ(yaDa(" \t\xC2\x85", "b"), "b");

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -301,6 +302,25 @@ TEST_F(HandlerTest, GonderDogrulamasi) {
        "urunler[0]: fiyat geçersiz"},
       {R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2","fiyat":"-1e400"}]})",
        "urunler[1]: fiyat geçersiz"},
+      // The body is read again from the start after a number beyond a double: the products
+      // read before that point are not counted twice.
+      {R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2","fiyat":1e400}]})",
+       "urunler[1]: fiyat geçersiz"},
+      // Products are prepared while the body is read, but a fault of the body after a
+      // failing product still wins, and so does every address fault, "ip" coming last.
+      {R"({"ip":"127.0.0.1","urunler":[{},{"pluNo":1}]})", "geçersiz istek gövdesi"},
+      {R"({"ip":"127.0.0.1","urunler":[{},{"pluNo":"1"},]})", "geçersiz istek gövdesi"},
+      {R"({"ip":"127.0.0.1","urunler":[{"pluNo":" "}]} x)", "geçersiz istek gövdesi"},
+      {"{\"ip\":\"127.0.0.1\",\"urunler\":[null,{\"ad\":\"\xFF\"}]}", "geçersiz istek gövdesi"},
+      {R"({"ip":"127.0.0.1","urunler":[{},{"fiyat":"12,5"}]})", "geçersiz istek gövdesi"},
+      {R"({"urunler":[{}]})", "ip zorunlu"},
+      {R"({"urunler":[{"pluNo":"1"},{}],"ip":"::1"})", "geçerli bir IPv4 adresi gerekli"},
+      {R"({"urunler":[null],"port":70000,"ip":"127.0.0.1"})", "port 1 ile 65535 arasında olmalı"},
+      // A repeated "urunler" replaces the list, a failure in it included.
+      {R"({"ip":"127.0.0.1","urunler":[{}],"urunler":[]})", "gönderilecek ürün listesi boş"},
+      {R"({"ip":"127.0.0.1","urunler":[{}],"urunler":null})", "gönderilecek ürün listesi boş"},
+      {R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}],"URUNLER":[{"pluNo":"2"},{}]})",
+       "urunler[1]: pluNo zorunlu"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.govde);
@@ -309,6 +329,54 @@ TEST_F(HandlerTest, GonderDogrulamasi) {
     EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
     EXPECT_EQ(baslik(y, "Content-Type"), "application/json; charset=utf-8");
   }
+}
+
+// A send body of `adet` empty products between `once` and `sonra`.
+std::string bosUrunler(std::string_view once, std::size_t adet, std::string_view sonra) {
+  std::string govde(once);
+  govde.reserve(once.size() + 3 * adet + sonra.size());
+  for (std::size_t i = 0; i < adet; ++i) govde += i == 0 ? "{}" : ",{}";
+  govde += sonra;
+  return govde;
+}
+
+TEST_F(HandlerTest, GonderCokSayidaBosUrun) {
+  // Some 1.5 million elements in less than 5 MB: each is prepared and let go as it is
+  // read, so the first failure is answered however many follow it.
+  constexpr std::size_t kAdet = 1'500'000;
+  const struct {
+    std::string govde;
+    const char* mesaj;
+  } durumlar[] = {
+      {bosUrunler(R"({"ip":"127.0.0.1","urunler":[)", kAdet, "]}"), "urunler[0]: pluNo zorunlu"},
+      {bosUrunler(R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},)", kAdet, "]}"),
+       "urunler[1]: pluNo zorunlu"},
+      // Every element is still checked after the failure: the last one is of the wrong kind.
+      {bosUrunler(R"({"ip":"127.0.0.1","urunler":[)", kAdet, R"(,{"pluNo":1}]})"), "geçersiz istek gövdesi"},
+      {bosUrunler(R"({"urunler":[)", kAdet, R"(],"ip":"::1"})"), "geçerli bir IPv4 adresi gerekli"},
+      // The last list wins even after a long failing one.
+      {bosUrunler(R"({"ip":"127.0.0.1","urunler":[)", kAdet, R"(],"urunler":[]})"),
+       "gönderilecek ürün listesi boş"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde.substr(d.govde.size() - 40));
+    const HttpYanit y = hemen("POST", "/v1/terazi/urunler", d.govde);
+    EXPECT_EQ(y.durum, 400u);
+    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+  }
+}
+
+TEST_F(HandlerTest, GonderSonUrunListesiniVerir) {
+  // The failing first list is void once another takes its place.
+  const HttpYanit y = ertelenmis("POST", "/v1/terazi/urunler",
+                                 R"({"urunler":[{"pluNo":"1"},{}],"ip":"127.0.0.1",)"
+                                 R"("urunler":[{"pluNo":"2"},null,{"pluNo":"3"}],"urunler":[{"pluNo":"4"},{"pluNo":"5"}]})");
+  EXPECT_EQ(y.durum, 200u);
+  const auto c = istemci.cagrilar();
+  ASSERT_EQ(c.size(), 1u);
+  ASSERT_EQ(c[0].urunler.size(), 2u);
+  EXPECT_EQ(c[0].urunler[0].PluNo, "4");
+  EXPECT_EQ(c[0].urunler[1].PluNo, "5");
 }
 
 TEST_F(HandlerTest, GonderAsiriBuyukGovde) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnik::api {
@@ -18,15 +20,26 @@ HttpIstek istek(std::string govde) {
   return i;
 }
 
-// The decoded record, or the error text.
+// Keeps the elements as the decoder hands them over, as received.
+struct Toplayici final : UrunAlici {
+  void yeniListe(std::size_t) override { urunler.clear(); }
+  void ekle(urunIstek&& urun) override { urunler.push_back(std::move(urun)); }
+
+  std::vector<urunIstek> urunler;
+};
+
+// The decoded record and products, or the error text.
 struct Cozulmus {
   gonderIstek kayit;
+  std::vector<urunIstek> urunler;
   std::string hata;
 };
 
 Cozulmus gonderCoz(std::string govde) {
   Cozulmus c;
-  if (auto d = okuJSON(istek(std::move(govde)), c.kayit); !d) c.hata = d.error().metin();
+  Toplayici toplayici;
+  if (auto d = okuJSON(istek(std::move(govde)), c.kayit, toplayici); !d) c.hata = d.error().metin();
+  c.urunler = std::move(toplayici.urunler);
   return c;
 }
 
@@ -104,7 +117,7 @@ TEST(OkuJSON, NullBosIstektir) {
   ASSERT_EQ(c.hata, "");
   EXPECT_EQ(c.kayit.IP, "");
   EXPECT_EQ(c.kayit.Port, 0);
-  EXPECT_TRUE(c.kayit.Urunler.empty());
+  EXPECT_TRUE(c.urunler.empty());
 }
 
 TEST(OkuJSON, AlanlarinTurleri) {
@@ -178,8 +191,8 @@ TEST(OkuJSON, UrunAlanlariDoldurulur) {
   ASSERT_EQ(c.hata, "");
   EXPECT_EQ(c.kayit.IP, " 127.0.0.1 ");
   EXPECT_EQ(c.kayit.Port, 0);
-  ASSERT_EQ(c.kayit.Urunler.size(), 3u);
-  const urunIstek& a = c.kayit.Urunler[0];
+  ASSERT_EQ(c.urunler.size(), 3u);
+  const urunIstek& a = c.urunler[0];
   EXPECT_EQ(a.PluNo, " 1 ");
   EXPECT_EQ(a.IndeksNo, "2");
   EXPECT_EQ(a.Barkod, "869");
@@ -193,12 +206,12 @@ TEST(OkuJSON, UrunAlanlariDoldurulur) {
   EXPECT_EQ(a.EtiketFlag, " 28 ");
   EXPECT_EQ(a.RafOmruGun, 30);
 
-  const urunIstek& bos = c.kayit.Urunler[1];
+  const urunIstek& bos = c.urunler[1];
   EXPECT_EQ(bos.PluNo, "");
   EXPECT_EQ(bos.Fiyat, "");
   EXPECT_FALSE(bos.EtiketFormatNo.has_value());
 
-  const urunIstek& kacisli = c.kayit.Urunler[2];
+  const urunIstek& kacisli = c.urunler[2];
   EXPECT_EQ(kacisli.Fiyat, "12.5");  // escapes undone before the number check
   ASSERT_TRUE(kacisli.EtiketFormatNo.has_value());
   EXPECT_EQ(*kacisli.EtiketFormatNo, 9);
@@ -212,13 +225,24 @@ TEST(OkuJSON, YinelenenAnahtardaSonuncuGecerli) {
   ASSERT_EQ(c.hata, "");
   EXPECT_EQ(c.kayit.IP, "127.0.0.1");
   EXPECT_EQ(c.kayit.Port, 0);
-  ASSERT_EQ(c.kayit.Urunler.size(), 1u);
-  EXPECT_EQ(c.kayit.Urunler[0].PluNo, "b");
-  EXPECT_FALSE(c.kayit.Urunler[0].EtiketFormatNo.has_value());
+  ASSERT_EQ(c.urunler.size(), 1u);
+  EXPECT_EQ(c.urunler[0].PluNo, "b");
+  EXPECT_FALSE(c.urunler[0].EtiketFormatNo.has_value());
 
   const auto silinen = gonderCoz(R"({"urunler":[{"pluNo":"a"}],"urunler":null})");
   ASSERT_EQ(silinen.hata, "");
-  EXPECT_TRUE(silinen.kayit.Urunler.empty());
+  EXPECT_TRUE(silinen.urunler.empty());
+}
+
+TEST(OkuJSON, UrunlerOkundukcaVerilir) {
+  // Each element reaches the receiver once its object has closed, before the rest of the
+  // body is read: a fault further on does not take back what was handed over.
+  const auto c = gonderCoz(R"({"urunler":[{"pluNo":"a"},null,{"pluNo":"b"},{"pluNo":1}]})");
+  EXPECT_EQ(c.hata, kGecersiz);
+  ASSERT_EQ(c.urunler.size(), 3u);
+  EXPECT_EQ(c.urunler[0].PluNo, "a");
+  EXPECT_EQ(c.urunler[1].PluNo, "");
+  EXPECT_EQ(c.urunler[2].PluNo, "b");
 }
 
 TEST(OkuJSON, BilinmeyenAnahtarlarHerDuzeydeAtlanir) {
@@ -231,9 +255,9 @@ TEST(OkuJSON, BilinmeyenAnahtarlarHerDuzeydeAtlanir) {
   ASSERT_EQ(c.hata, "");
   EXPECT_EQ(c.kayit.IP, "127.0.0.1");
   EXPECT_EQ(c.kayit.Port, 0);
-  ASSERT_EQ(c.kayit.Urunler.size(), 1u);
-  EXPECT_EQ(c.kayit.Urunler[0].PluNo, "dogru");
-  EXPECT_EQ(c.kayit.Urunler[0].Fiyat, "");
+  ASSERT_EQ(c.urunler.size(), 1u);
+  EXPECT_EQ(c.urunler[0].PluNo, "dogru");
+  EXPECT_EQ(c.urunler[0].Fiyat, "");
 }
 
 TEST(OkuJSON, AnahtarlarHarfBuyuklugunuGozetmez) {
@@ -244,9 +268,9 @@ TEST(OkuJSON, AnahtarlarHarfBuyuklugunuGozetmez) {
   ASSERT_EQ(c.hata, "");
   EXPECT_EQ(c.kayit.IP, "127.0.0.1");
   EXPECT_EQ(c.kayit.Port, 80);
-  ASSERT_EQ(c.kayit.Urunler.size(), 1u);
-  EXPECT_EQ(c.kayit.Urunler[0].PluNo, "2");
-  EXPECT_EQ(c.kayit.Urunler[0].IndeksNo, "kelvin");
+  ASSERT_EQ(c.urunler.size(), 1u);
+  EXPECT_EQ(c.urunler[0].PluNo, "2");
+  EXPECT_EQ(c.urunler[0].IndeksNo, "kelvin");
 }
 
 TEST(AnahtarEslesir, Tablo) {
@@ -336,8 +360,8 @@ TEST(OkuJSON, DoubleAraligiDisindakiSayilar) {
       continue;
     }
     ASSERT_EQ(c.hata, "");
-    ASSERT_EQ(c.kayit.Urunler.size(), d.fiyatlar.size());
-    for (std::size_t i = 0; i < d.fiyatlar.size(); ++i) EXPECT_EQ(c.kayit.Urunler[i].Fiyat, d.fiyatlar[i]);
+    ASSERT_EQ(c.urunler.size(), d.fiyatlar.size());
+    for (std::size_t i = 0; i < d.fiyatlar.size(); ++i) EXPECT_EQ(c.urunler[i].Fiyat, d.fiyatlar[i]);
   }
 }
 
