@@ -35,68 +35,19 @@ ad=VarnikServis
 kaldirma_anahtari='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnik'
 servis_anahtari='HKLM\System\CurrentControlSet\Services\VarnikServis'
 
-hatalar=0
-basarisiz() {
-  echo "BAŞARISIZ: $*" >&2
-  hatalar=$((hatalar + 1))
-}
-atla() {
-  echo "ATLANDI ($vaka): $*"
-  exit 77
-}
-beklenen() {  # beklenen AÇIKLAMA GERÇEK BEKLENEN
-  [[ $2 == "$3" ]] || basarisiz "$1: '$2' (beklenen '$3')"
-}
-icerir() {  # icerir AÇIKLAMA METİN PARÇA
-  [[ $2 == *"$3"* ]] || basarisiz "$1: '$3' yok; çıktı: $2"
-}
+# shellcheck source=../wine_servis_ortak.sh
+source "$kok/tests/wine_servis_ortak.sh"
 dosya_var() { [[ -f $2 ]] || basarisiz "$1: $2 yok"; }
 dosya_yok() { [[ ! -e $2 ]] || basarisiz "$1: $2 kaldı"; }
 
 command -v makensis >/dev/null 2>&1 || atla "makensis yok (Debian paketi nsis; scripts/setup kurar)"
 
-# A Windows program's output without CRs; its exit status. Through a file, not a pipe:
-# a Wine process may start services.exe, which then keeps its standard handles.
-w() {
-  local rc
-  "$kok/scripts/wine-run" "$@" >"$is/w.$$.out" 2>&1 </dev/null
-  rc=$?
-  tr -d '\r' <"$is/w.$$.out"
-  rm -f "$is/w.$$.out"
-  return $rc
-}
-winyol() {  # Wine shows / as drive Z:
-  local p=${1//\//\\}
-  printf 'Z:%s' "$p"
-}
-bos_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-hal() { w sc query "$ad" | sed -n 's/^ *STATE *: *\([0-9]*\).*/\1/p'; }
-bekle_hal() {  # bekle_hal HAL SANİYE
-  local son=$(($(date +%s) + $2)) h
-  while (($(date +%s) < son)); do
-    h=$(hal)
-    [[ $h == "$1" ]] && return 0
-    sleep 0.2
-  done
-  echo "durum $1 gelmedi; son durum '${h:-yok}'" >&2
-  return 1
-}
 # A registry key as regedit text (UTF-8, no CRs): reg query prints through the ANSI code
 # page, which would garble the Turkish letters.
 kayit() {
   rm -f "$is/kayit.reg"
   w reg export "$1" "$(winyol "$is/kayit.reg")" /y >/dev/null || return 1
   iconv -f UTF-16 -t UTF-8 "$is/kayit.reg" | tr -d '\r'
-}
-
-servisi_kaldir() {
-  if [[ -n $(hal) ]]; then
-    w sc stop "$ad" >/dev/null
-    bekle_hal 1 90 >/dev/null 2>&1
-    w sc delete "$ad" >/dev/null
-  fi
 }
 
 uyuyan_pid=
