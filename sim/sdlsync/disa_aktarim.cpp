@@ -78,9 +78,18 @@ Cikti paketiKaydet(VeriPaketi& paket, const std::string& yol) {
     paket.hata.koy("file not found: " + yol);
     return basarisiz(static_cast<std::uint32_t>(kod));
   }
-  const std::string metin = paketMetni(paket.kayitlar());
   Dosya f(std::fopen(yol.c_str(), "wb"));
-  bool tamam = f && std::fwrite(metin.data(), 1, metin.size(), f.get()) == metin.size();
+  // Written record by record: a large pack is never held a second time as one text.
+  bool tamam = f && paket.oku([&](const std::vector<UrunKaydi>& kayitlar) {
+    std::string parca = paketBasligi(kayitlar.size());
+    for (const UrunKaydi& kayit : kayitlar) {
+      kayitSatiriEkle(parca, kayit);
+      if (parca.size() < 64 * 1024 && &kayit != &kayitlar.back()) continue;
+      if (std::fwrite(parca.data(), 1, parca.size(), f.get()) != parca.size()) return false;
+      parca.clear();
+    }
+    return std::fwrite(parca.data(), 1, parca.size(), f.get()) == parca.size();
+  });
   if (f) tamam = std::fclose(f.release()) == 0 && tamam;
   if (!tamam) {
     const std::int32_t kod = dosyaHatasi();

@@ -84,19 +84,26 @@ std::vector<std::string_view> satirlar(std::string_view s) {
 
 }  // namespace
 
-std::string paketMetni(const std::vector<UrunKaydi>& kayitlar) {
+std::string paketBasligi(std::size_t sayi) {
   std::string metin(kBaslikOnu);
-  metin += std::to_string(kayitlar.size());
+  metin += std::to_string(sayi);
   metin += "\r\n";
-  for (const UrunKaydi& kayit : kayitlar) {
-    for (std::size_t i = 0; i < kayit.size(); ++i) {
-      if (i > 0) metin += '\t';
-      metin += std::to_string(kayit[i].no);
-      metin += '=';
-      kacisliEkle(metin, kayit[i].deger);
-    }
-    metin += "\r\n";
+  return metin;
+}
+
+void kayitSatiriEkle(std::string& hedef, const UrunKaydi& kayit) {
+  for (std::size_t i = 0; i < kayit.size(); ++i) {
+    if (i > 0) hedef += '\t';
+    hedef += std::to_string(kayit[i].no);
+    hedef += '=';
+    kacisliEkle(hedef, kayit[i].deger);
   }
+  hedef += "\r\n";
+}
+
+std::string paketMetni(const std::vector<UrunKaydi>& kayitlar) {
+  std::string metin = paketBasligi(kayitlar.size());
+  for (const UrunKaydi& kayit : kayitlar) kayitSatiriEkle(metin, kayit);
   return metin;
 }
 

@@ -15,6 +15,10 @@
 namespace varnik::sim {
 
 std::string paketMetni(const std::vector<UrunKaydi>& kayitlar);
+// The same text in pieces, for writing a large pack without holding all of it: the
+// header line for `sayi` records, then one line per record (appended to `hedef`).
+std::string paketBasligi(std::size_t sayi);
+void kayitSatiriEkle(std::string& hedef, const UrunKaydi& kayit);
 
 // Reads what paketMetni wrote, as the bridge hands it back: a UTF-8 byte-order mark and
 // blank lines before the header are allowed, LF alone ends a line as well as CR LF.

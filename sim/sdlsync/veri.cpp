@@ -34,9 +34,4 @@ void VeriPaketi::ekle(UrunKaydi kayit) {
   kayitlar_.push_back(std::move(kayit));
 }
 
-std::vector<UrunKaydi> VeriPaketi::kayitlar() const {
-  std::lock_guard kilit(mu_);
-  return kayitlar_;
-}
-
 }  // namespace varnik::sim

@@ -39,7 +39,12 @@ class VeriKaydi {
 class VeriPaketi {
  public:
   void ekle(UrunKaydi kayit);
-  std::vector<UrunKaydi> kayitlar() const;
+  // Calls f with the records under the pack's lock, without copying them.
+  template <class F>
+  decltype(auto) oku(F&& f) const {
+    std::lock_guard kilit(mu_);
+    return std::forward<F>(f)(kayitlar_);
+  }
   SonHataMetni hata;
 
  private:
