@@ -2,6 +2,7 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -64,7 +65,7 @@ HttpYanit isiCalistir(const ErtelenmisIs& is, const Baglam& baglam) {
 class Oturum : public std::enable_shared_from_this<Oturum> {
  public:
   Oturum(SunucuOrtami& ortam, tcp::socket soket)
-      : ortam_(ortam), akis_(std::move(soket)), baslangic_(Saat::now()) {}
+      : ortam_(ortam), akis_(std::move(soket)), govdeSaati_(akis_.get_executor()), baslangic_(Saat::now()) {}
 
   ~Oturum() { ortam_.kayit.cikar(this); }
 
@@ -160,16 +161,26 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 
   void govdeyiOku() {
     if (ayristirici_->is_done()) return istegiYonlendir(false);
-    akis_.expires_at(okumaSonAni_);
+    // The read limit ends the body's read without closing the socket (the stream's own
+    // timer would close it): a body that stops half way is still answered.
+    akis_.expires_never();
+    govdeBekleniyor_ = true;
+    govdeSaati_.expires_at(okumaSonAni_);
+    govdeSaati_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec && self->govdeBekleniyor_) self->akis_.socket().cancel();
+    });
     http::async_read(akis_, tampon_, *ayristirici_, bagla(&Oturum::govdeOkundu));
   }
 
   void govdeOkundu(beast::error_code ec) {
+    govdeBekleniyor_ = false;
+    govdeSaati_.cancel();
     if (!ec) return istegiYonlendir(false);
     // Any fault while the body arrives (the limit, a broken chunk, the input ending before
-    // the body did) reaches the router as an unreadable body; a client that half-closed
-    // still reads the answer. A timeout or a reset leaves nobody to answer.
-    if (ec == http::error::body_limit || ec == http::error::partial_message || ayristirmaHatasi(ec)) {
+    // the body did, the read limit passing) reaches the router as an unreadable body; a
+    // client that half-closed still reads the answer. A reset leaves nobody to answer.
+    if (ec == http::error::body_limit || ec == http::error::partial_message || ayristirmaHatasi(ec) ||
+        (ec == net::error::operation_aborted && evre_ == Evre::okuma)) {
       return istegiYonlendir(true);
     }
     kapat();
@@ -345,11 +356,15 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     if (evre_ == Evre::kapali) return;
     evre_ = Evre::kapali;
     if (isIptali_) isIptali_->request_stop();
+    govdeSaati_.cancel();
     akis_.close();
   }
 
   SunucuOrtami& ortam_;
   beast::tcp_stream akis_;
+  // The read limit while a body arrives (see govdeyiOku).
+  net::steady_timer govdeSaati_;
+  bool govdeBekleniyor_ = false;
   beast::flat_buffer tampon_;
   std::optional<http::request_parser<http::string_body>> ayristirici_;
   std::optional<http::response<http::string_body>> yanit_;

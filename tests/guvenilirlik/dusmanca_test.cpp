@@ -381,12 +381,13 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
   EXPECT_TRUE(durgunKapandi);
   EXPECT_GE(durgunSure, 29s);
   EXPECT_LE(durgunSure, 34s);
-  // Closed without an answer: the limit's timer closes the socket before anything could
-  // be written. An answer, if one came, must be the one for a failed body read.
-  if (!durgunGelen.empty()) {
+  // The read limit ends the body's read, and the failed read is answered before the
+  // connection closes.
+  {
     std::string akis = durgunGelen;
     auto y = yanitCoz(akis);
     ASSERT_TRUE(y) << durgunGelen;
+    EXPECT_EQ(y->durum, 400);
     EXPECT_EQ(y->govde, kCokBuyuk);
   }
 

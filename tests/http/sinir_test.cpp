@@ -78,7 +78,6 @@ TEST(HttpSinirlari, SinirlarBaytlarArasiDegilIsteginTamaminda) {
   const Durum durumlar[] = {
       // Trickling does not extend a limit: each one is a deadline from the request's start.
       {"başlık damla damla", 150ms, 30s, "GET / HTTP/1.1\r\n", "X-D: 1\r\n", 75, true},
-      {"gövde damla damla", 150ms, 400ms, "POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\n", "g", 75, true},
       // The header limit ends with the headers; a slower body is fine within the read limit.
       {"gövde başlık sınırından uzun", 150ms, 30s, "POST /g HTTP/1.1\r\nContent-Length: 6\r\n\r\n", "b", 6, false},
   };
@@ -93,6 +92,27 @@ TEST(HttpSinirlari, SinirlarBaytlarArasiDegilIsteginTamaminda) {
       EXPECT_EQ(y->body(), "POST /g bbbbbb");
     }
   }
+}
+
+TEST(HttpSinirlari, OkumaSiniriYarimKalanGovdeyiYanitlayipKapatir) {
+  // The body trickles in and does not finish within the read limit: the router still
+  // gets the request, marked unreadable, and its answer reaches the client before the
+  // connection closes.
+  auto yonlendirici = [](api::HttpIstek& i) -> api::Yonlendirme {
+    api::HttpYanit y;
+    y.durum = i.govdeSiniriAsildi ? 400 : 200;
+    y.govde = i.govdeSiniriAsildi ? "okunamadı" : "tamam";
+    return y;
+  };
+  CalisanSunucu s(yonlendirici, ayarlar(150ms, 400ms, 10s, 10s));
+  TestIstemcisi c(s.port());
+  ASSERT_TRUE(c.gonder("POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\ngg"));
+  auto y = c.yanitAl();
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->result_int(), 400);
+  EXPECT_EQ(y->body(), "okunamadı");
+  EXPECT_FALSE(y->keep_alive());
+  EXPECT_TRUE(kapandi(c.sonuBekle(5s)));
 }
 
 TEST(HttpSinirlari, BostaSiniriIstekAralarindaGecerli) {
