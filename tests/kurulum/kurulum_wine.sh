@@ -150,7 +150,8 @@ vaka_urun() {
   cp "$bin/SDLSYNC.dll" "$klasor/" 2>/dev/null || : >"$klasor/SDLSYNC.dll"
   printf 'eski satır\r\n' >"$klasor/varnik_servis.log"
   kaldir "$klasor_win" /HEPSI || return
-  beklenen "kaldırdıktan sonra servis" "$(hal)" ""
+  # A deleted service goes once its process has ended, which may take a moment.
+  bekle_hal "" 15 2>/dev/null || basarisiz "kaldırdıktan sonra servis: '$(hal)' (beklenen '')"
   dosya_yok "/HEPSI ile kaldırınca klasör" "$klasor"
 }
 
@@ -221,7 +222,8 @@ vaka_servis() {
   grep -q 'servis durdu' "$log" && basarisiz "yükseltmede servis hatayla durdu: $(cat "$log")"
 
   kaldir "$klasor_win" || return
-  beklenen "kaldırdıktan sonra servis" "$(hal)" ""
+  # A deleted service goes once its process has ended, which may take a moment.
+  bekle_hal "" 15 2>/dev/null || basarisiz "kaldırdıktan sonra servis: '$(hal)' (beklenen '')"
   curl -s -m 5 -o /dev/null "http://127.0.0.1:$port/v1/terazi/bilgi" && basarisiz "kaldırılan servis hâlâ yanıt veriyor"
   for f in "${program_dosyalari[@]}" mod.txt; do dosya_yok "kaldırılan dosya" "$klasor/$f"; done
   cmp -s "$bin/SDLSYNC.dll" "$klasor/SDLSYNC.dll" || basarisiz "kaldırma kütüphaneyi sildi"

@@ -205,7 +205,8 @@ vaka_betikler() {
   beklenen "kaldır: çıkış" "$?" 0
   icerir "kaldır" "$cikti" "$ad durdu."
   icerir "kaldır" "$cikti" "$ad kald"
-  beklenen "kaldırdıktan sonra durum" "$(hal)" ""
+  # A deleted service goes once its process has ended, which may take a moment.
+  bekle_hal "" 15 2>/dev/null || basarisiz "kaldırdıktan sonra durum: '$(hal)' (beklenen '')"
 
   cikti=$(w cmd /c "$kaldir_cmd")
   beklenen "yeniden kaldır: çıkış" "$?" 0
