@@ -69,3 +69,17 @@ servisi_kaldir() {
     w sc delete "$ad" >/dev/null
   fi
 }
+
+# Starts the sleeper (uyuyan.exe from $bin) that keeps the prefix, and with it the service
+# manager, alive for the length of a case; sets uyuyan_pid and waits until the manager
+# answers. The first Wine run makes the prefix, before anything runs alongside.
+uyuyani_baslat() {
+  w cmd /c ver >/dev/null || { echo "Wine çalışmıyor" >&2; exit 1; }
+  "$kok/scripts/wine-run" "$(winyol "$bin/uyuyan.exe")" 300 >/dev/null 2>&1 </dev/null &
+  uyuyan_pid=$!
+  local son=$(($(date +%s) + 60))
+  until [[ $(w sc query PlugPlay) == *SERVICE_NAME* ]]; do
+    (($(date +%s) < son)) || { echo "Wine'ın servis yöneticisi yanıt vermedi" >&2; exit 1; }
+    sleep 0.5
+  done
+}

@@ -66,14 +66,7 @@ taze_onek() {  # a fresh prefix with a sleeper in it and the service manager ans
   wineserver -k 2>/dev/null
   rm -rf "$is"
   mkdir -p "$is"
-  w cmd /c ver >/dev/null || { echo "Wine çalışmıyor" >&2; exit 1; }
-  "$kok/scripts/wine-run" "$(winyol "$bin/uyuyan.exe")" 300 >/dev/null 2>&1 </dev/null &
-  uyuyan_pid=$!
-  local son=$(($(date +%s) + 60))
-  until [[ $(w sc query PlugPlay) == *SERVICE_NAME* ]]; do
-    (($(date +%s) < son)) || { echo "Wine'ın servis yöneticisi yanıt vermedi" >&2; exit 1; }
-    sleep 0.5
-  done
+  uyuyani_baslat
 }
 
 paketle() {  # paketle ÇIKTI [--test-exe EXE]

@@ -61,15 +61,7 @@ hazirla() {  # hazirla KLASÖR [SDLSYNC.dll ile]
 
 baslat_uyuyan() {
   mkdir -p "$is"
-  # The first run makes the prefix; do that before anything runs alongside.
-  w cmd /c ver >/dev/null || { echo "Wine çalışmıyor" >&2; exit 1; }
-  "$kok/scripts/wine-run" "$(winyol "$bin/uyuyan.exe")" 300 >/dev/null 2>&1 </dev/null &
-  uyuyan_pid=$!
-  local son=$(($(date +%s) + 60))
-  until [[ $(w sc query PlugPlay) == *SERVICE_NAME* ]]; do
-    (($(date +%s) < son)) || { echo "Wine'ın servis yöneticisi yanıt vermedi" >&2; exit 1; }
-    sleep 0.5
-  done
+  uyuyani_baslat
   servisi_kaldir  # what an earlier, interrupted run may have left behind
 }
 
