@@ -159,10 +159,10 @@ TEST_F(Islemler, PaketHatalari) {
     auto yapilan = [&](Islev i) { return l.hatalar.contains(i) ? 0 : l.sayi(i); };
     EXPECT_EQ(yapilan(Islev::CreateData), l.sayi(Islev::DestroyData)) << d.ad;
     EXPECT_EQ(yapilan(Islev::CreatePack), l.sayi(Islev::DestroyPack)) << d.ad;
-    if (yapilan(Islev::CreatePack) != 0) EXPECT_EQ(l.cagrilar().back().islev, Islev::DestroyPack) << d.ad;
+    if (yapilan(Islev::CreatePack) != 0) { EXPECT_EQ(l.cagrilar().back().islev, Islev::DestroyPack) << d.ad; }
     // A save that failed leaves no file behind: the one given to SaveFile is gone.
     for (const auto& k : l.cagrilar()) {
-      if (k.islev == Islev::SaveFile) EXPECT_FALSE(var(k.metinler.at(0))) << d.ad;
+      if (k.islev == Islev::SaveFile) { EXPECT_FALSE(var(k.metinler.at(0))) << d.ad; }
     }
   }
 }
@@ -202,11 +202,11 @@ TEST_F(Islemler, BilgiSonuclari) {
     EXPECT_EQ(r->Basarili, d.basarili);
     EXPECT_EQ(r->HataMesaji, d.mesaj);
     EXPECT_EQ(r->Ozet, d.ozet);
-    if (d.basarili) EXPECT_EQ(r->HamMetin, *d.dosya);
+    if (d.basarili) { EXPECT_EQ(r->HamMetin, *d.dosya); }
   }
   // The task was given a path at which no file existed yet.
   for (const auto& k : lib.cagrilar()) {
-    if (k.islev == Islev::CreateTask) EXPECT_EQ(k.argumanlar[0], uplINF);
+    if (k.islev == Islev::CreateTask) { EXPECT_EQ(k.argumanlar[0], uplINF); }
   }
 }
 

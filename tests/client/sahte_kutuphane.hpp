@@ -11,8 +11,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "internal/sdl/geri_cagirma.hpp"
@@ -30,10 +32,16 @@ struct KayitliCagri {
 
 // How a task connected through SDL_Agent_Connect ends.
 struct Tamamlanma {
-  enum class Zaman { Hic, Erken, Sonra } zaman = Zaman::Sonra;
-  std::chrono::milliseconds gecikme{0};
-  std::int32_t taskError = 0;
-  std::int32_t sysErrorCode = 0;
+  enum class Zaman { Hic, Erken, Sonra };
+
+  Tamamlanma(Zaman z = Zaman::Sonra, std::chrono::milliseconds g = {}, std::int32_t te = 0,
+             std::int32_t se = 0, std::optional<std::string> dosya = {})
+      : zaman(z), gecikme(g), taskError(te), sysErrorCode(se), bilgiDosyasi(std::move(dosya)) {}
+
+  Zaman zaman;
+  std::chrono::milliseconds gecikme;
+  std::int32_t taskError;
+  std::int32_t sysErrorCode;
   // uplINF: what the scale's answer writes into the task's file (nothing when unset).
   std::optional<std::string> bilgiDosyasi;
 };

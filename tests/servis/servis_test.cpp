@@ -166,6 +166,9 @@ class SahtePlatform {
     // A failed test must not leave Execute waiting for ever.
     requests.gonder(istek(kKomutDurdur));
     changes.kapat();
+    // The taker pushes into raporlar_, which goes before alici_ would be joined.
+    if (alici_.joinable()) alici_.join();
+    if (sonuc_.valid()) sonuc_.wait();
   }
 
  private:
