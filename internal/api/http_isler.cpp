@@ -6,53 +6,79 @@
 
 namespace varnik::api::detay {
 
-IsIplikleri::IsIplikleri() : toplayici_([this] { topla(); }) {}
+IsIplikleri::IsIplikleri(std::size_t enCokBosta, std::chrono::milliseconds bosBekleme)
+    : enCokBosta_(enCokBosta), bosBekleme_(bosBekleme), toplayici_([this] { topla(); }) {}
 
 IsIplikleri::~IsIplikleri() { hepsiniBitir(); }
 
 Durum IsIplikleri::baslat(std::stop_source iptal, std::function<void()> is) {
   std::lock_guard kilit(mu_);
   if (kapali_) return hataDon("sunucu kapanıyor");
-  auto kayit = kayitlar_.emplace(kayitlar_.end());
-  kayit->iptal = std::move(iptal);
+  auto kayit = etkin_.insert(etkin_.end(), std::move(iptal));
+  kuyruk_.push_back(Is{kayit, std::move(is)});
+  // Every queued work needs a thread of its own: an idle one, or a new one.
+  if (bosta_ >= kuyruk_.size()) {
+    isVar_.notify_one();
+    return {};
+  }
+  auto yeni = iplikler_.emplace(iplikler_.end());
   try {
-    // The new thread marks its record under mu_, which is held here until the thread
-    // object has been stored.
-    kayit->iplik = std::thread([this, kayit, is = std::move(is)] {
-      is();
-      std::lock_guard son(mu_);
-      kayit->bitti = true;
-      cv_.notify_all();
-    });
+    // The new thread takes mu_ first, which is held here until its object is stored.
+    yeni->iplik = std::thread([this, yeni] { calis(yeni); });
   } catch (const std::exception& e) {
-    kayitlar_.erase(kayit);
+    iplikler_.erase(yeni);
+    kuyruk_.pop_back();
+    etkin_.erase(kayit);
     return hataDon(std::string("iş parçacığı başlatılamadı: ") + e.what());
   }
   return {};
 }
 
+void IsIplikleri::calis(std::list<Iplik>::iterator kendisi) {
+  std::unique_lock kilit(mu_);
+  for (;;) {
+    while (!kuyruk_.empty()) {
+      Is is = std::move(kuyruk_.front());
+      kuyruk_.pop_front();
+      kilit.unlock();
+      is.calistir();
+      is.calistir = nullptr;  // what the work holds goes before the lock is taken
+      kilit.lock();
+      etkin_.erase(is.iptal);
+    }
+    if (kapali_ || bosta_ >= enCokBosta_) break;
+    ++bosta_;
+    const bool isGeldi = isVar_.wait_for(kilit, bosBekleme_, [this] { return kapali_ || !kuyruk_.empty(); });
+    --bosta_;
+    if (!isGeldi) break;
+    if (kuyruk_.empty()) break;  // the stop
+  }
+  kendisi->bitti = true;
+  ayrilan_.notify_all();
+}
+
 void IsIplikleri::topla() {
   std::unique_lock kilit(mu_);
   for (;;) {
-    cv_.wait(kilit, [this] {
+    ayrilan_.wait(kilit, [this] {
       if (kapali_) return true;
-      for (const auto& k : kayitlar_) {
-        if (k.bitti) return true;
+      for (const auto& i : iplikler_) {
+        if (i.bitti) return true;
       }
       return false;
     });
     if (kapali_) return;
-    std::vector<std::thread> bitenler;
-    for (auto it = kayitlar_.begin(); it != kayitlar_.end();) {
+    std::vector<std::thread> ayrilanlar;
+    for (auto it = iplikler_.begin(); it != iplikler_.end();) {
       if (it->bitti) {
-        bitenler.push_back(std::move(it->iplik));
-        it = kayitlar_.erase(it);
+        ayrilanlar.push_back(std::move(it->iplik));
+        it = iplikler_.erase(it);
       } else {
         ++it;
       }
     }
     kilit.unlock();
-    for (auto& t : bitenler) t.join();
+    for (auto& t : ayrilanlar) t.join();
     kilit.lock();
   }
 }
@@ -60,23 +86,31 @@ void IsIplikleri::topla() {
 void IsIplikleri::hepsiniBitir() {
   {
     std::lock_guard kilit(mu_);
-    if (kapali_ && !toplayici_.joinable() && kayitlar_.empty()) return;
+    if (kapali_ && !toplayici_.joinable() && iplikler_.empty()) return;
     kapali_ = true;
-    for (auto& k : kayitlar_) k.iptal.request_stop();
-    cv_.notify_all();
+    for (auto& iptal : etkin_) iptal.request_stop();
+    isVar_.notify_all();
+    ayrilan_.notify_all();
   }
   if (toplayici_.joinable()) toplayici_.join();
-  std::list<Kayit> kalanlar;
+  // Queued work still runs, with its stop already fired, so that each gets its answer;
+  // the threads leave once the queue is empty.
+  std::list<Iplik> kalanlar;
   {
     std::lock_guard kilit(mu_);
-    kalanlar.splice(kalanlar.end(), kayitlar_);
+    kalanlar.splice(kalanlar.end(), iplikler_);
   }
-  for (auto& k : kalanlar) k.iplik.join();
+  for (auto& i : kalanlar) i.iplik.join();
 }
 
 std::size_t IsIplikleri::sayi() const {
   std::lock_guard kilit(mu_);
-  return kayitlar_.size();
+  return etkin_.size();
+}
+
+std::size_t IsIplikleri::iplikSayisi() const {
+  std::lock_guard kilit(mu_);
+  return iplikler_.size();
 }
 
 }  // namespace varnik::api::detay

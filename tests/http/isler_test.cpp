@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "internal/api/http_isler.hpp"
@@ -17,7 +20,6 @@ TEST(IsIplikleri, BitenIplikToplanirCalisaniBitirIptalEdipBekler) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(isler.baslat(std::stop_source(), [&] { ++bitenler; }));
   }
-  // Finished threads are joined by the collector as they end, not kept until the stop.
   for (int i = 0; i < 1000 && isler.sayi() > 0; ++i) std::this_thread::sleep_for(5ms);
   EXPECT_EQ(isler.sayi(), 0u);
   EXPECT_EQ(bitenler.load(), 20);
@@ -36,6 +38,43 @@ TEST(IsIplikleri, BitenIplikToplanirCalisaniBitirIptalEdipBekler) {
   auto sonra = isler.baslat(std::stop_source(), [] {});
   ASSERT_FALSE(sonra);
   EXPECT_EQ(sonra.error().metin(), "sunucu kapanıyor");
+}
+
+TEST(IsIplikleri, HicBirIsBaskasininArkasindaBeklemezBostakiIplikYenidenKullanilir) {
+  IsIplikleri isler(2, 1s);
+  // Eight pieces of work that each wait for all eight: they only end if all run at once.
+  std::latch hepsi(8);
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(isler.baslat(std::stop_source(), [&] { hepsi.arrive_and_wait(); }));
+  }
+  for (int i = 0; i < 1000 && isler.sayi() > 0; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(isler.sayi(), 0u);
+  // Two of the eight threads stay for more work; the others leave and are joined.
+  for (int i = 0; i < 1000 && isler.iplikSayisi() > 2; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_LE(isler.iplikSayisi(), 2u);
+
+  // One piece after another: the idle threads take them, no new one is started.
+  std::mutex mu;
+  std::set<std::thread::id> kimler;
+  for (int i = 0; i < 10; ++i) {
+    std::latch bitti(1);
+    ASSERT_TRUE(isler.baslat(std::stop_source(), [&] {
+      std::lock_guard k(mu);
+      kimler.insert(std::this_thread::get_id());
+      bitti.count_down();
+    }));
+    bitti.wait();
+  }
+  EXPECT_LE(kimler.size(), 2u);
+  EXPECT_LE(isler.iplikSayisi(), 2u);
+
+  // Idle threads leave after their wait and are joined.
+  for (int i = 0; i < 2000 && isler.iplikSayisi() > 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(isler.iplikSayisi(), 0u);
+  std::atomic<bool> calisti{false};
+  ASSERT_TRUE(isler.baslat(std::stop_source(), [&] { calisti = true; }));
+  isler.hepsiniBitir();
+  EXPECT_TRUE(calisti.load());
 }
 
 }  // namespace
