@@ -79,16 +79,14 @@ Cikti paketiKaydet(VeriPaketi& paket, const std::string& yol) {
     return basarisiz(static_cast<std::uint32_t>(kod));
   }
   Dosya f(std::fopen(yol.c_str(), "wb"));
-  // Written record by record: a large pack is never held a second time as one text.
-  bool tamam = f && paket.oku([&](const std::vector<UrunKaydi>& kayitlar) {
-    std::string parca = paketBasligi(kayitlar.size());
-    for (const UrunKaydi& kayit : kayitlar) {
-      kayitSatiriEkle(parca, kayit);
-      if (parca.size() < 64 * 1024 && &kayit != &kayitlar.back()) continue;
+  // Written piece by piece: a large pack is never held a second time as one text.
+  bool tamam = f && paket.oku([&](std::size_t sayi, const std::vector<std::string>& parcalar) {
+    const std::string baslik = paketBasligi(sayi);
+    if (std::fwrite(baslik.data(), 1, baslik.size(), f.get()) != baslik.size()) return false;
+    for (const std::string& parca : parcalar) {
       if (std::fwrite(parca.data(), 1, parca.size(), f.get()) != parca.size()) return false;
-      parca.clear();
     }
-    return std::fwrite(parca.data(), 1, parca.size(), f.get()) == parca.size();
+    return true;
   });
   if (f) tamam = std::fclose(f.release()) == 0 && tamam;
   if (!tamam) {
@@ -263,7 +261,7 @@ SDLSIM_DISA_AKTAR Kelime SDLSIM_CAGRI MDSDataPack_Push(Kelime paket, Kelime veri
       p->hata.koy("unknown data record");
       return basarisiz(SistemHatasi::GecersizTutamak);
     }
-    p->ekle(kayit->kopya());
+    p->ekle(*kayit);
     p->hata.koy(std::nullopt);
     return basari();
   });

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/sdlsync/paket_bicimi.hpp"
+
 namespace varnik::sim {
 
 void SonHataMetni::koy(std::optional<std::string> metin) {
@@ -24,14 +26,22 @@ void VeriKaydi::alanYaz(std::int32_t no, std::string deger) {
   }
 }
 
-UrunKaydi VeriKaydi::kopya() const {
+void VeriKaydi::satirEkle(std::string& hedef) const {
   std::lock_guard kilit(mu_);
-  return alanlar_;
+  kayitSatiriEkle(hedef, alanlar_);
 }
 
-void VeriPaketi::ekle(UrunKaydi kayit) {
+namespace {
+constexpr std::size_t kParca = 64 * 1024;
+}
+
+void VeriPaketi::ekle(const VeriKaydi& kayit) {
   std::lock_guard kilit(mu_);
-  kayitlar_.push_back(std::move(kayit));
+  if (parcalar_.empty() || parcalar_.back().size() >= kParca) {
+    parcalar_.emplace_back().reserve(kParca + kParca / 4);
+  }
+  kayit.satirEkle(parcalar_.back());
+  ++sayi_;
 }
 
 }  // namespace varnik::sim

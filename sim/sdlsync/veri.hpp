@@ -28,7 +28,8 @@ class VeriKaydi {
  public:
   // Writing an item again replaces its value and keeps its place.
   void alanYaz(std::int32_t no, std::string deger);
-  UrunKaydi kopya() const;
+  // Appends the record as its line in a saved pack (paket_bicimi.hpp).
+  void satirEkle(std::string& hedef) const;
   SonHataMetni hata;
 
  private:
@@ -38,18 +39,21 @@ class VeriKaydi {
 
 class VeriPaketi {
  public:
-  void ekle(UrunKaydi kayit);
-  // Calls f with the records under the pack's lock, without copying them.
+  // A pushed record is kept as its saved line, so a large pack costs about its file's
+  // size: no record structures, and no single text that is copied as it grows.
+  void ekle(const VeriKaydi& kayit);
+  // Calls f(record count, the lines in pieces) under the pack's lock, without copying.
   template <class F>
   decltype(auto) oku(F&& f) const {
     std::lock_guard kilit(mu_);
-    return std::forward<F>(f)(kayitlar_);
+    return std::forward<F>(f)(sayi_, static_cast<const std::vector<std::string>&>(parcalar_));
   }
   SonHataMetni hata;
 
  private:
   mutable std::mutex mu_;
-  std::vector<UrunKaydi> kayitlar_;
+  std::size_t sayi_ = 0;
+  std::vector<std::string> parcalar_;  // whole lines, about kParca bytes in each piece
 };
 
 }  // namespace varnik::sim
