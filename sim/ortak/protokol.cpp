@@ -72,17 +72,25 @@ std::optional<YanitBasligi> yanitBasligiOku(std::string_view bayt) {
   return YanitBasligi{static_cast<std::int32_t>(*gh), static_cast<std::int32_t>(*sh), *boy};
 }
 
+void urunYaz(std::string& govde, const UrunKaydi& kayit) {
+  if (govde.size() < 4) govde.resize(4, '\0');
+  u32Yaz(govde, static_cast<std::uint32_t>(kayit.size()));
+  for (const Alan& a : kayit) {
+    u32Yaz(govde, static_cast<std::uint32_t>(a.no));
+    u32Yaz(govde, static_cast<std::uint32_t>(a.deger.size()));
+    govde += a.deger;
+  }
+}
+
+void urunSayisiniKoy(std::string& govde, std::uint32_t sayi) {
+  if (govde.size() < 4) govde.resize(4, '\0');
+  for (int i = 0; i < 4; ++i) govde[static_cast<std::size_t>(i)] = static_cast<char>((sayi >> (8 * i)) & 0xFF);
+}
+
 std::string urunleriYaz(const std::vector<UrunKaydi>& kayitlar) {
   std::string s;
-  u32Yaz(s, static_cast<std::uint32_t>(kayitlar.size()));
-  for (const UrunKaydi& k : kayitlar) {
-    u32Yaz(s, static_cast<std::uint32_t>(k.size()));
-    for (const Alan& a : k) {
-      u32Yaz(s, static_cast<std::uint32_t>(a.no));
-      u32Yaz(s, static_cast<std::uint32_t>(a.deger.size()));
-      s += a.deger;
-    }
-  }
+  for (const UrunKaydi& k : kayitlar) urunYaz(s, k);
+  urunSayisiniKoy(s, static_cast<std::uint32_t>(kayitlar.size()));
   return s;
 }
 

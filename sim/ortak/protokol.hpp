@@ -44,6 +44,10 @@ std::string yanitBasligiYaz(const YanitBasligi& b);
 std::optional<YanitBasligi> yanitBasligiOku(std::string_view bayt);
 
 std::string urunleriYaz(const std::vector<UrunKaydi>& kayitlar);
+// The same body built a record at a time: urunYaz appends one record to a body that
+// urunSayisiniKoy completes with the count (the body starts with its four bytes).
+void urunYaz(std::string& govde, const UrunKaydi& kayit);
+void urunSayisiniKoy(std::string& govde, std::uint32_t sayi);
 // Empty when the body does not hold exactly a product list.
 std::optional<std::vector<UrunKaydi>> urunleriOku(std::string_view govde);
 

@@ -107,7 +107,8 @@ std::string paketMetni(const std::vector<UrunKaydi>& kayitlar) {
   return metin;
 }
 
-std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view icerik) {
+std::expected<std::uint32_t, GorevHatasi> paketiGez(std::string_view icerik,
+                                                   const std::function<void(const UrunKaydi&)>& her) {
   if (icerik.starts_with(kBom)) icerik.remove_prefix(kBom.size());
   std::vector<std::string_view> v = satirlar(icerik);
   std::size_t i = 0;
@@ -115,17 +116,20 @@ std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view ice
   if (i == v.size() || !v[i].starts_with(kBaslikOnu)) return std::unexpected(kBozukVeri);
   auto sayi = tamSayi<std::uint32_t>(v[i].substr(kBaslikOnu.size()));
   ++i;
-  if (!sayi || *sayi > v.size() - i) return std::unexpected(kBozukVeri);
-
-  std::vector<UrunKaydi> kayitlar;
-  kayitlar.reserve(*sayi);
-  for (std::uint32_t k = 0; k < *sayi; ++k, ++i) {
+  // An empty record is an empty line, so nothing may follow the counted records.
+  if (!sayi || *sayi != v.size() - i) return std::unexpected(kBozukVeri);
+  for (; i < v.size(); ++i) {
     auto kayit = kayitCoz(v[i]);
     if (!kayit) return std::unexpected(kBozukVeri);
-    kayitlar.push_back(std::move(*kayit));
+    her(*kayit);
   }
-  // An empty record is an empty line, so nothing may follow the counted records.
-  if (i != v.size()) return std::unexpected(kBozukVeri);
+  return *sayi;
+}
+
+std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view icerik) {
+  std::vector<UrunKaydi> kayitlar;
+  auto sayi = paketiGez(icerik, [&](const UrunKaydi& k) { kayitlar.push_back(k); });
+  if (!sayi) return std::unexpected(sayi.error());
   return kayitlar;
 }
 

@@ -5,6 +5,7 @@
 // written as \\ \t \n \r; every line ends in CR LF.
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,9 @@ void kayitSatiriEkle(std::string& hedef, const UrunKaydi& kayit);
 // blank lines before the header are allowed, LF alone ends a line as well as CR LF.
 // Anything else, a blank line after the records included, is kBozukVeri.
 std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view icerik);
+// The same reading with each record handed to `her` in order instead of kept; the number
+// of records. On kBozukVeri the records handed over so far are not a pack.
+std::expected<std::uint32_t, GorevHatasi> paketiGez(std::string_view icerik,
+                                                   const std::function<void(const UrunKaydi&)>& her);
 
 }  // namespace varnik::sim

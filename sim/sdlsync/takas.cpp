@@ -50,17 +50,22 @@ Hazirlik hazirla(const Gorev& g) {
         h.bitti = hata(kDosyaYok, dosyaHatasi());
         return h;
       }
-      auto kayitlar = paketCoz(*icerik);
-      if (!kayitlar) {
-        h.bitti = hata(kayitlar.error(), 0);
+      // Each record goes straight into the request body: the pack is never held as
+      // records, and its text goes as soon as the body is built.
+      auto sayi = paketiGez(*icerik, [&](const UrunKaydi& k) { protokol::urunYaz(h.govde, k); });
+      icerik.reset();
+      if (!sayi) {
+        h.govde = std::string();
+        h.bitti = hata(sayi.error(), 0);
         return h;
       }
-      h.sayilan = static_cast<std::uint32_t>(kayitlar->size());
-      if (kayitlar->empty()) {
+      h.sayilan = *sayi;
+      if (*sayi == 0) {
+        h.govde = std::string();
         h.bitti = hata(kVeriBos, 0);
         return h;
       }
-      h.govde = protokol::urunleriYaz(*kayitlar);
+      protokol::urunSayisiniKoy(h.govde, *sayi);
       if (h.govde.size() > protokol::kEnBuyukGovde) h.bitti = hata(kVeriCokUzun, 0, h.sayilan);
       return h;
     }
