@@ -64,7 +64,7 @@ HttpYanit isiCalistir(const ErtelenmisIs& is, const Baglam& baglam) {
 
 class Oturum : public std::enable_shared_from_this<Oturum> {
  public:
-  Oturum(SunucuOrtami& ortam, tcp::socket soket)
+  Oturum(SunucuOrtami& ortam, BaglantiSoketi soket)
       : ortam_(ortam), akis_(std::move(soket)), govdeSaati_(akis_.get_executor()), baslangic_(Saat::now()) {}
 
   ~Oturum() { ortam_.kayit.cikar(this); }
@@ -361,9 +361,11 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   }
 
   SunucuOrtami& ortam_;
-  beast::tcp_stream akis_;
+  beast::basic_stream<tcp, net::io_context::executor_type> akis_;
   // The read limit while a body arrives (see govdeyiOku).
-  net::steady_timer govdeSaati_;
+  net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>,
+                            net::io_context::executor_type>
+      govdeSaati_;
   bool govdeBekleniyor_ = false;
   beast::flat_buffer tampon_;
   std::optional<http::request_parser<http::string_body>> ayristirici_;
@@ -387,7 +389,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   std::size_t bosaltilan_ = 0;
 };
 
-void oturumBaslat(SunucuOrtami& ortam, tcp::socket soket) {
+void oturumBaslat(SunucuOrtami& ortam, BaglantiSoketi soket) {
   beast::error_code yoksay;
   // Answers are small and written whole; waiting to coalesce them only adds latency.
   soket.set_option(tcp::no_delay(true), yoksay);

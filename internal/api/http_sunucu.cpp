@@ -115,7 +115,7 @@ struct HttpSunucu::Ic {
     // Connections are dealt to the I/O contexts in turn; each context has one thread,
     // which is all the serialising a connection's handlers need.
     net::io_context& hedef = *iocs[siradaki++ % iocs.size()];
-    dinleyici->async_accept(hedef, [this](error_code ec, tcp::socket soket) {
+    dinleyici->async_accept(hedef, [this](error_code ec, detay::BaglantiSoketi soket) {
       if (!dinleyici->is_open() || ortam.kapaniyor) return;
       if (ec) {
         // Running out of descriptors and the like passes; retry with a growing pause.

@@ -29,6 +29,18 @@ bool sunucununBasligi(std::string_view ad) {
   return ayniAd(ad, "Content-Length") || ayniAd(ad, "Transfer-Encoding") || ayniAd(ad, "Connection");
 }
 
+// The date changes once a second, so each I/O thread formats it once a second.
+const std::string& tarihMetni(std::chrono::system_clock::time_point simdi) {
+  thread_local std::chrono::sys_seconds saniye{};
+  thread_local std::string metin;
+  const auto s = std::chrono::floor<std::chrono::seconds>(simdi);
+  if (metin.empty() || s != saniye) {
+    metin = httpTarihi(simdi);
+    saniye = s;
+  }
+  return metin;
+}
+
 }  // namespace
 
 HttpYanit metinYaniti(unsigned durum, std::string_view metin) {
@@ -49,7 +61,7 @@ GidenYanit yanitiHazirla(HttpYanit yanit, bool basIstegi, std::chrono::system_cl
     if (ayniAd(b.ad, "Date")) tarihVar = true;
     g.basliklar.push_back(std::move(b));
   }
-  if (!tarihVar) g.basliklar.push_back({"Date", httpTarihi(simdi)});
+  if (!tarihVar) g.basliklar.push_back({"Date", tarihMetni(simdi)});
   g.uzunluk = yanit.govde.size();
   if (!basIstegi) g.govde = std::move(yanit.govde);
   return g;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <latch>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -13,6 +13,26 @@ namespace varnik::api::detay {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Counts arrivals; a wait is bounded, so a piece of work that never runs fails the test
+// instead of hanging it.
+class Sayac {
+ public:
+  void gel() {
+    std::lock_guard k(mu_);
+    ++n_;
+    cv_.notify_all();
+  }
+  bool bekle(int n) {
+    std::unique_lock k(mu_);
+    return cv_.wait_for(k, 10s, [&] { return n_ >= n; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int n_ = 0;
+};
 
 TEST(IsIplikleri, BitenIplikToplanirCalisaniBitirIptalEdipBekler) {
   IsIplikleri isler;
@@ -41,29 +61,38 @@ TEST(IsIplikleri, BitenIplikToplanirCalisaniBitirIptalEdipBekler) {
 }
 
 TEST(IsIplikleri, HicBirIsBaskasininArkasindaBeklemezBostakiIplikYenidenKullanilir) {
+  // What the work touches outlives the threads (declared before them).
+  Sayac gelenler;
+  std::atomic<int> bulusanlar{0};
+  std::mutex mu;
+  std::set<std::thread::id> kimler;
+  Sayac bitenler;
   IsIplikleri isler(2, 1s);
-  // Eight pieces of work that each wait for all eight: they only end if all run at once.
-  std::latch hepsi(8);
+
+  // Eight pieces of work that each wait for all eight: they only meet if all run at once.
   for (int i = 0; i < 8; ++i) {
-    ASSERT_TRUE(isler.baslat(std::stop_source(), [&] { hepsi.arrive_and_wait(); }));
+    ASSERT_TRUE(isler.baslat(std::stop_source(), [&] {
+      gelenler.gel();
+      if (gelenler.bekle(8)) ++bulusanlar;
+    }));
   }
-  for (int i = 0; i < 1000 && isler.sayi() > 0; ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 3000 && isler.sayi() > 0; ++i) std::this_thread::sleep_for(5ms);
   ASSERT_EQ(isler.sayi(), 0u);
+  EXPECT_EQ(bulusanlar.load(), 8);
   // Two of the eight threads stay for more work; the others leave and are joined.
   for (int i = 0; i < 1000 && isler.iplikSayisi() > 2; ++i) std::this_thread::sleep_for(5ms);
   EXPECT_LE(isler.iplikSayisi(), 2u);
 
   // One piece after another: the idle threads take them, no new one is started.
-  std::mutex mu;
-  std::set<std::thread::id> kimler;
   for (int i = 0; i < 10; ++i) {
-    std::latch bitti(1);
     ASSERT_TRUE(isler.baslat(std::stop_source(), [&] {
-      std::lock_guard k(mu);
-      kimler.insert(std::this_thread::get_id());
-      bitti.count_down();
+      {
+        std::lock_guard k(mu);
+        kimler.insert(std::this_thread::get_id());
+      }
+      bitenler.gel();
     }));
-    bitti.wait();
+    ASSERT_TRUE(bitenler.bekle(i + 1));
   }
   EXPECT_LE(kimler.size(), 2u);
   EXPECT_LE(isler.iplikSayisi(), 2u);
