@@ -205,6 +205,7 @@ TEST_F(Yuk, YukAltindaDurdurma) {
 
   std::map<int, int> durumlar;
   int kapanan = 0;
+  int oncekiYanit = 0;
   for (int i = 0; i < kIstek; ++i) {
     SCOPED_TRACE("istek " + std::to_string(i));
     auto o = sonuclar[i].get();
@@ -217,7 +218,13 @@ TEST_F(Yuk, YukAltindaDurdurma) {
     ASSERT_TRUE(y) << "a broken answer: " << o.bayt;
     EXPECT_EQ(o.bayt, "") << "bytes after the answer";
     ++durumlar[y->durum];
-    EXPECT_EQ(y->basliklar["connection"], "close");
+    // An answer given before the interrupt reached the program (the scale takes 300 ms
+    // a task; under load the signal can take longer than the 200 ms pause) is an
+    // ordinary keep-alive answer; every answer after it says the connection closes.
+    if (y->basliklar["connection"] != "close") {
+      ++oncekiYanit;
+      EXPECT_EQ(y->durum, 200) << "only a finished send can be answered before the interrupt";
+    }
     if (y->durum == 200) {
       if (!istekler[i].beklenenGovde.empty()) {
         EXPECT_EQ(y->govde, istekler[i].beklenenGovde);
@@ -229,8 +236,10 @@ TEST_F(Yuk, YukAltindaDurdurma) {
   }
   std::string dagilim;
   for (auto [d, n] : durumlar) dagilim += " " + std::to_string(d) + "x" + std::to_string(n);
-  std::printf("[ ölçüm ] kesmeden çıkışa %lld ms; %d istek: yanıt%s, yanıtsız kapanan %d; terazide %zu görev\n",
-              ms(sure), kIstek, dagilim.c_str(), kapanan, terazi.kayitSatirlari().size());
+  std::printf("[ ölçüm ] kesmeden çıkışa %lld ms; %d istek: yanıt%s (kesmeden önce %d), yanıtsız kapanan %d; "
+              "terazide %zu görev\n",
+              ms(sure), kIstek, dagilim.c_str(), oncekiYanit, kapanan, terazi.kayitSatirlari().size());
+  EXPECT_LE(oncekiYanit, 3) << "most requests were still in flight at the interrupt";
   EXPECT_GE(durumlar[200], 1) << "requests running at the interrupt finish within the graceful stop";
   EXPECT_LE(static_cast<std::size_t>(durumlar[200]), terazi.kayitSatirlari().size());
 }

@@ -89,29 +89,44 @@ Kopru::Kopru(Ortam ortam, fs::path klasor, bool hazirBekle) {
   if (klasor.empty()) klasor = p.kopruKlasoru;
   static std::atomic<int> sira{0};
   const fs::path k = calismaKlasoru();
-  logYolu_ = k / ("kopru-" + std::to_string(sira++) + ".log");
-  fs::remove(logYolu_);
 
-  Ortam tum = p.ortam;
-  if (!ortam.contains("ADDR")) {
-    port_ = bosPort();
-    tum["ADDR"] = "127.0.0.1:" + std::to_string(port_);
-  }
-  for (auto& [a, d] : ortam) tum[a] = d;
-  if (port_ == 0) {
-    const std::string addr = tum["ADDR"].value_or("");
-    const auto ik = addr.rfind(':');
-    port_ = addr.empty() ? 3005 : ik == std::string::npos ? 0 : std::atoi(addr.c_str() + ik + 1);
-  }
+  // Two ways a start can fail before the program has done anything, and is then made
+  // again: a port we picked was taken by someone else before the program bound it (other
+  // tests run at the same time; a port the caller gave is never changed), or under Wine
+  // the new process reached a wineserver that was just exiting after the previous
+  // program ("wine client error").
+  const bool portuBizSecelim = !ortam.contains("ADDR");
+  for (int deneme = 0;; ++deneme) {
+    logYolu_ = k / ("kopru-" + std::to_string(sira++) + ".log");
+    fs::remove(logYolu_);
 
-  std::vector<std::string> argv;
-  if (p.wine()) argv = {p.wineRun.string(), (klasor / p.kopruAdi()).string()};
-  else argv = {(klasor / p.kopruAdi()).string()};
-  surec_ = std::make_unique<Surec>(argv, tum, (k / "kopru.out").string(), logYolu_.string());
-  if (hazirBekle) {
+    Ortam tum = p.ortam;
+    port_ = 0;
+    if (portuBizSecelim) {
+      port_ = bosPort();
+      tum["ADDR"] = "127.0.0.1:" + std::to_string(port_);
+    }
+    for (auto& [a, d] : ortam) tum[a] = d;
+    if (port_ == 0) {
+      const std::string addr = tum["ADDR"].value_or("");
+      const auto ik = addr.rfind(':');
+      port_ = addr.empty() ? 3005 : ik == std::string::npos ? 0 : std::atoi(addr.c_str() + ik + 1);
+    }
+
+    std::vector<std::string> argv;
+    if (p.wine()) argv = {p.wineRun.string(), (klasor / p.kopruAdi()).string()};
+    else argv = {(klasor / p.kopruAdi()).string()};
+    surec_ = std::make_unique<Surec>(argv, tum, (k / "kopru.out").string(), logYolu_.string());
+    if (!hazirBekle) return;
     bekleKadar([&] { return log().find("dinleniyor") != std::string::npos || !surec_->calisiyor(); }, 30s);
     // The start line comes just before the listener binds.
     bekleKadar([&] { return baglanilabilir(port_) || !surec_->calisiyor(); }, 10s);
+    if (surec_->calisiyor() || deneme == 4) return;
+    const std::string l = log();
+    const bool portAlinmis = portuBizSecelim && l.find("adresi dinlenemedi") != std::string::npos;
+    const bool wineBaslamadi = p.wine() && l.find("dinleniyor") == std::string::npos &&
+                               l.find("wine client error") != std::string::npos;
+    if (!portAlinmis && !wineBaslamadi) return;
   }
 }
 

@@ -181,7 +181,7 @@ TEST_F(Uctan, KutuphaneHatalari) {
   for (const auto& d : durumlar) {
     Kopru k(Ortam{{d.anahtar, d.deger}});
     auto y = k.istek("POST", "/v1/terazi/urunler", "{" + adres(terazi) + R"(,"urunler":[{"pluNo":"7"}]})");
-    ASSERT_TRUE(y) << d.anahtar;
+    ASSERT_TRUE(y) << d.anahtar << "\n" << k.log();
     EXPECT_EQ(y->durum, d.durum) << d.anahtar;
     EXPECT_EQ(y->govde, d.govde) << d.anahtar;
   }
