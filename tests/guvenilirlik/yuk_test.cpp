@@ -138,7 +138,9 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
 
     // The answers came back in the order the scale received the tasks: a send's answer
     // arrives before that of the task the scale received after it. Sends carry their own
-    // key; a pair whose answers arrived within a few milliseconds is not told apart.
+    // key. The arrival is taken by the client's thread after its read, one of 200 on a
+    // loaded machine, so a pair whose answers arrived within one task's time is not
+    // told apart; an answer held back behind later tasks still shows.
     std::vector<Saat::time_point> gonderimSirasi;
     for (const auto& a : sira) {
       if (!a.starts_with("2:")) continue;
@@ -148,10 +150,12 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
     }
     ASSERT_EQ(gonderimSirasi.size(), static_cast<std::size_t>(kIstek - 2 * (kIstek / 8)));
     int tersSira = 0;
+    Saat::duration enBuyukTers{};
     for (std::size_t s = 1; s < gonderimSirasi.size(); ++s) {
-      if (gonderimSirasi[s] + 15ms < gonderimSirasi[s - 1]) ++tersSira;
+      enBuyukTers = std::max(enBuyukTers, gonderimSirasi[s - 1] - gonderimSirasi[s]);
+      if (gonderimSirasi[s] + kGecikme < gonderimSirasi[s - 1]) ++tersSira;
     }
-    EXPECT_EQ(tersSira, 0);
+    EXPECT_EQ(tersSira, 0) << "largest inversion " << ms(enBuyukTers) << " ms";
 
     std::this_thread::sleep_for(2s);
     rssTur.push_back(rssKiB(pid).value_or(0));
