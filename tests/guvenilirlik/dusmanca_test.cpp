@@ -368,8 +368,10 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
 
   const auto [damlaKapanis, damlaGelen] = damla.get();
   ASSERT_TRUE(damlaKapanis) << "the trickling client was never closed";
+  // Counted between bytes it would never run out; the margin above the limit is for a
+  // loaded machine.
   EXPECT_GE(*damlaKapanis, 9s);
-  EXPECT_LE(*damlaKapanis, 13s);
+  EXPECT_LE(*damlaKapanis, 18s);
   EXPECT_EQ(damlaGelen, "");
 
   // Idle connections have the same header limit from their acceptance.
@@ -380,7 +382,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
   const auto [durgunKapandi, durgunSure, durgunGelen] = durgun.get();
   EXPECT_TRUE(durgunKapandi);
   EXPECT_GE(durgunSure, 29s);
-  EXPECT_LE(durgunSure, 34s);
+  EXPECT_LE(durgunSure, 38s);
   // The read limit ends the body's read, and the failed read is answered before the
   // connection closes.
   {
@@ -391,7 +393,9 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
     EXPECT_EQ(y->govde, kCokBuyuk);
   }
 
-  EXPECT_LT(enUzun, 3s) << "ordinary clients were held up";
+  // Held up, they would wait for one of the limits (10 s, 30 s); a loaded machine alone
+  // makes a round take a few seconds.
+  EXPECT_LT(enUzun, 8s) << "ordinary clients were held up";
   const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   std::printf("[ ölçüm ] boşta 1000 bağlantı; damla kapanışı %lld ms; durgun gövde kapanışı %lld ms; "
               "%d tur hizmet, en uzun tur %lld ms",

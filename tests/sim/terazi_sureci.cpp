@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace varnik::sim::test {
 
@@ -42,21 +43,39 @@ std::expected<std::unique_ptr<TeraziSureci>, std::string> TeraziSureci::baslat(s
   std::unique_ptr<TeraziSureci> sureci(new TeraziSureci(std::move(ic), 0));
 
   // Accept and read the ready line within a bound, so a simulator that fails to come up
-  // fails the test instead of hanging it.
+  // fails the test instead of hanging it. The bound is generous: a loaded machine may take
+  // long to start a process. Polling without asynchronous operations leaves nothing
+  // pending on the I/O context, whose teardown under Wine would otherwise wait for the
+  // cancelled accept for ever.
+  const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto bekle = [&] {
+    if (std::chrono::steady_clock::now() > son) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+  };
+  boost::system::error_code h;
+  kabul.non_blocking(true, h);
+  for (;;) {
+    kabul.accept(i.kontrol, h);
+    if (!h) break;
+    if ((h != asio::error::would_block && h != asio::error::try_again) || !bekle()) {
+      return std::unexpected("terazi-sim bağlanmadı: " + h.message());
+    }
+  }
+  kabul.close(h);
   std::string satir;
-  bool kabulEdildi = false;
-  asio::streambuf tampon;
-  kabul.async_accept(i.kontrol, [&](const boost::system::error_code& h) {
-    if (h) return;
-    kabulEdildi = true;
-    asio::async_read_until(i.kontrol, tampon, '\n', [&](const boost::system::error_code& h2, std::size_t n) {
-      if (!h2) satir.assign(asio::buffers_begin(tampon.data()), asio::buffers_begin(tampon.data()) + n);
-    });
-  });
-  i.io.run_for(std::chrono::seconds(20));
-  boost::system::error_code e;
-  kabul.close(e);
-  if (satir.empty()) return std::unexpected(kabulEdildi ? "terazi-sim hazır satırı gelmedi" : "terazi-sim bağlanmadı");
+  i.kontrol.non_blocking(true, h);
+  while (satir.find('\n') == std::string::npos) {
+    char parca[256];
+    const std::size_t n = i.kontrol.read_some(asio::buffer(parca), h);
+    if (!h) {
+      satir.append(parca, n);
+    } else if ((h != asio::error::would_block && h != asio::error::try_again) || !bekle()) {
+      return std::unexpected("terazi-sim hazır satırı gelmedi: " + h.message());
+    }
+  }
+  i.kontrol.non_blocking(false, h);
+  satir.erase(satir.find('\n') + 1);
   const std::string onek = "terazi-sim dinliyor 127.0.0.1:";
   if (satir.rfind(onek, 0) != 0 ||
       std::from_chars(satir.data() + onek.size(), satir.data() + satir.size(), sureci->port_).ec != std::errc()) {
