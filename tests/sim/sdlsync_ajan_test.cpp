@@ -251,6 +251,7 @@ TEST_F(Ajan, GeriCagirmaKendiAjaniniYokEder) {
   Kelime a = k().Create_SDL_TcpAgent();
   k().SDL_Agent_Start(a, adres(""), 1);
   yokEdilecekAjan = a;
+  yokEdenCagrilar = 0;
   ayar({"SDLSYNC_SIM_GERI_CAGIRMA=iki"});
   Kelime gorev = k().Create_SDLTask(kBilinmeyenGorev, adres(yol("x")), adres("127.0.0.1"), 1, 0,
                                     reinterpret_cast<Kelime>(&ajaniYokEden), 1);
