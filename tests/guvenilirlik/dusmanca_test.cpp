@@ -368,8 +368,8 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
 
   const auto [damlaKapanis, damlaGelen] = damla.get();
   ASSERT_TRUE(damlaKapanis) << "the trickling client was never closed";
-  // Counted between bytes it would never run out; the margin above the limit is for a
-  // loaded machine.
+  // A limit counted between bytes would never run out here; the margin above the 10 s is
+  // for a loaded machine.
   EXPECT_GE(*damlaKapanis, 9s);
   EXPECT_LE(*damlaKapanis, 18s);
   EXPECT_EQ(damlaGelen, "");

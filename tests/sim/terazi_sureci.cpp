@@ -48,6 +48,11 @@ std::expected<std::unique_ptr<TeraziSureci>, std::string> TeraziSureci::baslat(s
   // pending on the I/O context, whose teardown under Wine would otherwise wait for the
   // cancelled accept for ever.
   const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // The socket has nothing yet: try again later.
+  const auto sonraDene = [](const boost::system::error_code& h) {
+    return h == asio::error::would_block || h == asio::error::try_again;
+  };
+  // False once the bound has passed; otherwise a short pause before the next try.
   const auto bekle = [&] {
     if (std::chrono::steady_clock::now() > son) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -58,9 +63,8 @@ std::expected<std::unique_ptr<TeraziSureci>, std::string> TeraziSureci::baslat(s
   for (;;) {
     kabul.accept(i.kontrol, h);
     if (!h) break;
-    if ((h != asio::error::would_block && h != asio::error::try_again) || !bekle()) {
-      return std::unexpected("terazi-sim bağlanmadı: " + h.message());
-    }
+    if (!sonraDene(h)) return std::unexpected("terazi-sim bağlanmadı: " + h.message());
+    if (!bekle()) return std::unexpected("terazi-sim 60 saniyede bağlanmadı");
   }
   kabul.close(h);
   std::string satir;
@@ -70,8 +74,10 @@ std::expected<std::unique_ptr<TeraziSureci>, std::string> TeraziSureci::baslat(s
     const std::size_t n = i.kontrol.read_some(asio::buffer(parca), h);
     if (!h) {
       satir.append(parca, n);
-    } else if ((h != asio::error::would_block && h != asio::error::try_again) || !bekle()) {
+    } else if (!sonraDene(h)) {
       return std::unexpected("terazi-sim hazır satırı gelmedi: " + h.message());
+    } else if (!bekle()) {
+      return std::unexpected("terazi-sim hazır satırı 60 saniyede gelmedi");
     }
   }
   i.kontrol.non_blocking(false, h);
