@@ -366,12 +366,20 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
   }
   bitti = true;
 
+  // Upper bounds with room for a loaded machine. Under Wine every socket operation goes
+  // through its server, which a machine short of CPU time stalls for seconds at once;
+  // there the room is as large as each check allows (below the trickling loop's 20 s,
+  // the stalled read's 40 s and the 10 s a held-up round would wait).
+  const bool wine = wineAltinda();
+  const auto damlaSiniri = wine ? 19s : 13s;
+  const auto durgunSiniri = wine ? 39s : 34s;
+  const auto turSiniri = wine ? 9s : 3s;
+
   const auto [damlaKapanis, damlaGelen] = damla.get();
   ASSERT_TRUE(damlaKapanis) << "the trickling client was never closed";
-  // A limit counted between bytes would never run out here; the margin above the 10 s is
-  // for a loaded machine.
+  // A limit counted between bytes would never run out here.
   EXPECT_GE(*damlaKapanis, 9s);
-  EXPECT_LE(*damlaKapanis, 18s);
+  EXPECT_LE(*damlaKapanis, damlaSiniri);
   EXPECT_EQ(damlaGelen, "");
 
   // Idle connections have the same header limit from their acceptance.
@@ -382,7 +390,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
   const auto [durgunKapandi, durgunSure, durgunGelen] = durgun.get();
   EXPECT_TRUE(durgunKapandi);
   EXPECT_GE(durgunSure, 29s);
-  EXPECT_LE(durgunSure, 38s);
+  EXPECT_LE(durgunSure, durgunSiniri);
   // The read limit ends the body's read, and the failed read is answered before the
   // connection closes.
   {
@@ -393,9 +401,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
     EXPECT_EQ(y->govde, kCokBuyuk);
   }
 
-  // Held up, they would wait for one of the limits (10 s, 30 s); a loaded machine alone
-  // makes a round take a few seconds.
-  EXPECT_LT(enUzun, 8s) << "ordinary clients were held up";
+  EXPECT_LT(enUzun, turSiniri) << "ordinary clients were held up";
   const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   std::printf("[ ölçüm ] boşta 1000 bağlantı; damla kapanışı %lld ms; durgun gövde kapanışı %lld ms; "
               "%d tur hizmet, en uzun tur %lld ms",
