@@ -3,6 +3,13 @@
 # never the host's whole /usr/include.
 find_package(Threads REQUIRED)
 
+# The one platform choice: names the _posix/_windows half of every file pair.
+if(WIN32)
+  set(VARNIK_PLATFORM windows)
+else()
+  set(VARNIK_PLATFORM posix)
+endif()
+
 add_library(varnik_deps INTERFACE)
 
 if(WIN32)
