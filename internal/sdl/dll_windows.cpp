@@ -11,7 +11,7 @@
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/dll_platform.hpp"
 #include "internal/sdl/geri_cagirma.hpp"
-#include "internal/sdl/utf16.hpp"
+#include "internal/ortak/sistem.hpp"
 
 static_assert(sizeof(varnik::sdl::Kelime) == 4, "the library takes 32-bit words: build for i686");
 

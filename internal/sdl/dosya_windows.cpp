@@ -5,7 +5,7 @@
 
 #include "internal/sdl/dll_platform.hpp"
 #include "internal/sdl/dosya.hpp"
-#include "internal/sdl/utf16.hpp"
+#include "internal/ortak/sistem.hpp"
 
 namespace varnik::sdl {
 namespace {

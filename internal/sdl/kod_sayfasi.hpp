@@ -1,5 +1,5 @@
 #pragma once
-// The platform's half of the text bridge (codepage_posix.cpp, codepage_windows.cpp):
+// The platform's half of the text bridge (kod_sayfasi_posix.cpp, kod_sayfasi_windows.cpp):
 // the two conversions through the system, with the checks that need no system call
 // already made by text.cpp.
 

@@ -7,7 +7,7 @@
 
 #include "internal/sdl/dll_platform.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
-#include "internal/sdl/utf16.hpp"
+#include "internal/ortak/sistem.hpp"
 
 namespace varnik::sdl::detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "internal/sdl/utf16.hpp"
+#include "internal/ortak/sistem.hpp"
 
 #include <gtest/gtest.h>
 
