@@ -1,48 +1,17 @@
+// The platform-neutral half of the system layer: building a system error, and the
+// UTF-8 <-> UTF-16 coding.
 #include "internal/ortak/sistem.hpp"
-
-#include <cstdint>
 
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::sdl {
-namespace {
+namespace varnik {
 
-constexpr char32_t kYerine = 0xFFFD;
+Hata sistemHatasi(std::string_view islem, std::uint32_t kod) { return sistemHatasi(islem, kod, sistemMesaji(kod)); }
 
-bool devamBayti(std::uint8_t b) noexcept { return (b & 0xC0) == 0x80; }
-
-}  // namespace
-
-std::size_t utf8KarakterOku(std::string_view s, std::size_t i, char32_t& kod) noexcept {
-  const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[i + k]); };
-  const std::size_t kalan = s.size() - i;
-  const std::uint8_t c = b(0);
-  kod = kYerine;
-  if (c < 0x80) {
-    kod = c;
-    return 1;
-  }
-  if (c >= 0xC2 && c <= 0xDF) {
-    if (kalan < 2 || !devamBayti(b(1))) return 1;
-    kod = (char32_t(c & 0x1F) << 6) | (b(1) & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (kalan < 3 || !devamBayti(b(1)) || !devamBayti(b(2))) return 1;
-    const char32_t k = (char32_t(c & 0x0F) << 12) | (char32_t(b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    if (k < 0x800) return 1;  // overlong; a surrogate is passed on as it is
-    kod = k;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (kalan < 4 || !devamBayti(b(1)) || !devamBayti(b(2)) || !devamBayti(b(3))) return 1;
-    const char32_t k = (char32_t(c & 0x07) << 18) | (char32_t(b(1) & 0x3F) << 12) |
-                       (char32_t(b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    if (k < 0x10000 || k > 0x10FFFF) return 1;
-    kod = k;
-    return 4;
-  }
-  return 1;
+Hata sistemHatasi(std::string_view islem, std::uint32_t kod, std::string metin) {
+  Hata sistem = Hata::sistem(kod, std::move(metin));
+  if (islem.empty()) return sistem;
+  return Hata::sistemSar(islem, std::move(sistem));
 }
 
 std::u16string utf8ToUtf16(std::string_view s) {
@@ -78,4 +47,4 @@ std::string utf16ToUtf8(std::u16string_view s) {
   return u;
 }
 
-}  // namespace varnik::sdl
+}  // namespace varnik
