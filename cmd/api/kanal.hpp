@@ -19,7 +19,7 @@ namespace varnik {
 
 inline constexpr std::size_t kSinirsizOda = std::numeric_limits<std::size_t>::max();
 
-namespace kanal_ayrinti {
+namespace detay {
 
 // Rung by every channel it watches whenever a value may have become ready, so one task
 // can wait on several channels without holding any of their locks.
@@ -48,7 +48,7 @@ class Zil {
   std::uint64_t surum_ = 0;
 };
 
-}  // namespace kanal_ayrinti
+}  // namespace detay
 
 template <class T>
 class Kanal {
@@ -130,11 +130,11 @@ class Kanal {
     return kapali_ ? Deneme::kapali : Deneme::bos;
   }
 
-  void izle(kanal_ayrinti::Zil* zil) {
+  void izle(detay::Zil* zil) {
     std::lock_guard k(mu_);
     izleyenler_.push_back(zil);
   }
-  void birak(kanal_ayrinti::Zil* zil) {
+  void birak(detay::Zil* zil) {
     std::lock_guard k(mu_);
     std::erase(izleyenler_, zil);
   }
@@ -144,7 +144,7 @@ class Kanal {
   std::condition_variable alanCv_;
   std::condition_variable gonderenCv_;
   std::deque<Bekleyen> bekleyenler_;
-  std::vector<kanal_ayrinti::Zil*> izleyenler_;
+  std::vector<detay::Zil*> izleyenler_;
   std::uint64_t konan_ = 0;
   std::uint64_t alinan_ = 0;
   bool kapali_ = false;
@@ -155,12 +155,12 @@ class Kanal {
 // empty optional that it was closed.
 template <class A, class B>
 std::variant<std::optional<A>, std::optional<B>> ilkGelen(Kanal<A>& a, Kanal<B>& b) {
-  kanal_ayrinti::Zil zil;
+  detay::Zil zil;
   struct Izleme {
     Kanal<A>& a;
     Kanal<B>& b;
-    kanal_ayrinti::Zil* zil;
-    Izleme(Kanal<A>& a_, Kanal<B>& b_, kanal_ayrinti::Zil* z) : a(a_), b(b_), zil(z) {
+    detay::Zil* zil;
+    Izleme(Kanal<A>& a_, Kanal<B>& b_, detay::Zil* z) : a(a_), b(b_), zil(z) {
       a.izle(zil);
       b.izle(zil);
     }

@@ -23,6 +23,7 @@
 #include "internal/api/http_ortam.hpp"
 #include "internal/api/http_soket.hpp"
 #include "internal/ortak/log.hpp"
+#include "internal/ortak/sistem.hpp"
 
 namespace varnik::api {
 
@@ -32,10 +33,6 @@ using boost::system::error_code;
 using Saat = std::chrono::steady_clock;
 
 namespace {
-
-Hata sistemHatasi(std::string_view ne, const error_code& ec) {
-  return Hata::sar(ne, Hata::sistem(static_cast<std::uint32_t>(ec.value()), ec.message()));
-}
 
 // Resolves a host name; an IPv4 address is preferred when the name has both kinds.
 Sonuclu<tcp::endpoint> makineCoz(net::io_context& ioc, const detay::DinlemeAdresi& a) {

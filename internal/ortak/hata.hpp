@@ -21,6 +21,10 @@ class Hata {
   // carrying the system's text for it.
   static Hata sistem(std::uint32_t kod, std::string metin);
 
+  // "own text: cause text" around a platform error: the number is on the error itself as
+  // well as on its cause, so a reader of either finds it.
+  static Hata sistemSar(std::string_view kendi, Hata neden);
+
   const std::string& metin() const noexcept { return metin_; }
   const Hata* neden() const noexcept { return neden_.get(); }
   std::optional<std::uint32_t> sistemKodu() const noexcept { return sistemKodu_; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal/ortak/metin.hpp"
+#include "internal/sdl/bilgi_dosyasi.hpp"
 #include "internal/sdl/dosya.hpp"
 #include "internal/sdl/text.hpp"
 

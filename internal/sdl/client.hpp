@@ -2,6 +2,11 @@
 // The scale client: the one object through which the system talks to scales. It owns the
 // library's communication agent and the tables that route task completions, arriving on
 // the library's threads, to the requests waiting for them.
+//
+// Where each part lives: client.cpp the agent (NewClient, Start, ensure, Close) and the
+// routing tables (teslimEt); bekle.cpp one task and its wait; geri_cagirma.cpp the
+// callback (onTask), the active client and sonucOku; islemler.cpp the three operations;
+// paket.cpp pack building.
 
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +32,10 @@ struct taskSonuc {
 
 // Reads the task record the callback points at: TaskError and SysErrorCode only.
 taskSonuc sonucOku(Kelime p);
+
+class Client;
+// Makes c the client that every completion the library reports is delivered to.
+void etkinClientYap(const std::shared_ptr<Client>& c);
 
 class Client final : public model::Istemci, public std::enable_shared_from_this<Client> {
  public:

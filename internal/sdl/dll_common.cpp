@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/dll_platform.hpp"
 
@@ -16,16 +17,16 @@ class SistemKutuphanesi final : public Kutuphane {
  public:
   Durum yukle() override { return Load(); }
   Cagri cagir(Islev islev, std::initializer_list<Kelime> argumanlar) override {
-    return detail::cagirBagli(islev, argumanlar);
+    return detay::cagirBagli(islev, argumanlar);
   }
-  Kelime geriCagirma() const override { return detail::callbackPtr(); }
+  Kelime geriCagirma() const override { return detay::callbackPtr(); }
 };
 
 }  // namespace
 
 Durum Load() {
   std::call_once(loadOnce, [] {
-    if (auto d = detail::loadDLL(); !d) loadErr = std::move(d.error());
+    if (auto d = detay::loadDLL(); !d) loadErr = std::move(d.error());
   });
   if (loadErr) return std::unexpected(*loadErr);
   return {};
@@ -46,7 +47,7 @@ std::string taskHataAdi(std::int32_t kod) {
 
 std::string hataMetni(std::uint32_t sonHata) {
   if (sonHata == 0) return {};
-  return detail::sistemMesaji(sonHata);
+  return sistemMesaji(sonHata);
 }
 
 std::string hataMetni(const Hata& e) {

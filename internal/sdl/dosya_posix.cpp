@@ -6,20 +6,20 @@
 #include <string>
 #include <utility>
 
-#include "internal/sdl/dll_platform.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dosya.hpp"
 
 namespace varnik::sdl {
 namespace {
 
-class Tanitici {
+class Tutamac {
  public:
-  explicit Tanitici(int fd) : fd_(fd) {}
-  ~Tanitici() {
+  explicit Tutamac(int fd) : fd_(fd) {}
+  ~Tutamac() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Tanitici(const Tanitici&) = delete;
-  Tanitici& operator=(const Tanitici&) = delete;
+  Tutamac(const Tutamac&) = delete;
+  Tutamac& operator=(const Tutamac&) = delete;
   int fd() const { return fd_; }
   // Closes now, so that a late write error is not lost.
   int kapat() { return ::close(std::exchange(fd_, -1)); }
@@ -29,13 +29,13 @@ class Tanitici {
 };
 
 Hata hata(const char* islem, const std::string& yol, int e) {
-  return detail::sistemHatasi(static_cast<std::uint32_t>(e), std::string(islem) + " " + yol);
+  return sistemHatasi(std::string(islem) + " " + yol, static_cast<std::uint32_t>(e));
 }
 
 }  // namespace
 
 Sonuclu<std::string> dosyaOku(const std::string& yol) {
-  Tanitici t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
+  Tutamac t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
   if (t.fd() < 0) return std::unexpected(hata("open", yol, errno));
   std::string icerik;
   // A pack file runs to tens of MB: one buffer of its size, not a string doubling as it
@@ -55,7 +55,7 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
 }
 
 Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
-  Tanitici t(::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  Tutamac t(::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (t.fd() < 0) return std::unexpected(hata("open", yol, errno));
   while (!icerik.empty()) {
     const ssize_t n = ::write(t.fd(), icerik.data(), icerik.size());

@@ -3,21 +3,20 @@
 #include <string>
 #include <utility>
 
-#include "internal/sdl/dll_platform.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dosya.hpp"
-#include "internal/sdl/utf16.hpp"
 
 namespace varnik::sdl {
 namespace {
 
-class Tanitici {
+class Tutamac {
  public:
-  explicit Tanitici(HANDLE h) : h_(h) {}
-  ~Tanitici() {
+  explicit Tutamac(HANDLE h) : h_(h) {}
+  ~Tutamac() {
     if (acik()) CloseHandle(h_);
   }
-  Tanitici(const Tanitici&) = delete;
-  Tanitici& operator=(const Tanitici&) = delete;
+  Tutamac(const Tutamac&) = delete;
+  Tutamac& operator=(const Tutamac&) = delete;
   bool acik() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE h() const { return h_; }
   // Closes now, so that a late write error is not lost.
@@ -27,20 +26,15 @@ class Tanitici {
   HANDLE h_;
 };
 
-std::wstring genis(const std::string& yol) {
-  const std::u16string w = utf8ToUtf16(yol);
-  return std::wstring(w.begin(), w.end());
-}
-
 Hata hata(const char* islem, const std::string& yol) {
   const DWORD e = GetLastError();
-  return detail::sistemHatasi(e, std::string(islem) + " " + yol);
+  return sistemHatasi(std::string(islem) + " " + yol, e);
 }
 
 }  // namespace
 
 Sonuclu<std::string> dosyaOku(const std::string& yol) {
-  Tanitici t(CreateFileW(genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  Tutamac t(CreateFileW(genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!t.acik()) return std::unexpected(hata("open", yol));
   std::string icerik;
@@ -61,7 +55,7 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
 }
 
 Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
-  Tanitici t(CreateFileW(genis(yol).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+  Tutamac t(CreateFileW(genis(yol).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!t.acik()) return std::unexpected(hata("open", yol));
   while (!icerik.empty()) {

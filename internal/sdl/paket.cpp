@@ -30,8 +30,6 @@ class Tutamak {
   Kelime h_;
 };
 
-std::string sistemNedeni(std::uint32_t sonHata) { return veya(hataMetni(sonHata), "bilinmeyen hata"); }
-
 }  // namespace
 
 std::string Client::dataHatasi(Kelime maker) {

@@ -25,7 +25,7 @@ bool nulsuzAscii(std::string_view s) noexcept { return asciiMi(s) && s.find('\0'
 }  // namespace
 
 Sonuclu<std::string> utf8ToACP(std::string_view s) {
-  if (nulsuzAscii(s) && detail::asciiAynen()) {
+  if (nulsuzAscii(s) && detay::asciiAynen()) {
     std::string bayt;
     bayt.reserve(s.size() + 1);
     bayt.append(s).push_back('\0');
@@ -33,11 +33,11 @@ Sonuclu<std::string> utf8ToACP(std::string_view s) {
   }
   // The library could not see past a NUL, so a text holding one is refused whole.
   if (s.find('\0') != std::string_view::npos) return hataDon("invalid argument");
-  return detail::ansiyeCevir(s);
+  return detay::ansiyeCevir(s);
 }
 
 Sonuclu<AnsiCString> ansiCString(std::string_view s) {
-  if (nulsuzAscii(s) && detail::asciiAynen()) return AnsiCString(s);
+  if (nulsuzAscii(s) && detay::asciiAynen()) return AnsiCString(s);
   auto bayt = utf8ToACP(s);
   if (!bayt) return std::unexpected(std::move(bayt.error()));
   return AnsiCString(*bayt);
@@ -46,8 +46,8 @@ Sonuclu<AnsiCString> ansiCString(std::string_view s) {
 Sonuclu<std::string> acpBytesToString(std::string_view b) {
   if (b.empty()) return std::string();
   // A NUL is a byte like any other here, and becomes itself.
-  if (asciiMi(b) && detail::asciiAynen()) return std::string(b);
-  return detail::ansidenCevir(b);
+  if (asciiMi(b) && detay::asciiAynen()) return std::string(b);
+  return detay::ansidenCevir(b);
 }
 
 std::string readANSI(Kelime p) {

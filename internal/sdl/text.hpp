@@ -51,14 +51,4 @@ std::string readANSI(Kelime p);
 // Rewrites a saved pack file as UTF-8: BOM, CR LF, then the converted text.
 Durum paketiUtf8eCevir(const std::string& yol);
 
-// Reads an information file: the one-line summary and the whole text in UTF-8.
-struct BilgiMetni {
-  std::string ozet;
-  std::string ham;
-};
-Sonuclu<BilgiMetni> okuBilgiDosyasi(const std::string& yol);
-
-// The one-line summary of an information text; never empty.
-std::string ozetCikar(std::string_view metin);
-
 }  // namespace varnik::sdl

@@ -53,6 +53,47 @@ TEST(Utf8, AsciiAkisininIcindekiHataHerYerdeBulunur) {
   }
 }
 
+TEST(Utf8, CozUzunlukVeKod) {
+  struct Durum {
+    std::string girdi;
+    std::size_t uzunluk;   // strict
+    std::size_t vekilli;   // with a lone surrogate allowed
+    char32_t kod;          // when well-formed
+  } durumlar[] = {
+      {"A", 1, 1, U'A'},
+      {"ş", 2, 2, 0x15F},
+      {"€", 3, 3, 0x20AC},
+      {"😀", 4, 4, 0x1F600},
+      {"\xED\xA0\x80", 0, 3, 0xD800},
+      {"\xED\xBF\xBF", 0, 3, 0xDFFF},
+      {"\xC0\x80", 0, 0, 0},          // overlong
+      {"\xE0\x9F\xBF", 0, 0, 0},      // overlong three-byte
+      {"\xF4\x90\x80\x80", 0, 0, 0},  // above U+10FFFF
+      {"\xE2\x82", 0, 0, 0},          // cut off
+      {"\x80", 0, 0, 0},
+  };
+  for (const auto& d : durumlar) {
+    char32_t kod = 0;
+    EXPECT_EQ(utf8Coz(d.girdi, 0, kod), d.uzunluk) << d.girdi;
+    if (d.uzunluk != 0) {
+      EXPECT_EQ(kod, d.kod) << d.girdi;
+    }
+    EXPECT_EQ(utf8Coz(d.girdi, 0, kod, true), d.vekilli) << d.girdi;
+    if (d.vekilli != 0) {
+      EXPECT_EQ(kod, d.kod) << d.girdi;
+    }
+    // The reader never stalls: a bad byte is one U+FFFD of length 1.
+    EXPECT_EQ(utf8KarakterOku(d.girdi, 0, kod), d.vekilli == 0 ? 1u : d.vekilli) << d.girdi;
+    if (d.vekilli == 0) {
+      EXPECT_EQ(kod, char32_t{0xFFFD}) << d.girdi;
+    }
+  }
+  // Decoding starts at the index given, not at the front.
+  char32_t kod = 0;
+  EXPECT_EQ(utf8Coz("aş", 1, kod), 2u);
+  EXPECT_EQ(kod, char32_t{0x15F});
+}
+
 TEST(Hata, SarmaKendiMetniVeNedeni) {
   Hata h = Hata::sar("SDLSYNC.dll yüklenemedi", Hata("Failed to load x"));
   EXPECT_EQ(h.metin(), "SDLSYNC.dll yüklenemedi: Failed to load x");

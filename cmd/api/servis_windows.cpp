@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,8 +13,8 @@
 #include <vector>
 
 #include "cmd/api/servis.hpp"
-#include "cmd/api/sistem_windows.hpp"
 #include "internal/ortak/log.hpp"
+#include "internal/ortak/sistem.hpp"
 
 namespace varnik {
 namespace {
@@ -26,7 +25,7 @@ constexpr wchar_t kLogDosyasi[] = L"varnik_servis.log";
 // What the dispatcher's threads share while the service runs. It lives in runService's
 // frame, which outlasts every call the dispatcher makes: ServiceMain and the control
 // handler are both called from inside StartServiceCtrlDispatcherW.
-class Oturum {
+class ServisOrtami {
  public:
   Kanal<KontrolIstegi> requests{kSinirsizOda};  // the handler must never wait
   Kanal<ServisDurumu> changes{0};
@@ -42,7 +41,7 @@ class Oturum {
     s.dwCheckPoint = durum.kontrolNoktasi;
     s.dwWaitHint = durum.beklemeIpucu;
     if (!SetServiceStatus(tutamac, &s)) {
-      loglaf("servis durumu bildirilemedi: {}", sistemHatasi("SetServiceStatus").metin());
+      loglaf("servis durumu bildirilemedi: {}", sistemHatasi("SetServiceStatus", GetLastError()).metin());
       return;
     }
     std::lock_guard k(mu_);
@@ -59,21 +58,21 @@ class Oturum {
   ServisDurumu son_;
 };
 
-// ServiceMain gets no context argument, so the session reaches it through this pointer,
-// set for exactly as long as the dispatcher runs.
-std::atomic<Oturum*> etkinOturum{nullptr};
+// ServiceMain gets no context argument, so it reaches the shared state through this
+// pointer, set for exactly as long as the dispatcher runs.
+std::atomic<ServisOrtami*> etkinOrtam{nullptr};
 
-struct OturumKaydi {
-  explicit OturumKaydi(Oturum& o) { etkinOturum.store(&o); }
-  ~OturumKaydi() { etkinOturum.store(nullptr); }
-  OturumKaydi(const OturumKaydi&) = delete;
-  OturumKaydi& operator=(const OturumKaydi&) = delete;
+struct OrtamKaydi {
+  explicit OrtamKaydi(ServisOrtami& o) { etkinOrtam.store(&o); }
+  ~OrtamKaydi() { etkinOrtam.store(nullptr); }
+  OrtamKaydi(const OrtamKaydi&) = delete;
+  OrtamKaydi& operator=(const OrtamKaydi&) = delete;
 };
 
 DWORD WINAPI kontrolIsleyici(DWORD komut, DWORD olayTuru, LPVOID olayVerisi, LPVOID baglam) {
-  auto* oturum = static_cast<Oturum*>(baglam);
-  oturum->requests.gonder(KontrolIstegi{komut, olayTuru, reinterpret_cast<std::uintptr_t>(olayVerisi),
-                                        oturum->sonDurum(), reinterpret_cast<std::uintptr_t>(baglam)});
+  auto* ortam = static_cast<ServisOrtami*>(baglam);
+  ortam->requests.gonder(KontrolIstegi{komut, olayTuru, reinterpret_cast<std::uintptr_t>(olayVerisi),
+                                       ortam->sonDurum(), reinterpret_cast<std::uintptr_t>(baglam)});
   switch (komut) {
     case kKomutDurdur:
     case kKomutKapanis:
@@ -87,49 +86,35 @@ DWORD WINAPI kontrolIsleyici(DWORD komut, DWORD olayTuru, LPVOID olayVerisi, LPV
 // Runs on a thread of the dispatcher: Execute on a task of its own, this thread passing
 // its reports on until it has returned, then the final report with its exit code.
 void WINAPI servisAna(DWORD argc, LPWSTR* argv) {
-  Oturum* oturum = etkinOturum.load();
-  if (!oturum) return;
-  SERVICE_STATUS_HANDLE tutamac = RegisterServiceCtrlHandlerExW(kServisAdiW, kontrolIsleyici, oturum);
+  ServisOrtami* ortam = etkinOrtam.load();
+  if (!ortam) return;
+  SERVICE_STATUS_HANDLE tutamac = RegisterServiceCtrlHandlerExW(kServisAdiW, kontrolIsleyici, ortam);
   if (!tutamac) {
     loglaf("servis kontrol işleyicisi kurulamadı: {}",
-           sistemHatasi("RegisterServiceCtrlHandlerExW").metin());
+           sistemHatasi("RegisterServiceCtrlHandlerExW", GetLastError()).metin());
     return;
   }
 
   std::vector<std::string> argumanlar;
-  for (DWORD i = 0; i < argc; ++i) argumanlar.push_back(utf8(argv[i]));
+  for (DWORD i = 0; i < argc; ++i) argumanlar.push_back(dar(argv[i]));
 
   ServisSonucu sonuc{false, 1};
   try {
     std::jthread yurutucu([&] {
-      sonuc = varnikService{}.Execute(argumanlar, oturum->requests, oturum->changes);
-      oturum->changes.kapat();
+      sonuc = varnikService{}.Execute(argumanlar, ortam->requests, ortam->changes);
+      ortam->changes.kapat();
     });
-    while (auto durum = oturum->changes.al()) oturum->bildir(tutamac, *durum);
+    while (auto durum = ortam->changes.al()) ortam->bildir(tutamac, *durum);
   } catch (const std::system_error& e) {
     loglaf("servis durdu: {}", Hata::sar("servis görevi başlatılamadı", Hata(e.what())).metin());
   }
-  oturum->requests.kapat();
+  ortam->requests.kapat();
 
   const ServisDurumu durdu{ServisHali::durdu, 0, 0, 0};
   if (sonuc.servisOzel) {
-    oturum->bildir(tutamac, durdu, ERROR_SERVICE_SPECIFIC_ERROR, sonuc.cikisKodu);
+    ortam->bildir(tutamac, durdu, ERROR_SERVICE_SPECIFIC_ERROR, sonuc.cikisKodu);
   } else {
-    oturum->bildir(tutamac, durdu, sonuc.cikisKodu, 0);
-  }
-}
-
-std::optional<std::filesystem::path> exeYolu() {
-  std::wstring tampon(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, tampon.data(), static_cast<DWORD>(tampon.size()));
-    if (n == 0) return std::nullopt;
-    if (n < tampon.size()) {
-      tampon.resize(n);
-      return std::filesystem::path(tampon);
-    }
-    if (tampon.size() >= 32768) return std::nullopt;  // longer than any Windows path
-    tampon.resize(tampon.size() * 2);
+    ortam->bildir(tutamac, durdu, sonuc.cikisKodu, 0);
   }
 }
 
@@ -137,15 +122,15 @@ std::optional<std::filesystem::path> exeYolu() {
 
 Durum runService() {
   // Without a log file the service still runs; the log then goes where nobody sees it.
-  if (auto yol = exeYolu()) {
-    (void)logDosyayaYonlendir(utf8((yol->parent_path() / kLogDosyasi).wstring()));
+  if (auto yol = calisanDosyaYolu()) {
+    (void)logDosyayaYonlendir(dar((yol->parent_path() / kLogDosyasi).wstring()));
   }
 
-  Oturum oturum;
-  OturumKaydi kayit(oturum);
+  ServisOrtami ortam;
+  OrtamKaydi kayit(ortam);
   SERVICE_TABLE_ENTRYW tablo[] = {{const_cast<LPWSTR>(kServisAdiW), servisAna}, {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherW(tablo)) {
-    return hataDon(sistemHatasi("servis yöneticisine bağlanılamadı"));
+    return hataDon(sistemHatasi("servis yöneticisine bağlanılamadı", GetLastError()));
   }
   return {};
 }

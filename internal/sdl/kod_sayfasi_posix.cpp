@@ -10,11 +10,10 @@
 #include <string>
 
 #include "internal/ortak/metin.hpp"
-#include "internal/sdl/dll_platform.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
-#include "internal/sdl/utf16.hpp"
 
-namespace varnik::sdl::detail {
+namespace varnik::sdl::detay {
 namespace {
 
 // Read once, from the environment, without touching the process's global locale.
@@ -77,7 +76,7 @@ class Donusturucu {
         giris += n;
         girisKalan -= n;
       } else {
-        return std::unexpected(sistemHatasi(e));
+        return std::unexpected(sistemHatasi({}, static_cast<std::uint32_t>(e)));
       }
     }
     cikti.resize(yazilan);
@@ -167,4 +166,4 @@ Sonuclu<std::string> ansidenCevir(std::string_view b) {
   return sonuc;
 }
 
-}  // namespace varnik::sdl::detail
+}  // namespace varnik::sdl::detay

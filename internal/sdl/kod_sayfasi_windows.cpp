@@ -5,11 +5,10 @@
 #include <climits>
 #include <string>
 
-#include "internal/sdl/dll_platform.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
-#include "internal/sdl/utf16.hpp"
 
-namespace varnik::sdl::detail {
+namespace varnik::sdl::detay {
 namespace {
 
 constexpr UINT kEtkinAnsiKodSayfasi = 0;
@@ -79,4 +78,4 @@ Sonuclu<std::string> ansidenCevir(std::string_view b) {
   return utf16ToUtf8(w);
 }
 
-}  // namespace varnik::sdl::detail
+}  // namespace varnik::sdl::detay
