@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "internal/api/handler.hpp"
-#include "internal/api/http_sunucu.hpp"
+#include "internal/http/sunucu.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
@@ -70,9 +70,9 @@ Durum serve(std::stop_token dur) {
     loglaf("iletişim servisi başlatılamadı, istekler 503 dönebilir: {}", s.error().metin());
   }
 
-  api::SunucuAyarlari ayarlar;
+  http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
-  api::HttpSunucu sunucu(ayarlar, api::NewHandler(*client));
+  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client));
 
   SonucKanali errCh;
   std::jthread dinleyici([&] {

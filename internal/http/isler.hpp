@@ -18,7 +18,7 @@
 
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 class IsIplikleri {
  public:
@@ -73,4 +73,4 @@ class IsIplikleri {
   std::thread toplayici_;
 };
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "internal/api/http_ortam.hpp"
+#include "internal/http/ortam.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 class Oturum;
 
@@ -31,4 +31,4 @@ void bostaysaKapat(const std::shared_ptr<Oturum>& oturum);
 // connection's strand once that is done.
 void iptalEt(const std::shared_ptr<Oturum>& oturum, std::function<void()> sonra);
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -1,4 +1,4 @@
-#include "internal/api/http_sunucu.hpp"
+#include "internal/http/sunucu.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "internal/api/http_adres.hpp"
-#include "internal/api/http_oturum.hpp"
-#include "internal/api/http_ortam.hpp"
-#include "internal/api/http_soket.hpp"
+#include "internal/http/dinleme_adresi.hpp"
+#include "internal/http/oturum.hpp"
+#include "internal/http/ortam.hpp"
+#include "internal/http/soket.hpp"
 #include "internal/ortak/log.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
@@ -334,4 +334,4 @@ void HttpSunucu::bitir() {
   ic_->durdurVeKatil();
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::http

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 
 struct SunucuAyarlari {
   // host:port. An empty host (":3005") means every interface; a host may be an IPv4
@@ -67,4 +67,4 @@ class HttpSunucu {
   std::unique_ptr<Ic> ic_;
 };
 
-}  // namespace varnik::api
+}  // namespace varnik::http

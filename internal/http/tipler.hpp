@@ -9,7 +9,7 @@
 
 #include "internal/ortak/baglam.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 
 struct Baslik {
   std::string ad;
@@ -42,4 +42,4 @@ using Yonlendirme = std::variant<HttpYanit, ErtelenmisIs>;
 // The router as the server sees it. Called concurrently from I/O threads; must not block.
 using Yonlendirici = std::function<Yonlendirme(HttpIstek& istek)>;
 
-}  // namespace varnik::api
+}  // namespace varnik::http

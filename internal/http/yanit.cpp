@@ -1,11 +1,11 @@
-#include "internal/api/http_yanit.hpp"
+#include "internal/http/yanit.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string httpTarihi(std::chrono::system_clock::time_point an) {
                      saat.seconds().count());
 }
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 struct GidenYanit {
   unsigned durum = 200;
@@ -31,4 +31,4 @@ HttpYanit metinYaniti(unsigned durum, std::string_view metin);
 // IMF-fixdate, e.g. "Sun, 06 Nov 1994 08:49:37 GMT".
 std::string httpTarihi(std::chrono::system_clock::time_point an);
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -1,11 +1,11 @@
-#include "internal/api/yonlendirici.hpp"
+#include "internal/http/yonlendirici.hpp"
 
 #include <algorithm>
 #include <optional>
 
-#include "internal/api/sorgu.hpp"
+#include "internal/http/sorgu.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 namespace {
 
 // Calls `her` for each segment between slashes of a path that begins with '/'.
@@ -117,4 +117,4 @@ Yonlendirme Rotalar::yonlendir(HttpIstek& istek) const {
   return y;
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::http

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 
 inline constexpr const char* kDuzMetinTuru = "text/plain; charset=utf-8";
 
@@ -38,4 +38,4 @@ class Rotalar {
 // escapes stay as they were sent.
 std::string temizYol(std::string_view yol);
 
-}  // namespace varnik::api
+}  // namespace varnik::http

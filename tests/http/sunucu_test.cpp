@@ -15,10 +15,10 @@ namespace varnik::test {
 namespace {
 
 namespace http = boost::beast::http;
-using api::ErtelenmisIs;
-using api::HttpIstek;
-using api::HttpYanit;
-using api::Yonlendirme;
+using varnik::http::ErtelenmisIs;
+using varnik::http::HttpIstek;
+using varnik::http::HttpYanit;
+using varnik::http::Yonlendirme;
 
 std::string baslik(const Yanit& y, std::string_view ad) {
   return std::string(y[boost::beast::string_view(ad.data(), ad.size())]);

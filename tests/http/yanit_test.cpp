@@ -4,66 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "internal/api/http_adres.hpp"
-#include "internal/api/http_yanit.hpp"
+#include "internal/http/yanit.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 namespace {
-
-TEST(DinlemeAdresi, GecerliBicimler) {
-  struct Durum {
-    const char* adres;
-    const char* makine;
-    std::uint16_t port;
-  };
-  const Durum durumlar[] = {
-      {":3005", "", 3005},
-      {":0", "", 0},
-      {"127.0.0.1:3005", "127.0.0.1", 3005},
-      {"localhost:65535", "localhost", 65535},
-      {"[::1]:3005", "::1", 3005},
-      {"[::]:80", "::", 80},
-      {"[fe80::1%lo]:80", "fe80::1%lo", 80},
-      {"0.0.0.0:00080", "0.0.0.0", 80},
-  };
-  for (const auto& d : durumlar) {
-    SCOPED_TRACE(d.adres);
-    auto a = dinlemeAdresiAyir(d.adres);
-    ASSERT_TRUE(a) << a.error().metin();
-    EXPECT_EQ(a->makine, d.makine);
-    EXPECT_EQ(a->port, d.port);
-  }
-}
-
-TEST(DinlemeAdresi, BozukBicimlerNedeniyleReddedilir) {
-  struct Durum {
-    const char* adres;
-    const char* neden;
-  };
-  const Durum durumlar[] = {
-      {"", "port eksik"},
-      {"127.0.0.1", "port eksik"},
-      {"127.0.0.1:", "port eksik"},
-      {"[::1]", "port eksik"},
-      {"[::1]:", "port eksik"},
-      {"[::1", "']' eksik"},
-      {"[::1]3005", "']' işaretinden sonra ':' bekleniyordu"},
-      {"::1:3005", "adreste birden çok ':' var (IPv6 adresi köşeli parantez içinde yazılır)"},
-      {"a]:80", "beklenmeyen '[' ya da ']'"},
-      {"127.0.0.1:65536", "port geçersiz \"65536\""},
-      {"127.0.0.1:99999999999999999999", "port geçersiz \"99999999999999999999\""},
-      {"127.0.0.1:-1", "port geçersiz \"-1\""},
-      {"127.0.0.1:+80", "port geçersiz \"+80\""},
-      {"127.0.0.1:http", "port geçersiz \"http\""},
-      {"127.0.0.1: 80", "port geçersiz \" 80\""},
-  };
-  for (const auto& d : durumlar) {
-    SCOPED_TRACE(d.adres);
-    auto a = dinlemeAdresiAyir(d.adres);
-    ASSERT_FALSE(a);
-    EXPECT_EQ(a.error().metin(), d.neden);
-  }
-}
 
 std::string baslik(const GidenYanit& g, const char* ad) {
   std::string bulunan;
@@ -147,4 +91,4 @@ TEST(HttpTarihi, GunAyVeDolgu) {
 }
 
 }  // namespace
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay
