@@ -46,7 +46,7 @@ const std::string& tarihMetni(std::chrono::system_clock::time_point simdi) {
 HttpYanit metinYaniti(unsigned durum, std::string_view metin) {
   HttpYanit y;
   y.durum = durum;
-  y.basliklar.push_back({"Content-Type", "text/plain; charset=utf-8"});
+  y.basliklar.push_back({"Content-Type", kDuzMetinTuru});
   y.govde = std::string(metin);
   return y;
 }

@@ -12,8 +12,6 @@
 
 namespace varnik::http {
 
-inline constexpr const char* kDuzMetinTuru = "text/plain; charset=utf-8";
-
 class Rotalar {
  public:
   // Gets the request and its raw query string (without '?').
