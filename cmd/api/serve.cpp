@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "internal/api/handler.hpp"
+#include "internal/api/json_oku.hpp"
 #include "internal/http/sunucu.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/client.hpp"
@@ -72,6 +73,7 @@ Durum serve(std::stop_token dur) {
 
   http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
+  ayarlar.govdeSiniri = api::kGovdeSiniri;
   http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client));
 
   SonucKanali errCh;

@@ -11,7 +11,7 @@
 
 namespace varnik::api {
 
-// The most a body may hold; the server stops reading beyond it.
+// The most a body may hold; serve gives it to the server, which stops reading beyond it.
 inline constexpr std::size_t kGovdeSiniri = 32u * 1024 * 1024;
 
 // Nesting deeper than this is refused rather than followed: no client of ours sends it,

@@ -29,8 +29,9 @@ struct SunucuAyarlari {
   // A kept-alive connection waits this long for its next request.
   std::chrono::milliseconds bostaSiniri{60000};
   // Bodies up to this many bytes are read; a longer one reaches the router marked
-  // govdeSiniriAsildi and the connection is closed after the answer.
-  std::size_t govdeSiniri = 33554432;
+  // govdeSiniriAsildi and the connection is closed after the answer. The limit is the
+  // handler's rule, so the server has none of its own: unless set, no body is read.
+  std::size_t govdeSiniri = 0;
 };
 
 class HttpSunucu {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -18,9 +19,13 @@ namespace varnik::test {
 
 using namespace std::chrono_literals;
 
+// The body limit the program runs with.
+inline constexpr std::size_t kGovdeSiniri = 33554432;
+
 inline http::SunucuAyarlari yerelAyarlar() {
   http::SunucuAyarlari a;
   a.adres = "127.0.0.1:0";
+  a.govdeSiniri = kGovdeSiniri;
   return a;
 }
 
