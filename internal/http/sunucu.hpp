@@ -1,5 +1,5 @@
 #pragma once
-// The HTTP/1.1 server in front of the API router: accepts connections, reads requests
+// The HTTP/1.1 server in front of a router: accepts connections, reads requests
 // within the configured limits, hands each one to the router and writes the answer. Work
 // that the router defers runs on a thread of its own, with a context that ends when the
 // client's connection is lost. Beast and Asio stay inside the implementation files.
