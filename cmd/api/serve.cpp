@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "internal/api/handler.hpp"
-#include "internal/api/http_sunucu.hpp"
+#include "internal/api/json_oku.hpp"
+#include "internal/http/sunucu.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
@@ -70,9 +71,10 @@ Durum serve(std::stop_token dur) {
     loglaf("iletişim servisi başlatılamadı, istekler 503 dönebilir: {}", s.error().metin());
   }
 
-  api::SunucuAyarlari ayarlar;
+  http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
-  api::HttpSunucu sunucu(ayarlar, api::NewHandler(*client));
+  ayarlar.govdeSiniri = api::kGovdeSiniri;
+  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client));
 
   SonucKanali errCh;
   std::jthread dinleyici([&] {

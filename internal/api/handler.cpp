@@ -9,9 +9,9 @@
 #include "internal/api/json_oku.hpp"
 #include "internal/api/kayitlar.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/api/sorgu.hpp"
+#include "internal/http/sorgu.hpp"
 #include "internal/api/yanit.hpp"
-#include "internal/api/yonlendirici.hpp"
+#include "internal/http/yonlendirici.hpp"
 
 namespace varnik::api {
 namespace {
@@ -20,7 +20,7 @@ class Handler {
  public:
   explicit Handler(model::Istemci& istemci) : istemci_(&istemci) {}
 
-  Yonlendirme gonder(HttpIstek& istek) const {
+  http::Yonlendirme gonder(http::HttpIstek& istek) const {
     gonderIstek govde;
     // Each product is prepared as soon as it is read; the answers still come in their
     // order: the body, the address, an empty list, then the first product that failed.
@@ -37,33 +37,33 @@ class Handler {
     if (const auto& hata = hazirlayici.hata()) return yazHata(hata->metin());
     std::vector<model::Urun> urunler = std::move(hazirlayici).urunler();
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef),
+    return http::ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef),
                          urunler = std::move(urunler)](const Baglam& istekBaglami) {
       const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
       return yazSonuc(istemci->UrunGonder(baglam, hedef.ip, hedef.port, urunler));
     });
   }
 
-  Yonlendirme bilgi(std::string_view sorgu) const {
+  http::Yonlendirme bilgi(std::string_view sorgu) const {
     // The port is tested first here, the reverse of the body routes.
-    const auto port = portMetin(sorguDegeri(sorgu, "port"));
+    const auto port = portMetin(http::sorguDegeri(sorgu, "port"));
     if (!port) return yazHata(port.error().metin());
-    auto hedef = adres(sorguDegeri(sorgu, "ip"), *port);
+    auto hedef = adres(http::sorguDegeri(sorgu, "ip"), *port);
     if (!hedef) return yazHata(hedef.error().metin());
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
+    return http::ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
       const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
       return yazBilgi(istemci->BilgiAl(baglam, hedef.ip, hedef.port));
     });
   }
 
-  Yonlendirme sil(const HttpIstek& istek) const {
+  http::Yonlendirme sil(const http::HttpIstek& istek) const {
     adresIstek govde;
     if (auto okundu = okuJSON(istek, govde); !okundu) return yazHata(okundu.error().metin());
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
+    return http::ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
       const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
       return yazSonuc(istemci->TumunuSil(baglam, hedef.ip, hedef.port));
     });
@@ -75,16 +75,16 @@ class Handler {
 
 }  // namespace
 
-Yonlendirici NewHandler(model::Istemci& istemci) {
+http::Yonlendirici NewHandler(model::Istemci& istemci) {
   const Handler handler(istemci);
-  auto rotalar = std::make_shared<Rotalar>();
+  auto rotalar = std::make_shared<http::Rotalar>();
   rotalar->ekle("POST /v1/terazi/urunler",
-                [handler](HttpIstek& istek, std::string_view) { return handler.gonder(istek); });
+                [handler](http::HttpIstek& istek, std::string_view) { return handler.gonder(istek); });
   rotalar->ekle("GET /v1/terazi/bilgi",
-                [handler](HttpIstek&, std::string_view sorgu) { return handler.bilgi(sorgu); });
+                [handler](http::HttpIstek&, std::string_view sorgu) { return handler.bilgi(sorgu); });
   rotalar->ekle("DELETE /v1/terazi/urunler",
-                [handler](HttpIstek& istek, std::string_view) { return handler.sil(istek); });
-  return [rotalar = std::shared_ptr<const Rotalar>(std::move(rotalar))](HttpIstek& istek) {
+                [handler](http::HttpIstek& istek, std::string_view) { return handler.sil(istek); });
+  return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar))](http::HttpIstek& istek) {
     return rotalar->yonlendir(istek);
   };
 }

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 #include "internal/model/istemci.hpp"
 
 namespace varnik::api {
@@ -17,6 +17,6 @@ inline constexpr std::chrono::seconds islemSure{60};
 // `istemci`, which must outlive the router. A request that fails validation, and every
 // router answer, comes back as an HttpYanit; a valid request as an ErtelenmisIs that
 // owns everything it needs.
-Yonlendirici NewHandler(model::Istemci& istemci);
+http::Yonlendirici NewHandler(model::Istemci& istemci);
 
 }  // namespace varnik::api

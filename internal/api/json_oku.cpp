@@ -330,7 +330,7 @@ void sifirla(gonderIstek& k, UrunAlici& urunler) {
 }
 
 template <class Kayit, class... Alicilar>
-Durum coz(const HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
+Durum coz(const http::HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
   const std::string& govde = istek.govde;
   if (istek.govdeSiniriAsildi || govde.size() > kGovdeSiniri) return hataDon(kGovdeCokBuyuk);
   if (bosMu(govde)) return hataDon(kGecersizGovde);
@@ -377,10 +377,10 @@ bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
   return i == gelen.size();
 }
 
-Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler) {
+Durum okuJSON(const http::HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler) {
   return coz(istek, hedef, urunler);
 }
 
-Durum okuJSON(const HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
+Durum okuJSON(const http::HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
 
 }  // namespace varnik::api

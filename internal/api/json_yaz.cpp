@@ -64,8 +64,8 @@ class Nesne {
   std::string metin_;
 };
 
-HttpYanit yanit(unsigned durum, std::string govde) {
-  HttpYanit y;
+http::HttpYanit yanit(unsigned durum, std::string govde) {
+  http::HttpYanit y;
   y.durum = durum;
   y.basliklar.push_back({"Content-Type", kJsonTuru});
   y.govde = std::move(govde);
@@ -116,14 +116,14 @@ std::string jsonMetni(std::string_view metin) {
   return s;
 }
 
-HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
+http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
   return yanit(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
                           .bitir());
 }
 
-HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
+http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
   return yanit(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
@@ -131,7 +131,7 @@ HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
                           .bitir());
 }
 
-HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {
+http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {
   return yanit(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)

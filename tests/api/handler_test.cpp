@@ -15,6 +15,11 @@ namespace varnik::api {
 namespace {
 
 using namespace std::chrono_literals;
+using http::ErtelenmisIs;
+using http::HttpIstek;
+using http::HttpYanit;
+using http::Yonlendirici;
+using http::Yonlendirme;
 
 // Records every call with its arguments and answers with what the test scripted.
 class KaydedenIstemci : public model::Istemci {

@@ -1,4 +1,4 @@
-#include "internal/api/http_oturum.hpp"
+#include "internal/http/oturum.hpp"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -14,10 +14,10 @@
 #include <utility>
 #include <variant>
 
-#include "internal/api/http_yanit.hpp"
+#include "internal/http/yanit.hpp"
 #include "internal/ortak/log.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -404,4 +404,4 @@ void iptalEt(const std::shared_ptr<Oturum>& oturum, std::function<void()> sonra)
   oturum->iptalEt(std::move(sonra));
 }
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -1,5 +1,5 @@
 #pragma once
-// The seam between the HTTP server and the API: plain request and response values, so the
+// The seam between the HTTP server and what it serves: plain request and response values, so the
 // router and handlers are pure functions that never see a socket.
 
 #include <functional>
@@ -9,7 +9,7 @@
 
 #include "internal/ortak/baglam.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 
 struct Baslik {
   std::string ad;
@@ -20,8 +20,8 @@ struct HttpIstek {
   std::string yontem;  // "GET", "POST", ...
   std::string hedef;   // the request target as sent: path and query
   std::string govde;
-  // The body went beyond the 32 MiB limit: govde is incomplete, and the server closes
-  // the connection after the answer.
+  // The body went beyond the server's limit (SunucuAyarlari::govdeSiniri): govde is
+  // incomplete, and the server closes the connection after the answer.
   bool govdeSiniriAsildi = false;
 };
 
@@ -31,8 +31,8 @@ struct HttpYanit {
   std::string govde;
 };
 
-// Work that may wait on the scale for minutes. The server runs it on a thread of its own
-// and hands it the request's own context, which ends when the client's connection is lost.
+// Work that may wait for minutes. The server runs it on a thread of its own and hands it
+// the request's own context, which ends when the client's connection is lost.
 using ErtelenmisIs = std::function<HttpYanit(const Baglam& istekBaglami)>;
 
 // What the router makes of a request: an answer at once (validation failures, router
@@ -42,4 +42,4 @@ using Yonlendirme = std::variant<HttpYanit, ErtelenmisIs>;
 // The router as the server sees it. Called concurrently from I/O threads; must not block.
 using Yonlendirici = std::function<Yonlendirme(HttpIstek& istek)>;
 
-}  // namespace varnik::api
+}  // namespace varnik::http

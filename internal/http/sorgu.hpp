@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace varnik::api {
+namespace varnik::http {
 
 struct Hedef {
   std::string_view yol;    // as sent, escapes kept
@@ -25,4 +25,4 @@ std::optional<std::string> yuzdeCoz(std::string_view metin, bool artiBosluk);
 // pairs after it still count.
 std::string sorguDegeri(std::string_view sorgu, std::string_view ad);
 
-}  // namespace varnik::api
+}  // namespace varnik::http

@@ -1,11 +1,11 @@
-#include "internal/api/http_yanit.hpp"
+#include "internal/http/yanit.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 namespace {
 
@@ -46,7 +46,7 @@ const std::string& tarihMetni(std::chrono::system_clock::time_point simdi) {
 HttpYanit metinYaniti(unsigned durum, std::string_view metin) {
   HttpYanit y;
   y.durum = durum;
-  y.basliklar.push_back({"Content-Type", "text/plain; charset=utf-8"});
+  y.basliklar.push_back({"Content-Type", kDuzMetinTuru});
   y.govde = std::string(metin);
   return y;
 }
@@ -81,4 +81,4 @@ std::string httpTarihi(std::chrono::system_clock::time_point an) {
                      saat.seconds().count());
 }
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

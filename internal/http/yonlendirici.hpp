@@ -8,11 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 
-namespace varnik::api {
-
-inline constexpr const char* kDuzMetinTuru = "text/plain; charset=utf-8";
+namespace varnik::http {
 
 class Rotalar {
  public:
@@ -38,4 +36,4 @@ class Rotalar {
 // escapes stay as they were sent.
 std::string temizYol(std::string_view yol);
 
-}  // namespace varnik::api
+}  // namespace varnik::http

@@ -1,10 +1,10 @@
 #pragma once
-// The threads of deferred work. A piece of work may wait on the scale for minutes, so
-// none waits behind another: each runs at once, on an idle thread when there is one and
-// on a new thread otherwise. A thread that finishes stays for a while to take the next
-// piece, since starting and ending a thread for every request costs more than a fast
-// scale's task. Every thread is joined: an idle one that is no longer needed by the
-// collector, all of them when the server stops.
+// The threads of deferred work. A piece of work may wait for minutes, so none waits
+// behind another: each runs at once, on an idle thread when there is one and on a new
+// thread otherwise. A thread that finishes stays for a while to take the next piece,
+// since starting and ending a thread for every request costs more than a short piece of
+// work. Every thread is joined: an idle one that is no longer needed by the collector,
+// all of them when the server stops.
 
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +18,7 @@
 
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 class IsIplikleri {
  public:
@@ -73,4 +73,4 @@ class IsIplikleri {
   std::thread toplayici_;
 };
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

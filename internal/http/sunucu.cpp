@@ -1,4 +1,4 @@
-#include "internal/api/http_sunucu.hpp"
+#include "internal/http/sunucu.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "internal/api/http_adres.hpp"
-#include "internal/api/http_oturum.hpp"
-#include "internal/api/http_ortam.hpp"
-#include "internal/api/http_soket.hpp"
+#include "internal/http/dinleme_adresi.hpp"
+#include "internal/http/oturum.hpp"
+#include "internal/http/ortam.hpp"
+#include "internal/http/soket.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/ortak/sistem.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
@@ -175,9 +175,8 @@ struct HttpSunucu::Ic {
   // Declared first, destroyed last: connections that the I/O contexts still hold leave
   // the register while the contexts are destroyed.
   detay::SunucuOrtami ortam;
-  // One I/O context per I/O thread; the acceptor lives on the first. With one context
-  // shared by every thread, the threads spent a good part of their time queued on its
-  // scheduler's lock and on each connection's strand.
+  // One I/O context per I/O thread; the acceptor lives on the first. A context run by
+  // one thread needs no strand and its scheduler's lock is never contended.
   std::vector<std::unique_ptr<net::io_context>> iocs;
   std::vector<net::executor_work_guard<net::io_context::executor_type>> calismaBekcileri;
   std::size_t siradaki = 0;  // the next connection's context; used on the acceptor's thread only
@@ -186,15 +185,34 @@ struct HttpSunucu::Ic {
   std::chrono::milliseconds kabulBeklemesi{0};
   std::vector<std::thread> ioIplikleri;
 
-  // Lifecycle, guarded by mu.
+  // The server's life, in the order it is lived. A stop may come in any earlier state.
+  enum class Hal {
+    yeni,       // dinle() not called yet
+    aciliyor,   // dinle() opens the acceptor
+    dinliyor,   // bound; the I/O threads run
+    acilamadi,  // dinle() failed: nothing runs
+    kapaniyor,  // kapat() has begun: the acceptor is being closed
+    kapandi,    // the acceptor is closed: dinle() returns
+    bitti,      // bitir() has begun: connections cancelled, threads joined
+  };
+
+  // The one place the state changes, under mu. It only moves forward, so a late call (a
+  // kapat() after bitir()) never takes the server back. Returns the state it left.
+  Hal gec(Hal yeni) {
+    const Hal eski = hal;
+    if (yeni > hal) {
+      hal = yeni;
+      cv.notify_all();
+    }
+    return eski;
+  }
+
+  // Bound and serving, binding failed, or the stop came first: port is final.
+  bool hazir() const { return hal != Hal::yeni && hal != Hal::aciliyor; }
+
   mutable std::mutex mu;
   mutable std::condition_variable cv;
-  bool dinleCagrildi = false;
-  bool hazir = false;         // bound and serving, or binding failed, or stopped first
-  bool dinliyor = false;      // the I/O threads run
-  bool dinlemeBitti = false;  // kapat() closed the acceptor: dinle() returns
-  bool kapatildi = false;
-  bool bitirildi = false;
+  Hal hal = Hal::yeni;
   std::uint16_t port = 0;
 
   // kapat() and bitir() one at a time.
@@ -207,27 +225,20 @@ HttpSunucu::HttpSunucu(SunucuAyarlari ayarlar, Yonlendirici yonlendirici)
 HttpSunucu::~HttpSunucu() { bitir(); }
 
 Durum HttpSunucu::dinle() {
+  using Hal = Ic::Hal;
   {
     std::lock_guard k(ic_->mu);
-    if (ic_->kapatildi) return {};
-    if (ic_->dinleCagrildi) return hataDon("sunucu zaten dinliyor");
-    ic_->dinleCagrildi = true;
+    if (ic_->hal >= Hal::kapaniyor) return {};
+    if (ic_->hal != Hal::yeni) return hataDon("sunucu zaten dinliyor");
+    ic_->gec(Hal::aciliyor);
   }
-  auto hazirOl = [this](std::uint16_t port) {
-    ic_->port = port;
-    ic_->hazir = true;
-    ic_->cv.notify_all();
-  };
   auto dinleyici = ic_->dinleyiciAc();
   std::unique_lock k(ic_->mu);
   if (!dinleyici) {
-    hazirOl(0);
+    ic_->gec(Hal::acilamadi);
     return std::unexpected(dinleyici.error());
   }
-  if (ic_->kapatildi) {
-    hazirOl(0);
-    return {};
-  }
+  if (ic_->hal >= Hal::kapaniyor) return {};
   error_code ec;
   const auto port = dinleyici->local_endpoint(ec).port();
   ic_->dinleyici.emplace(std::move(*dinleyici));
@@ -240,13 +251,13 @@ Durum HttpSunucu::dinle() {
     }
   } catch (const std::exception& e) {
     ic_->durdurVeKatil();
-    hazirOl(0);
+    ic_->gec(Hal::acilamadi);
     return hataDon(fmt::format("\"{}\" adresi dinlenemedi: iş parçacığı başlatılamadı: {}",
                                ic_->ortam.ayarlar.adres, e.what()));
   }
-  ic_->dinliyor = true;
-  hazirOl(port);
-  ic_->cv.wait(k, [this] { return ic_->dinlemeBitti; });
+  ic_->port = port;
+  ic_->gec(Hal::dinliyor);
+  ic_->cv.wait(k, [this] { return ic_->hal >= Hal::kapandi; });
   return {};
 }
 
@@ -257,7 +268,7 @@ std::uint16_t HttpSunucu::port() const {
 
 std::uint16_t HttpSunucu::hazirBekle() const {
   std::unique_lock k(ic_->mu);
-  ic_->cv.wait(k, [this] { return ic_->hazir || ic_->kapatildi; });
+  ic_->cv.wait(k, [this] { return ic_->hazir(); });
   return ic_->port;
 }
 
@@ -266,9 +277,7 @@ void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
   bool dinliyordu;
   {
     std::lock_guard k(ic_->mu);
-    ic_->kapatildi = true;
-    dinliyordu = ic_->dinliyor && !ic_->bitirildi;
-    ic_->cv.notify_all();
+    dinliyordu = ic_->gec(Ic::Hal::kapaniyor) == Ic::Hal::dinliyor;
   }
   ic_->ortam.kapaniyor = true;
   if (dinliyordu) {
@@ -282,8 +291,7 @@ void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
   }
   {
     std::lock_guard k(ic_->mu);
-    ic_->dinlemeBitti = true;
-    ic_->cv.notify_all();
+    ic_->gec(Ic::Hal::kapandi);
   }
   for (const auto& w : ic_->ortam.kayit.hepsi()) {
     if (auto o = w.lock()) detay::bostaysaKapat(o);
@@ -294,16 +302,16 @@ void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
 void HttpSunucu::bitir() {
   {
     std::lock_guard k(ic_->mu);
-    if (ic_->bitirildi) return;
+    if (ic_->hal == Ic::Hal::bitti) return;
   }
   if (!ic_->ortam.kapaniyor) kapat(Saat::now());
   std::lock_guard yonetim(ic_->yonetimMu);
   bool dinliyordu;
   {
     std::lock_guard k(ic_->mu);
-    if (ic_->bitirildi) return;
-    ic_->bitirildi = true;
-    dinliyordu = ic_->dinliyor;
+    if (ic_->gec(Ic::Hal::bitti) == Ic::Hal::bitti) return;
+    // The I/O threads are there only when dinle() started them all.
+    dinliyordu = !ic_->ioIplikleri.empty();
   }
   if (dinliyordu) {
     // Every connection is closed before the work threads are waited for, so no answer
@@ -331,4 +339,4 @@ void HttpSunucu::bitir() {
   ic_->durdurVeKatil();
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::http

@@ -4,66 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "internal/api/http_adres.hpp"
-#include "internal/api/http_yanit.hpp"
+#include "internal/http/yanit.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 namespace {
-
-TEST(DinlemeAdresi, GecerliBicimler) {
-  struct Durum {
-    const char* adres;
-    const char* makine;
-    std::uint16_t port;
-  };
-  const Durum durumlar[] = {
-      {":3005", "", 3005},
-      {":0", "", 0},
-      {"127.0.0.1:3005", "127.0.0.1", 3005},
-      {"localhost:65535", "localhost", 65535},
-      {"[::1]:3005", "::1", 3005},
-      {"[::]:80", "::", 80},
-      {"[fe80::1%lo]:80", "fe80::1%lo", 80},
-      {"0.0.0.0:00080", "0.0.0.0", 80},
-  };
-  for (const auto& d : durumlar) {
-    SCOPED_TRACE(d.adres);
-    auto a = dinlemeAdresiAyir(d.adres);
-    ASSERT_TRUE(a) << a.error().metin();
-    EXPECT_EQ(a->makine, d.makine);
-    EXPECT_EQ(a->port, d.port);
-  }
-}
-
-TEST(DinlemeAdresi, BozukBicimlerNedeniyleReddedilir) {
-  struct Durum {
-    const char* adres;
-    const char* neden;
-  };
-  const Durum durumlar[] = {
-      {"", "port eksik"},
-      {"127.0.0.1", "port eksik"},
-      {"127.0.0.1:", "port eksik"},
-      {"[::1]", "port eksik"},
-      {"[::1]:", "port eksik"},
-      {"[::1", "']' eksik"},
-      {"[::1]3005", "']' işaretinden sonra ':' bekleniyordu"},
-      {"::1:3005", "adreste birden çok ':' var (IPv6 adresi köşeli parantez içinde yazılır)"},
-      {"a]:80", "beklenmeyen '[' ya da ']'"},
-      {"127.0.0.1:65536", "port geçersiz \"65536\""},
-      {"127.0.0.1:99999999999999999999", "port geçersiz \"99999999999999999999\""},
-      {"127.0.0.1:-1", "port geçersiz \"-1\""},
-      {"127.0.0.1:+80", "port geçersiz \"+80\""},
-      {"127.0.0.1:http", "port geçersiz \"http\""},
-      {"127.0.0.1: 80", "port geçersiz \" 80\""},
-  };
-  for (const auto& d : durumlar) {
-    SCOPED_TRACE(d.adres);
-    auto a = dinlemeAdresiAyir(d.adres);
-    ASSERT_FALSE(a);
-    EXPECT_EQ(a.error().metin(), d.neden);
-  }
-}
 
 std::string baslik(const GidenYanit& g, const char* ad) {
   std::string bulunan;
@@ -139,6 +83,16 @@ TEST(YanitHazirlama, GecersizDurum500Olur) {
   }
 }
 
+// The server's own plain answers carry only their type; the router adds what it needs.
+TEST(MetinYaniti, YalnizTuruTasir) {
+  const HttpYanit y = metinYaniti(431, "431 Request Header Fields Too Large");
+  EXPECT_EQ(y.durum, 431u);
+  ASSERT_EQ(y.basliklar.size(), 1u);
+  EXPECT_EQ(y.basliklar[0].ad, "Content-Type");
+  EXPECT_EQ(y.basliklar[0].deger, "text/plain; charset=utf-8");
+  EXPECT_EQ(y.govde, "431 Request Header Fields Too Large");
+}
+
 TEST(HttpTarihi, GunAyVeDolgu) {
   using namespace std::chrono;
   EXPECT_EQ(httpTarihi(system_clock::time_point(seconds(0))), "Thu, 01 Jan 1970 00:00:00 GMT");
@@ -147,4 +101,4 @@ TEST(HttpTarihi, GunAyVeDolgu) {
 }
 
 }  // namespace
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

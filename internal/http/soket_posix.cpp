@@ -1,6 +1,6 @@
-#include "internal/api/http_soket.hpp"
+#include "internal/http/soket.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 void dinlemeSecenekleri(boost::asio::ip::tcp::acceptor& dinleyici) {
   // A restarted server binds at once even while connections of the previous one linger
@@ -9,4 +9,4 @@ void dinlemeSecenekleri(boost::asio::ip::tcp::acceptor& dinleyici) {
   dinleyici.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true), yoksay);
 }
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

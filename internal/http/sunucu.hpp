@@ -1,5 +1,5 @@
 #pragma once
-// The HTTP/1.1 server in front of the API router: accepts connections, reads requests
+// The HTTP/1.1 server in front of a router: accepts connections, reads requests
 // within the configured limits, hands each one to the router and writes the answer. Work
 // that the router defers runs on a thread of its own, with a context that ends when the
 // client's connection is lost. Beast and Asio stay inside the implementation files.
@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 
 struct SunucuAyarlari {
   // host:port. An empty host (":3005") means every interface; a host may be an IPv4
@@ -29,8 +29,9 @@ struct SunucuAyarlari {
   // A kept-alive connection waits this long for its next request.
   std::chrono::milliseconds bostaSiniri{60000};
   // Bodies up to this many bytes are read; a longer one reaches the router marked
-  // govdeSiniriAsildi and the connection is closed after the answer.
-  std::size_t govdeSiniri = 33554432;
+  // govdeSiniriAsildi and the connection is closed after the answer. The limit is the
+  // handler's rule, so the server has none of its own: unless set, no body is read.
+  std::size_t govdeSiniri = 0;
 };
 
 class HttpSunucu {
@@ -67,4 +68,4 @@ class HttpSunucu {
   std::unique_ptr<Ic> ic_;
 };
 
-}  // namespace varnik::api
+}  // namespace varnik::http

@@ -3,8 +3,8 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 void dinlemeSecenekleri(boost::asio::ip::tcp::acceptor& dinleyici);
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -1,8 +1,8 @@
-#include "internal/api/sorgu.hpp"
+#include "internal/http/sorgu.hpp"
 
 #include <algorithm>
 
-namespace varnik::api {
+namespace varnik::http {
 namespace {
 
 int onaltilik(char c) noexcept {
@@ -78,4 +78,4 @@ std::string sorguDegeri(std::string_view sorgu, std::string_view ad) {
   return {};
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::http

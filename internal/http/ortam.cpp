@@ -1,6 +1,6 @@
-#include "internal/api/http_ortam.hpp"
+#include "internal/http/ortam.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 void OturumKaydi::ekle(const std::shared_ptr<Oturum>& oturum) {
   std::lock_guard kilit(mu_);
@@ -26,4 +26,4 @@ bool OturumKaydi::bosalanaKadarBekle(std::chrono::steady_clock::time_point sonAn
   return cv_.wait_until(kilit, sonAn, [this] { return oturumlar_.empty(); });
 }
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -1,11 +1,12 @@
-#include "internal/api/yonlendirici.hpp"
+#include "internal/http/yonlendirici.hpp"
 
 #include <algorithm>
 #include <optional>
 
-#include "internal/api/sorgu.hpp"
+#include "internal/http/sorgu.hpp"
+#include "internal/http/yanit.hpp"
 
-namespace varnik::api {
+namespace varnik::http {
 namespace {
 
 // Calls `her` for each segment between slashes of a path that begins with '/'.
@@ -35,21 +36,16 @@ bool yolEslesir(std::string_view gelen, std::string_view rota) {
   return eslesir && i == rotaParcalari.size();
 }
 
-HttpYanit duzMetin(unsigned durum, std::string govde) {
-  HttpYanit y;
-  y.durum = durum;
-  y.basliklar.push_back({"Content-Type", kDuzMetinTuru});
+// A standard pattern router's error answers forbid content sniffing; its redirect does not.
+HttpYanit duzMetin(unsigned durum, std::string_view govde) {
+  HttpYanit y = detay::metinYaniti(durum, govde);
   y.basliklar.push_back({"X-Content-Type-Options", "nosniff"});
-  y.govde = std::move(govde);
   return y;
 }
 
 HttpYanit kaliciYonlendirme(std::string konum) {
-  HttpYanit y;
-  y.durum = 301;
-  y.basliklar.push_back({"Location", std::move(konum)});
-  y.basliklar.push_back({"Content-Type", kDuzMetinTuru});
-  y.govde = "Moved Permanently\n";
+  HttpYanit y = detay::metinYaniti(301, "Moved Permanently\n");
+  y.basliklar.insert(y.basliklar.begin(), Baslik{"Location", std::move(konum)});
   return y;
 }
 
@@ -117,4 +113,4 @@ Yonlendirme Rotalar::yonlendir(HttpIstek& istek) const {
   return y;
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::http

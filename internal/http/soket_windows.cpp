@@ -1,8 +1,8 @@
-#include "internal/api/http_soket.hpp"
+#include "internal/http/soket.hpp"
 
 #include <winsock2.h>
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 void dinlemeSecenekleri(boost::asio::ip::tcp::acceptor& dinleyici) {
   // SO_REUSEADDR would let a second program bind the same port here and take over its
@@ -12,4 +12,4 @@ void dinlemeSecenekleri(boost::asio::ip::tcp::acceptor& dinleyici) {
                sizeof acik);
 }
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

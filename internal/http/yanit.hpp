@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 struct GidenYanit {
   unsigned durum = 200;
@@ -25,10 +25,13 @@ struct GidenYanit {
 // token), are dropped.
 GidenYanit yanitiHazirla(HttpYanit yanit, bool basIstegi, std::chrono::system_clock::time_point simdi);
 
-// A plain-text answer of the server's own, "400 Bad Request" and the like.
+inline constexpr const char* kDuzMetinTuru = "text/plain; charset=utf-8";
+
+// The one builder of plain-text answers: the server's own ("400 Bad Request" and the
+// like) as they are, the router's with the headers it adds.
 HttpYanit metinYaniti(unsigned durum, std::string_view metin);
 
 // IMF-fixdate, e.g. "Sun, 06 Nov 1994 08:49:37 GMT".
 std::string httpTarihi(std::chrono::system_clock::time_point an);
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "internal/api/http_isler.hpp"
-#include "internal/api/http_sunucu.hpp"
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/isler.hpp"
+#include "internal/http/sunucu.hpp"
+#include "internal/http/tipler.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 class Oturum;
 
@@ -44,4 +44,4 @@ struct SunucuOrtami {
   std::atomic<bool> kapaniyor{false};
 };
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -8,7 +8,7 @@
 
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 struct DinlemeAdresi {
   std::string makine;  // empty: every interface; an IPv6 address comes without brackets
@@ -18,4 +18,4 @@ struct DinlemeAdresi {
 // "host:port", "[ipv6]:port" or ":port"; the port is decimal, 0 to 65535.
 Sonuclu<DinlemeAdresi> dinlemeAdresiAyir(std::string_view adres);
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -1,6 +1,6 @@
 #pragma once
 // One accepted connection, served request after request until it ends. Internal to the
-// server; the Beast types stay in http_oturum.cpp.
+// server; the Beast types stay in oturum.cpp.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "internal/api/http_ortam.hpp"
+#include "internal/http/ortam.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 class Oturum;
 
@@ -28,7 +28,7 @@ void oturumBaslat(SunucuOrtami& ortam, BaglantiSoketi soket);
 void bostaysaKapat(const std::shared_ptr<Oturum>& oturum);
 
 // Cancels the running request's context and closes the connection; `sonra` runs on the
-// connection's strand once that is done.
+// thread of the connection's I/O context once that is done.
 void iptalEt(const std::shared_ptr<Oturum>& oturum, std::function<void()> sonra);
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

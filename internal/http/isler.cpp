@@ -1,10 +1,10 @@
-#include "internal/api/http_isler.hpp"
+#include "internal/http/isler.hpp"
 
 #include <exception>
 #include <string>
 #include <vector>
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 IsIplikleri::IsIplikleri(std::size_t enCokBosta, std::chrono::milliseconds bosBekleme)
     : enCokBosta_(enCokBosta), bosBekleme_(bosBekleme), toplayici_([this] { topla(); }) {}
@@ -113,4 +113,4 @@ std::size_t IsIplikleri::iplikSayisi() const {
   return iplikler_.size();
 }
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

@@ -1,8 +1,8 @@
-#include "internal/api/http_adres.hpp"
+#include "internal/http/dinleme_adresi.hpp"
 
 #include <charconv>
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 
 namespace {
 
@@ -49,4 +49,4 @@ Sonuclu<DinlemeAdresi> dinlemeAdresiAyir(std::string_view adres) {
   return DinlemeAdresi{std::string(makine), *numara};
 }
 
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay
