@@ -225,7 +225,7 @@ Durum HttpSunucu::dinle() {
   std::unique_lock k(ic_->mu);
   if (!dinleyici) {
     hazirOl(0);
-    return std::unexpected(dinleyici.error());
+    return hataDon(dinleyici.error());
   }
   if (ic_->kapatildi) {
     hazirOl(0);

@@ -77,7 +77,7 @@ class Donusturucu {
         giris += n;
         girisKalan -= n;
       } else {
-        return std::unexpected(sistemHatasi(e));
+        return hataDon(sistemHatasi(e));
       }
     }
     cikti.resize(yazilan);

@@ -49,7 +49,7 @@ Sonuclu<std::string> calisanDosyaYolu() {
   std::string yol(256, '\0');
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", yol.data(), yol.size());
-    if (n < 0) return std::unexpected(sistemHatasi(errno, "readlink /proc/self/exe"));
+    if (n < 0) return hataDon(sistemHatasi(errno, "readlink /proc/self/exe"));
     if (static_cast<std::size_t>(n) < yol.size()) {
       yol.resize(n);
       return yol;
@@ -72,7 +72,7 @@ std::string sistemMesaji(std::uint32_t kod) {
 
 Durum loadDLL() {
   auto exe = calisanDosyaYolu();
-  if (!exe) return std::unexpected(exe.error());
+  if (!exe) return hataDon(exe.error());
   const std::string yol = exe->substr(0, exe->rfind('/') + 1) + "SDLSYNC.dll";
 
   struct stat st;
@@ -85,7 +85,7 @@ Durum loadDLL() {
   dlerror();
   dll = dlopen(yol.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dll) {
-    return std::unexpected(
+    return hataDon(
         Hata::sar("SDLSYNC.dll yüklenemedi", Hata("Failed to load " + yol + ": " + dlerrorMetni())));
   }
 

@@ -78,13 +78,13 @@ Sonuclu<std::wstring> calisanDosyaYolu() {
   std::wstring yol(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, yol.data(), static_cast<DWORD>(yol.size()));
-    if (n == 0) return std::unexpected(sistemHatasi(GetLastError()));
+    if (n == 0) return hataDon(sistemHatasi(GetLastError()));
     if (n < yol.size()) {
       yol.resize(n);
       return yol;
     }
     // A cut-off path fills the buffer exactly; try again with room to spare.
-    if (yol.size() >= 0x10000) return std::unexpected(sistemHatasi(ERROR_INSUFFICIENT_BUFFER));
+    if (yol.size() >= 0x10000) return hataDon(sistemHatasi(ERROR_INSUFFICIENT_BUFFER));
     yol.resize(yol.size() * 2);
   }
 }
@@ -107,7 +107,7 @@ std::string sistemMesaji(std::uint32_t kod) {
 
 Durum loadDLL() {
   auto exe = calisanDosyaYolu();
-  if (!exe) return std::unexpected(exe.error());
+  if (!exe) return hataDon(exe.error());
   const std::wstring yol = exe->substr(0, exe->find_last_of(L"\\/") + 1) + L"SDLSYNC.dll";
   const std::string yolMetni = genisten(yol);
 
@@ -121,7 +121,7 @@ Durum loadDLL() {
   dll = LoadLibraryW(yol.c_str());
   if (!dll) {
     const DWORD e = GetLastError();
-    return std::unexpected(
+    return hataDon(
         Hata::sar("SDLSYNC.dll yüklenemedi", sistemHatasi(e, "Failed to load " + yolMetni)));
   }
 
@@ -129,7 +129,7 @@ Durum loadDLL() {
     proc[i] = reinterpret_cast<const void*>(GetProcAddress(dll, kDisaAktarimAdlari[i]));
     if (!proc[i]) {
       const DWORD e = GetLastError();
-      return std::unexpected(sistemHatasi(
+      return hataDon(sistemHatasi(
           e, "Failed to find " + std::string(kDisaAktarimAdlari[i]) + " procedure in " + yolMetni));
     }
   }
