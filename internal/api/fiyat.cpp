@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "internal/api/mesajlar.hpp"
+#include "internal/model/varsayilan.hpp"
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
@@ -76,7 +77,7 @@ bool jsonSayisiMi(std::string_view s) noexcept {
 
 Sonuclu<std::string> fiyatYazi(std::string_view sayi) {
   sayi = kirp(sayi);
-  if (sayi.empty()) return std::string("0.00");
+  if (sayi.empty()) return std::string(model::kFiyatVarsayilani);
   // from_chars alone would also take "inf", "nan" and hex-looking forms.
   if (!jsonSayisiMi(sayi)) return hataDon(kFiyatGecersiz);
 
