@@ -353,15 +353,12 @@ Durum coz(const HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
 }  // namespace
 
 bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
-  const auto kucuk = [](unsigned char c) -> char {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  };
   std::size_t i = 0;
   for (const char beklenen : alan) {
     if (i >= gelen.size()) return false;
     char harf;
     if (static_cast<unsigned char>(gelen[i]) < 0x80) {
-      harf = kucuk(static_cast<unsigned char>(gelen[i]));
+      harf = asciiKucuk(gelen[i]);
       i += 1;
     } else if (gelen.substr(i, 3) == "\xE2\x84\xAA") {  // U+212A KELVIN SIGN
       harf = 'k';
@@ -372,7 +369,7 @@ bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
     } else {
       return false;
     }
-    if (harf != kucuk(static_cast<unsigned char>(beklenen))) return false;
+    if (harf != asciiKucuk(beklenen)) return false;
   }
   return i == gelen.size();
 }
