@@ -292,8 +292,8 @@ bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' ||
 
 // The hint a product list is reserved by, for as many products as the body can hold:
 // every product is an object, so no more than the body has opening braces. A vector
-// growing instead would, near the limit, briefly hold old and new storage of some 180,000
-// products beside the body. A null in the list has no brace and simply grows it; the cap
+// growing instead would, near the limit, briefly hold old and new storage of a whole
+// list beside the body. A null in the list has no brace and simply grows it; the cap
 // keeps a body of nothing but braces from reserving beyond what it could fill.
 constexpr std::size_t kUrunBasinaEnAzBayt = 64;
 
