@@ -101,7 +101,7 @@ class Kanal {
     T deger;
   };
 
-  enum class Deneme { alindi, bos, kapali };
+  enum class Deneme { Alindi, Bos, Kapali };
 
   std::size_t yer() const { return oda_ == 0 ? 1 : oda_; }
 
@@ -125,9 +125,9 @@ class Kanal {
     std::lock_guard k(mu_);
     if (!bekleyenler_.empty()) {
       hedef = cek();
-      return Deneme::alindi;
+      return Deneme::Alindi;
     }
-    return kapali_ ? Deneme::kapali : Deneme::bos;
+    return kapali_ ? Deneme::Kapali : Deneme::Bos;
   }
 
   void izle(detay::Zil* zil) {
@@ -175,9 +175,9 @@ std::variant<std::optional<A>, std::optional<B>> ilkGelen(Kanal<A>& a, Kanal<B>&
     // Read the bell before looking, so a value that arrives in between still wakes us.
     const std::uint64_t gorulen = zil.surum();
     std::optional<A> x;
-    if (a.dene(x) != Kanal<A>::Deneme::bos) return Sonuc(std::in_place_index<0>, std::move(x));
+    if (a.dene(x) != Kanal<A>::Deneme::Bos) return Sonuc(std::in_place_index<0>, std::move(x));
     std::optional<B> y;
-    if (b.dene(y) != Kanal<B>::Deneme::bos) return Sonuc(std::in_place_index<1>, std::move(y));
+    if (b.dene(y) != Kanal<B>::Deneme::Bos) return Sonuc(std::in_place_index<1>, std::move(y));
     zil.bekle(gorulen);
   }
 }

@@ -110,7 +110,7 @@ void WINAPI servisAna(DWORD argc, LPWSTR* argv) {
   }
   ortam->requests.kapat();
 
-  const ServisDurumu durdu{ServisHali::durdu, 0, 0, 0};
+  const ServisDurumu durdu{ServisHali::Durdu, 0, 0, 0};
   if (sonuc.servisOzel) {
     ortam->bildir(tutamac, durdu, ERROR_SERVICE_SPECIFIC_ERROR, sonuc.cikisKodu);
   } else {

@@ -8,6 +8,7 @@
 #include "internal/api/fiyat.hpp"
 #include "internal/api/ip_adresi.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/model/varsayilan.hpp"
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
@@ -28,9 +29,9 @@ Sonuclu<model::Urun> hazirla(Istek&& istek) {
   if (pluNo.empty()) return hataDon(kPluNoZorunlu);
   auto fiyat = fiyatYazi(istek.Fiyat);
   if (!fiyat) return hataDon(fiyat.error());
-  const std::int32_t birim = istek.BirimNo == 0 ? 3 : istek.BirimNo;
+  const std::int32_t birim = model::birimVeyaVarsayilan(istek.BirimNo);
   std::string etiketFlag = kirpilmis(std::forward<Istek>(istek).EtiketFlag);
-  if (etiketFlag.empty()) etiketFlag = birim == 3 ? "27" : "28";
+  if (etiketFlag.empty()) etiketFlag = model::etiketFlagVarsayilani(birim);
 
   model::Urun urun;
   urun.PluNo = std::move(pluNo);

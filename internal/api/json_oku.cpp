@@ -292,8 +292,8 @@ bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' ||
 
 // The hint a product list is reserved by, for as many products as the body can hold:
 // every product is an object, so no more than the body has opening braces. A vector
-// growing instead would, near the limit, briefly hold old and new storage of some 180,000
-// products beside the body. A null in the list has no brace and simply grows it; the cap
+// growing instead would, near the limit, briefly hold old and new storage of a whole
+// list beside the body. A null in the list has no brace and simply grows it; the cap
 // keeps a body of nothing but braces from reserving beyond what it could fill.
 constexpr std::size_t kUrunBasinaEnAzBayt = 64;
 
@@ -353,15 +353,12 @@ Durum coz(const http::HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
 }  // namespace
 
 bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
-  const auto kucuk = [](unsigned char c) -> char {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  };
   std::size_t i = 0;
   for (const char beklenen : alan) {
     if (i >= gelen.size()) return false;
     char harf;
     if (static_cast<unsigned char>(gelen[i]) < 0x80) {
-      harf = kucuk(static_cast<unsigned char>(gelen[i]));
+      harf = asciiKucuk(gelen[i]);
       i += 1;
     } else if (gelen.substr(i, 3) == "\xE2\x84\xAA") {  // U+212A KELVIN SIGN
       harf = 'k';
@@ -372,7 +369,7 @@ bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
     } else {
       return false;
     }
-    if (harf != kucuk(static_cast<unsigned char>(beklenen))) return false;
+    if (harf != asciiKucuk(beklenen)) return false;
   }
   return i == gelen.size();
 }

@@ -45,7 +45,7 @@ Sonuclu<DinlemeAdresi> dinlemeAdresiAyir(std::string_view adres) {
   }
   if (port.find_first_of("[]") != std::string_view::npos) return hataDon("beklenmeyen '[' ya da ']'");
   auto numara = portCozumle(port);
-  if (!numara) return std::unexpected(numara.error());
+  if (!numara) return hataDon(numara.error());
   return DinlemeAdresi{std::string(makine), *numara};
 }
 

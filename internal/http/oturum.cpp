@@ -75,7 +75,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 
   void bostaysaKapat() {
     net::post(akis_.get_executor(), [self = shared_from_this()] {
-      if (self->evre_ == Evre::ilkBayt) self->kapat();
+      if (self->evre_ == Evre::IlkBayt) self->kapat();
     });
   }
 
@@ -89,13 +89,13 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 
  private:
   enum class Evre {
-    ilkBayt,        // waiting for the first byte of a request: idle, closed by the stop
-    okuma,          // request line, headers, body
-    calisma,        // deferred work runs; the connection is watched
-    yazma,          // the answer is being written
-    gozcuBekleme,   // answer written; waiting for the watching read to give up
-    bosaltma,       // answer written, sending side shut, input read away
-    kapali,
+    IlkBayt,        // waiting for the first byte of a request: idle, closed by the stop
+    Okuma,          // request line, headers, body
+    Calisma,        // deferred work runs; the connection is watched
+    Yazma,          // the answer is being written
+    GozcuBekleme,   // answer written; waiting for the watching read to give up
+    Bosaltma,       // answer written, sending side shut, input read away
+    Kapali,
   };
 
   auto bagla(void (Oturum::*f)(beast::error_code)) {
@@ -115,7 +115,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
       if (!ilkIstek_) baslangic_ = Saat::now();
       return basliklariOku();
     }
-    evre_ = Evre::ilkBayt;
+    evre_ = Evre::IlkBayt;
     // A new connection has the header limit from its acceptance; a kept-alive one waits
     // the idle limit, and its header limit starts with the first byte.
     akis_.expires_at(ilkIstek_ ? baslangic_ + ayar().basliklarSiniri : Saat::now() + ayar().bostaSiniri);
@@ -123,14 +123,14 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   }
 
   void ilkBaytGeldi(beast::error_code ec, std::size_t n) {
-    if (ec || evre_ != Evre::ilkBayt) return kapat();
+    if (ec || evre_ != Evre::IlkBayt) return kapat();
     tampon_.commit(n);
     if (!ilkIstek_) baslangic_ = Saat::now();
     basliklariOku();
   }
 
   void basliklariOku() {
-    evre_ = Evre::okuma;
+    evre_ = Evre::Okuma;
     okumaSonAni_ = baslangic_ + ayar().okumaSiniri;
     ayristirici_.emplace();
     ayristirici_->header_limit(kBaslikSiniri);
@@ -180,7 +180,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     // the body did, the read limit passing) reaches the router as an unreadable body; a
     // client that half-closed still reads the answer. A reset leaves nobody to answer.
     if (ec == http::error::body_limit || ec == http::error::partial_message || ayristirmaHatasi(ec) ||
-        (ec == net::error::operation_aborted && evre_ == Evre::okuma)) {
+        (ec == net::error::operation_aborted && evre_ == Evre::Okuma)) {
       return istegiYonlendir(true);
     }
     kapat();
@@ -229,7 +229,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   // --- deferred work ---
 
   void isiBaslat(ErtelenmisIs is) {
-    evre_ = Evre::calisma;
+    evre_ = Evre::Calisma;
     isIptali_.emplace();
     Baglam baglam(isIptali_->get_token(), Saat::time_point::max());
     auto calis = [self = shared_from_this(), is = std::move(is), baglam]() mutable {
@@ -267,16 +267,16 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   void gozcuDondu(beast::error_code ec, std::size_t n) {
     gozcuOkuyor_ = false;
     tampon_.commit(n);
-    const bool bilerekDurduruldu = ec == net::error::operation_aborted && evre_ == Evre::gozcuBekleme;
+    const bool bilerekDurduruldu = ec == net::error::operation_aborted && evre_ == Evre::GozcuBekleme;
     if (ec && !bilerekDurduruldu) {
       istemciGitti_ = true;
       if (isIptali_) isIptali_->request_stop();
     }
     switch (evre_) {
-      case Evre::calisma:
+      case Evre::Calisma:
         if (!ec) gozcuyuKur();
         return;
-      case Evre::gozcuBekleme:
+      case Evre::GozcuBekleme:
         return istemciGitti_ ? kapat() : sonrakiIstek();
       default:
         return;  // the write in progress, or the close, decides what comes next
@@ -284,7 +284,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   }
 
   void isBitti(HttpYanit yanit) {
-    if (evre_ != Evre::calisma) return;
+    if (evre_ != Evre::Calisma) return;
     isIptali_.reset();
     yaz(std::move(yanit));
   }
@@ -296,7 +296,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     // is not sent at all; the stream's own timer would let a write that fits in the
     // socket's buffer through.
     if (Saat::now() >= yazmaSonAni_) return kapat();
-    evre_ = Evre::yazma;
+    evre_ = Evre::Yazma;
     canliTut_ = canliTut_ && !bosaltarakKapat_ && !istemciGitti_ && !ortam_.kapaniyor;
     auto giden = yanitiHazirla(std::move(yanit), basIstegi_, std::chrono::system_clock::now());
     auto& y = yanit_.emplace();
@@ -315,7 +315,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     if (ec) return kapat();
     if (!canliTut_) return (bosaltarakKapat_ || tampon_.size() > 0) ? kapatBosaltarak() : kapat();
     if (gozcuOkuyor_) {
-      evre_ = Evre::gozcuBekleme;
+      evre_ = Evre::GozcuBekleme;
       beast::error_code yoksay;
       akis_.socket().cancel(yoksay);
       return;
@@ -332,7 +332,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   // --- closing ---
 
   void kapatBosaltarak() {
-    evre_ = Evre::bosaltma;
+    evre_ = Evre::Bosaltma;
     beast::error_code ec;
     akis_.socket().shutdown(tcp::socket::shutdown_send, ec);
     if (ec) return kapat();
@@ -348,13 +348,13 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 
   void bosaltildi(beast::error_code ec, std::size_t n) {
     bosaltilan_ += n;
-    if (ec || evre_ != Evre::bosaltma || bosaltilan_ >= ayar().govdeSiniri + kBosaltmaPayi) return kapat();
+    if (ec || evre_ != Evre::Bosaltma || bosaltilan_ >= ayar().govdeSiniri + kBosaltmaPayi) return kapat();
     bosalt();
   }
 
   void kapat() {
-    if (evre_ == Evre::kapali) return;
-    evre_ = Evre::kapali;
+    if (evre_ == Evre::Kapali) return;
+    evre_ = Evre::Kapali;
     if (isIptali_) isIptali_->request_stop();
     govdeSaati_.cancel();
     akis_.close();
@@ -371,7 +371,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   std::optional<http::request_parser<http::string_body>> ayristirici_;
   std::optional<http::response<http::string_body>> yanit_;
 
-  Evre evre_ = Evre::ilkBayt;
+  Evre evre_ = Evre::IlkBayt;
   bool ilkIstek_ = true;
   // Acceptance of the connection, later the first byte of each kept-alive request.
   Saat::time_point baslangic_;

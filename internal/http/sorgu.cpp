@@ -2,33 +2,16 @@
 
 #include <algorithm>
 
+#include "internal/ortak/metin.hpp"
+
 namespace varnik::http {
-namespace {
-
-int onaltilik(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool basHarfsizEsit(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = (a[i] >= 'A' && a[i] <= 'Z') ? char(a[i] + 32) : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 Hedef hedefAyir(std::string_view hedef) {
   std::string_view yolVeSorgu = hedef;
   bool mutlak = false;
   if (const auto ayrac = hedef.find("://"); ayrac != std::string_view::npos &&
-      (basHarfsizEsit(hedef.substr(0, ayrac), "http") ||
-       basHarfsizEsit(hedef.substr(0, ayrac), "https"))) {
+      (asciiHarfsizEsit(hedef.substr(0, ayrac), "http") ||
+       asciiHarfsizEsit(hedef.substr(0, ayrac), "https"))) {
     const std::string_view yetki = hedef.substr(ayrac + 3);
     yolVeSorgu = yetki.substr(std::min(yetki.find_first_of("/?"), yetki.size()));
     mutlak = true;
@@ -47,8 +30,8 @@ std::optional<std::string> yuzdeCoz(std::string_view metin, bool artiBosluk) {
     const char c = metin[i];
     if (c == '%') {
       if (i + 2 >= metin.size()) return std::nullopt;
-      const int ust = onaltilik(metin[i + 1]);
-      const int alt = onaltilik(metin[i + 2]);
+      const int ust = onaltilikDeger(metin[i + 1]);
+      const int alt = onaltilikDeger(metin[i + 2]);
       if (ust < 0 || alt < 0) return std::nullopt;
       s.push_back(static_cast<char>(ust * 16 + alt));
       i += 2;

@@ -187,13 +187,13 @@ struct HttpSunucu::Ic {
 
   // The server's life, in the order it is lived. A stop may come in any earlier state.
   enum class Hal {
-    yeni,       // dinle() not called yet
-    aciliyor,   // dinle() opens the acceptor
-    dinliyor,   // bound; the I/O threads run
-    acilamadi,  // dinle() failed: nothing runs
-    kapaniyor,  // kapat() has begun: the acceptor is being closed
-    kapandi,    // the acceptor is closed: dinle() returns
-    bitti,      // bitir() has begun: connections cancelled, threads joined
+    Yeni,       // dinle() not called yet
+    Aciliyor,   // dinle() opens the acceptor
+    Dinliyor,   // bound; the I/O threads run
+    Acilamadi,  // dinle() failed: nothing runs
+    Kapaniyor,  // kapat() has begun: the acceptor is being closed
+    Kapandi,    // the acceptor is closed: dinle() returns
+    Bitti,      // bitir() has begun: connections cancelled, threads joined
   };
 
   // The one place the state changes, under mu. It only moves forward, so a late call (a
@@ -208,11 +208,11 @@ struct HttpSunucu::Ic {
   }
 
   // Bound and serving, binding failed, or the stop came first: port is final.
-  bool hazir() const { return hal != Hal::yeni && hal != Hal::aciliyor; }
+  bool hazir() const { return hal != Hal::Yeni && hal != Hal::Aciliyor; }
 
   mutable std::mutex mu;
   mutable std::condition_variable cv;
-  Hal hal = Hal::yeni;
+  Hal hal = Hal::Yeni;
   std::uint16_t port = 0;
 
   // kapat() and bitir() one at a time.
@@ -228,17 +228,17 @@ Durum HttpSunucu::dinle() {
   using Hal = Ic::Hal;
   {
     std::lock_guard k(ic_->mu);
-    if (ic_->hal >= Hal::kapaniyor) return {};
-    if (ic_->hal != Hal::yeni) return hataDon("sunucu zaten dinliyor");
-    ic_->gec(Hal::aciliyor);
+    if (ic_->hal >= Hal::Kapaniyor) return {};
+    if (ic_->hal != Hal::Yeni) return hataDon("sunucu zaten dinliyor");
+    ic_->gec(Hal::Aciliyor);
   }
   auto dinleyici = ic_->dinleyiciAc();
   std::unique_lock k(ic_->mu);
   if (!dinleyici) {
-    ic_->gec(Hal::acilamadi);
-    return std::unexpected(dinleyici.error());
+    ic_->gec(Hal::Acilamadi);
+    return hataDon(dinleyici.error());
   }
-  if (ic_->hal >= Hal::kapaniyor) return {};
+  if (ic_->hal >= Hal::Kapaniyor) return {};
   error_code ec;
   const auto port = dinleyici->local_endpoint(ec).port();
   ic_->dinleyici.emplace(std::move(*dinleyici));
@@ -251,13 +251,13 @@ Durum HttpSunucu::dinle() {
     }
   } catch (const std::exception& e) {
     ic_->durdurVeKatil();
-    ic_->gec(Hal::acilamadi);
+    ic_->gec(Hal::Acilamadi);
     return hataDon(fmt::format("\"{}\" adresi dinlenemedi: iş parçacığı başlatılamadı: {}",
                                ic_->ortam.ayarlar.adres, e.what()));
   }
   ic_->port = port;
-  ic_->gec(Hal::dinliyor);
-  ic_->cv.wait(k, [this] { return ic_->hal >= Hal::kapandi; });
+  ic_->gec(Hal::Dinliyor);
+  ic_->cv.wait(k, [this] { return ic_->hal >= Hal::Kapandi; });
   return {};
 }
 
@@ -277,7 +277,7 @@ void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
   bool dinliyordu;
   {
     std::lock_guard k(ic_->mu);
-    dinliyordu = ic_->gec(Ic::Hal::kapaniyor) == Ic::Hal::dinliyor;
+    dinliyordu = ic_->gec(Ic::Hal::Kapaniyor) == Ic::Hal::Dinliyor;
   }
   ic_->ortam.kapaniyor = true;
   if (dinliyordu) {
@@ -291,7 +291,7 @@ void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
   }
   {
     std::lock_guard k(ic_->mu);
-    ic_->gec(Ic::Hal::kapandi);
+    ic_->gec(Ic::Hal::Kapandi);
   }
   for (const auto& w : ic_->ortam.kayit.hepsi()) {
     if (auto o = w.lock()) detay::bostaysaKapat(o);
@@ -302,14 +302,14 @@ void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
 void HttpSunucu::bitir() {
   {
     std::lock_guard k(ic_->mu);
-    if (ic_->hal == Ic::Hal::bitti) return;
+    if (ic_->hal == Ic::Hal::Bitti) return;
   }
   if (!ic_->ortam.kapaniyor) kapat(Saat::now());
   std::lock_guard yonetim(ic_->yonetimMu);
   bool dinliyordu;
   {
     std::lock_guard k(ic_->mu);
-    if (ic_->gec(Ic::Hal::bitti) == Ic::Hal::bitti) return;
+    if (ic_->gec(Ic::Hal::Bitti) == Ic::Hal::Bitti) return;
     // The I/O threads are there only when dinle() started them all.
     dinliyordu = !ic_->ioIplikleri.empty();
   }

@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "internal/ortak/metin.hpp"
+
 namespace varnik::http::detay {
 
 namespace {
 
-bool ayniAd(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
-}
+bool ayniAd(std::string_view a, std::string_view b) { return asciiHarfsizEsit(a, b); }
 
 bool belirtecKarakteri(unsigned char c) {
   if (std::isalnum(c)) return true;

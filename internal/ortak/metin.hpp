@@ -7,6 +7,30 @@
 
 namespace varnik {
 
+// ASCII character rules for protocol text (numbers, hex escapes, header and key names):
+// bytes only, the same in every locale; a byte of 0x80 or above is never a digit or a letter.
+
+constexpr bool ondalikRakamMi(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// The value of one hex digit of either case, or -1.
+constexpr int onaltilikDeger(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr char asciiKucuk(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Equal when ASCII letter case is ignored.
+constexpr bool asciiHarfsizEsit(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiKucuk(a[i]) != asciiKucuk(b[i])) return false;
+  }
+  return true;
+}
+
 // Removes leading and trailing Unicode white space (space, tab, CR, LF, VT, FF, U+0085,
 // U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
 std::string_view kirp(std::string_view s) noexcept;

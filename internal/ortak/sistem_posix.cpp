@@ -28,7 +28,7 @@ Sonuclu<std::filesystem::path> calisanDosyaYolu() {
   std::string yol(256, '\0');
   for (;;) {
     const ssize_t n = readlink("/proc/self/exe", yol.data(), yol.size());
-    if (n < 0) return std::unexpected(sistemHatasi("readlink /proc/self/exe", static_cast<std::uint32_t>(errno)));
+    if (n < 0) return hataDon(sistemHatasi("readlink /proc/self/exe", static_cast<std::uint32_t>(errno)));
     if (static_cast<std::size_t>(n) < yol.size()) {
       yol.resize(static_cast<std::size_t>(n));
       return std::filesystem::path(std::move(yol));

@@ -33,13 +33,13 @@ Sonuclu<std::filesystem::path> calisanDosyaYolu() {
   std::wstring yol(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, yol.data(), static_cast<DWORD>(yol.size()));
-    if (n == 0) return std::unexpected(sistemHatasi({}, GetLastError()));
+    if (n == 0) return hataDon(sistemHatasi({}, GetLastError()));
     if (n < yol.size()) {
       yol.resize(n);
       return std::filesystem::path(std::move(yol));
     }
     // A cut-off path fills the buffer exactly; try again with room to spare.
-    if (yol.size() >= 0x10000) return std::unexpected(sistemHatasi({}, ERROR_INSUFFICIENT_BUFFER));
+    if (yol.size() >= 0x10000) return hataDon(sistemHatasi({}, ERROR_INSUFFICIENT_BUFFER));
     yol.resize(yol.size() * 2);
   }
 }

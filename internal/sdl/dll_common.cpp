@@ -28,7 +28,7 @@ Durum Load() {
   std::call_once(loadOnce, [] {
     if (auto d = detay::loadDLL(); !d) loadErr = std::move(d.error());
   });
-  if (loadErr) return std::unexpected(*loadErr);
+  if (loadErr) return hataDon(*loadErr);
   return {};
 }
 

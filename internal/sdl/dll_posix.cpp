@@ -49,7 +49,7 @@ Kelime callbackPtr() noexcept { return geriCagirmaAdresi.load(std::memory_order_
 
 Durum loadDLL() {
   auto exe = calisanDosyaYolu();
-  if (!exe) return std::unexpected(exe.error());
+  if (!exe) return hataDon(exe.error());
   const std::string& tam = exe->native();
   const std::string yol = tam.substr(0, tam.rfind('/') + 1) + "SDLSYNC.dll";
 
@@ -63,7 +63,7 @@ Durum loadDLL() {
   dlerror();
   dll = dlopen(yol.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dll) {
-    return std::unexpected(
+    return hataDon(
         Hata::sar("SDLSYNC.dll yüklenemedi", Hata("Failed to load " + yol + ": " + dlerrorMetni())));
   }
 

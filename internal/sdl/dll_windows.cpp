@@ -77,7 +77,7 @@ Kelime callbackPtr() noexcept { return geriCagirmaAdresi.load(std::memory_order_
 
 Durum loadDLL() {
   auto exe = calisanDosyaYolu();
-  if (!exe) return std::unexpected(exe.error());
+  if (!exe) return hataDon(exe.error());
   const std::wstring& tam = exe->native();
   const std::wstring yol = tam.substr(0, tam.find_last_of(L"\\/") + 1) + L"SDLSYNC.dll";
   const std::string yolMetni = dar(yol);
@@ -92,7 +92,7 @@ Durum loadDLL() {
   dll = LoadLibraryW(yol.c_str());
   if (!dll) {
     const DWORD e = GetLastError();
-    return std::unexpected(
+    return hataDon(
         Hata::sar("SDLSYNC.dll yüklenemedi", sistemHatasi("Failed to load " + yolMetni, e)));
   }
 
@@ -100,7 +100,7 @@ Durum loadDLL() {
     proc[i] = reinterpret_cast<const void*>(GetProcAddress(dll, kDisaAktarimAdlari[i]));
     if (!proc[i]) {
       const DWORD e = GetLastError();
-      return std::unexpected(sistemHatasi(
+      return hataDon(sistemHatasi(
           "Failed to find " + std::string(kDisaAktarimAdlari[i]) + " procedure in " + yolMetni, e));
     }
   }

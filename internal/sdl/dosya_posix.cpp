@@ -36,7 +36,7 @@ Hata hata(const char* islem, const std::string& yol, int e) {
 
 Sonuclu<std::string> dosyaOku(const std::string& yol) {
   Tutamac t(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
-  if (t.fd() < 0) return std::unexpected(hata("open", yol, errno));
+  if (t.fd() < 0) return hataDon(hata("open", yol, errno));
   std::string icerik;
   // A pack file runs to tens of MB: one buffer of its size, not a string doubling as it
   // grows. Only a hint: the file is read to its end whatever its size turns out to be.
@@ -47,7 +47,7 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
     const ssize_t n = ::read(t.fd(), tampon, sizeof tampon);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(hata("read", yol, errno));
+      return hataDon(hata("read", yol, errno));
     }
     if (n == 0) return icerik;
     icerik.append(tampon, static_cast<std::size_t>(n));
@@ -56,16 +56,16 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
 
 Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
   Tutamac t(::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (t.fd() < 0) return std::unexpected(hata("open", yol, errno));
+  if (t.fd() < 0) return hataDon(hata("open", yol, errno));
   while (!icerik.empty()) {
     const ssize_t n = ::write(t.fd(), icerik.data(), icerik.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(hata("write", yol, errno));
+      return hataDon(hata("write", yol, errno));
     }
     icerik.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (t.kapat() != 0) return std::unexpected(hata("close", yol, errno));
+  if (t.kapat() != 0) return hataDon(hata("close", yol, errno));
   return {};
 }
 

@@ -36,7 +36,7 @@ Hata hata(const char* islem, const std::string& yol) {
 Sonuclu<std::string> dosyaOku(const std::string& yol) {
   Tutamac t(CreateFileW(genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!t.acik()) return std::unexpected(hata("open", yol));
+  if (!t.acik()) return hataDon(hata("open", yol));
   std::string icerik;
   // A pack file runs to tens of MB: one buffer of its size, not a string doubling as it
   // grows. Only a hint: the file is read to its end whatever its size turns out to be.
@@ -48,7 +48,7 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
   char tampon[65536];
   for (;;) {
     DWORD n = 0;
-    if (!ReadFile(t.h(), tampon, sizeof tampon, &n, nullptr)) return std::unexpected(hata("read", yol));
+    if (!ReadFile(t.h(), tampon, sizeof tampon, &n, nullptr)) return hataDon(hata("read", yol));
     if (n == 0) return icerik;
     icerik.append(tampon, n);
   }
@@ -57,14 +57,14 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
 Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
   Tutamac t(CreateFileW(genis(yol).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!t.acik()) return std::unexpected(hata("open", yol));
+  if (!t.acik()) return hataDon(hata("open", yol));
   while (!icerik.empty()) {
     const DWORD parca = icerik.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(icerik.size());
     DWORD n = 0;
-    if (!WriteFile(t.h(), icerik.data(), parca, &n, nullptr)) return std::unexpected(hata("write", yol));
+    if (!WriteFile(t.h(), icerik.data(), parca, &n, nullptr)) return hataDon(hata("write", yol));
     icerik.remove_prefix(n);
   }
-  if (!t.kapat()) return std::unexpected(hata("close", yol));
+  if (!t.kapat()) return hataDon(hata("close", yol));
   return {};
 }
 

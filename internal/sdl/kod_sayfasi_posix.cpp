@@ -76,7 +76,7 @@ class Donusturucu {
         giris += n;
         girisKalan -= n;
       } else {
-        return std::unexpected(sistemHatasi({}, static_cast<std::uint32_t>(e)));
+        return hataDon(sistemHatasi({}, static_cast<std::uint32_t>(e)));
       }
     }
     cikti.resize(yazilan);

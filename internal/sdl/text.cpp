@@ -39,7 +39,7 @@ Sonuclu<std::string> utf8ToACP(std::string_view s) {
 Sonuclu<AnsiCString> ansiCString(std::string_view s) {
   if (nulsuzAscii(s) && detay::asciiAynen()) return AnsiCString(s);
   auto bayt = utf8ToACP(s);
-  if (!bayt) return std::unexpected(std::move(bayt.error()));
+  if (!bayt) return hataDon(std::move(bayt.error()));
   return AnsiCString(*bayt);
 }
 
@@ -63,9 +63,9 @@ std::string readANSI(Kelime p) {
 
 Durum paketiUtf8eCevir(const std::string& yol) {
   auto icerik = dosyaOku(yol);
-  if (!icerik) return std::unexpected(std::move(icerik.error()));
+  if (!icerik) return hataDon(std::move(icerik.error()));
   auto metin = acpBytesToString(*icerik);
-  if (!metin) return std::unexpected(std::move(metin.error()));
+  if (!metin) return hataDon(std::move(metin.error()));
   // A pack of many products runs to tens of MB: the bytes as saved go before the file's
   // new content is put together, so at most two copies exist at once.
   std::string().swap(*icerik);

@@ -40,18 +40,18 @@ class KaydedenIstemci : public model::Istemci {
 
   Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override {
     kaydet("BilgiAl", ctx, ip, port, {});
-    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    if (auto h = bekle(ctx)) return hataDon(*h);
     return bilgiSonucu;
   }
   Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override {
     kaydet("TumunuSil", ctx, ip, port, {});
-    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    if (auto h = bekle(ctx)) return hataDon(*h);
     return sonuc;
   }
   Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
                                    const std::vector<model::Urun>& urunler) override {
     kaydet("UrunGonder", ctx, ip, port, urunler);
-    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    if (auto h = bekle(ctx)) return hataDon(*h);
     return sonuc;
   }
 
@@ -257,7 +257,7 @@ TEST_F(HandlerTest, BilgiSonuclari) {
        R"({"basarili":false,"hataMesaji":"bağlantı koptu"})"},
       {model::Bilgi{false, " \t", "Ö", ""}, 502,
        R"({"basarili":false,"hataMesaji":"terazi işlemi başarısız"})"},
-      {std::unexpected(Hata("context deadline exceeded")), 503,
+      {hataDon(Hata("context deadline exceeded")), 503,
        R"({"basarili":false,"hataMesaji":"servis hazır değil: context deadline exceeded"})"},
   };
   for (const auto& d : durumlar) {
@@ -440,7 +440,7 @@ TEST_F(HandlerTest, GonderVeSilSonuclari) {
       // The scale's reason goes out as it came, spaces and markup included.
       {model::Sonuc{false, " <kağıt> & bitti ", 0}, 502,
        R"({"basarili":false,"hataMesaji":" <kağıt> & bitti ","islenenKayitSayisi":0})"},
-      {std::unexpected(Hata::sar("görev oluşturulamadı", Hata("erişim engellendi"))), 503,
+      {hataDon(Hata::sar("görev oluşturulamadı", Hata("erişim engellendi"))), 503,
        R"({"basarili":false,"hataMesaji":"servis hazır değil: görev oluşturulamadı: erişim engellendi"})"},
   };
   for (const auto& d : durumlar) {

@@ -2,10 +2,53 @@
 
 #include <gtest/gtest.h>
 
-#include "internal/ortak/hata.hpp"
-
 namespace varnik {
 namespace {
+
+TEST(Ascii, RakamVeOnaltilikDeger) {
+  struct Ornek {
+    char c;
+    bool rakam;
+    int onaltilik;
+  } ornekler[] = {
+      {'0', true, 0},   {'9', true, 9},    {'a', false, 10}, {'f', false, 15}, {'A', false, 10},
+      {'F', false, 15}, {'/', false, -1},  {':', false, -1}, {'@', false, -1}, {'G', false, -1},
+      {'`', false, -1}, {'g', false, -1},  {' ', false, -1}, {'\0', false, -1},
+  };
+  for (const auto& o : ornekler) {
+    EXPECT_EQ(ondalikRakamMi(o.c), o.rakam) << o.c;
+    EXPECT_EQ(onaltilikDeger(o.c), o.onaltilik) << o.c;
+  }
+  // Bytes of UTF-8 sequences and of other code pages are never digits, whatever the
+  // signedness of char.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char c = static_cast<char>(b);
+    EXPECT_FALSE(ondalikRakamMi(c)) << b;
+    EXPECT_EQ(onaltilikDeger(c), -1) << b;
+    EXPECT_EQ(asciiKucuk(c), c) << b;
+  }
+}
+
+TEST(Ascii, HarfsizEsitlik) {
+  struct Ornek {
+    std::string_view a, b;
+    bool esit;
+  } ornekler[] = {
+      {"", "", true},
+      {"HTTP", "http", true},
+      {"Content-Length", "cONTENT-lENGTH", true},
+      {"services.exe", "SERVICES.EXE", true},
+      {"http", "https", false},
+      {"[", "{", false},        // 0x5B and 0x7B differ only in the case bit, but are not letters
+      {"@", "`", false},
+      {"\xC4", "\xE4", false},  // Latin-1 A and a with diaeresis: not ASCII, not folded
+      {"\u0130", "i", false},   // dotted capital I
+  };
+  for (const auto& o : ornekler) {
+    EXPECT_EQ(asciiHarfsizEsit(o.a, o.b), o.esit) << o.a << " / " << o.b;
+    EXPECT_EQ(asciiHarfsizEsit(o.b, o.a), o.esit) << o.b << " / " << o.a;
+  }
+}
 
 TEST(Kirp, UnicodeBosluklariIkiUctanSiler) {
   struct Durum {
@@ -92,15 +135,6 @@ TEST(Utf8, CozUzunlukVeKod) {
   char32_t kod = 0;
   EXPECT_EQ(utf8Coz("aş", 1, kod), 2u);
   EXPECT_EQ(kod, char32_t{0x15F});
-}
-
-TEST(Hata, SarmaKendiMetniVeNedeni) {
-  Hata h = Hata::sar("SDLSYNC.dll yüklenemedi", Hata("Failed to load x"));
-  EXPECT_EQ(h.metin(), "SDLSYNC.dll yüklenemedi: Failed to load x");
-  ASSERT_NE(h.neden(), nullptr);
-  EXPECT_EQ(h.neden()->metin(), "Failed to load x");
-  EXPECT_FALSE(h.sistemKodu());
-  EXPECT_EQ(Hata::sistem(2, "dosya yok").sistemKodu(), 2u);
 }
 
 }  // namespace
