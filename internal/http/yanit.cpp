@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "internal/ortak/metin.hpp"
 
@@ -14,7 +13,8 @@ namespace {
 bool ayniAd(std::string_view a, std::string_view b) { return asciiHarfsizEsit(a, b); }
 
 bool belirtecKarakteri(unsigned char c) {
-  if (std::isalnum(c)) return true;
+  const char k = asciiKucuk(static_cast<char>(c));
+  if (ondalikRakamMi(k) || (k >= 'a' && k <= 'z')) return true;
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
