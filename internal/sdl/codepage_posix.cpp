@@ -12,6 +12,7 @@
 #include "internal/ortak/metin.hpp"
 #include "internal/sdl/dll_platform.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
+#include "internal/sdl/text.hpp"
 #include "internal/sdl/utf16.hpp"
 
 namespace varnik::sdl::detail {
@@ -168,3 +169,9 @@ Sonuclu<std::string> ansidenCevir(std::string_view b) {
 }
 
 }  // namespace varnik::sdl::detail
+
+namespace varnik::sdl {
+
+std::string kodSayfasiAdi() { return detail::kodSeti(); }
+
+}  // namespace varnik::sdl

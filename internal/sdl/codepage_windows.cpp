@@ -7,6 +7,7 @@
 
 #include "internal/sdl/dll_platform.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
+#include "internal/sdl/text.hpp"
 #include "internal/sdl/utf16.hpp"
 
 namespace varnik::sdl::detail {
@@ -80,3 +81,9 @@ Sonuclu<std::string> ansidenCevir(std::string_view b) {
 }
 
 }  // namespace varnik::sdl::detail
+
+namespace varnik::sdl {
+
+std::string kodSayfasiAdi() { return std::to_string(GetACP()); }
+
+}  // namespace varnik::sdl

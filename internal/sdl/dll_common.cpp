@@ -2,6 +2,8 @@
 // bound exports, and the message texts.
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/dll_platform.hpp"
@@ -11,6 +13,8 @@ namespace {
 
 std::once_flag loadOnce;
 std::optional<Hata> loadErr;
+// Written once by loadDLL under loadOnce.
+std::string bagliYol;
 
 class SistemKutuphanesi final : public Kutuphane {
  public:
@@ -30,6 +34,12 @@ Durum Load() {
   if (loadErr) return std::unexpected(*loadErr);
   return {};
 }
+
+namespace detail {
+void kutuphaneYolunuKaydet(std::string yol) { bagliYol = std::move(yol); }
+}  // namespace detail
+
+const std::string& kutuphaneYolu() { return bagliYol; }
 
 Kutuphane& sistemKutuphanesi() {
   static SistemKutuphanesi kutuphane;

@@ -74,6 +74,7 @@ Durum loadDLL() {
   auto exe = calisanDosyaYolu();
   if (!exe) return std::unexpected(exe.error());
   const std::string yol = exe->substr(0, exe->rfind('/') + 1) + "SDLSYNC.dll";
+  kutuphaneYolunuKaydet(yol);
 
   struct stat st;
   if (stat(yol.c_str(), &st) != 0) {

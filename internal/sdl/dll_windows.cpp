@@ -110,6 +110,7 @@ Durum loadDLL() {
   if (!exe) return std::unexpected(exe.error());
   const std::wstring yol = exe->substr(0, exe->find_last_of(L"\\/") + 1) + L"SDLSYNC.dll";
   const std::string yolMetni = genisten(yol);
+  kutuphaneYolunuKaydet(yolMetni);
 
   WIN32_FILE_ATTRIBUTE_DATA bilgi;
   if (!GetFileAttributesExW(yol.c_str(), GetFileExInfoStandard, &bilgi)) {
