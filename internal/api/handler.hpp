@@ -1,6 +1,7 @@
 #pragma once
-// The API: a router over the three routes, each validating its request at once and
-// leaving only the scale work to run off the I/O threads.
+// The API: a router over the three scale routes, each validating its request at once and
+// leaving only the scale work to run off the I/O threads, and the two status routes,
+// which answer at once.
 
 #include <chrono>
 

@@ -10,9 +10,7 @@
 namespace varnik::api {
 namespace {
 
-std::string servisHazirDegilMesaji(const Hata& hata) { return std::string(kServisHazirDegil) + hata.metin(); }
-
-HttpYanit servisHazirDegil(const Hata& hata) { return yazJSON(503, hataGovde{false, servisHazirDegilMesaji(hata)}); }
+std::string servisHazirDegil(const Hata& hata) { return std::string(kServisHazirDegil) + hata.metin(); }
 
 }  // namespace
 
@@ -21,25 +19,25 @@ HttpYanit yazHata(std::string_view mesaj) {
 }
 
 HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
-  if (!sonuc) return servisHazirDegil(sonuc.error());
+  if (!sonuc) return yazJSON(503, hataGovde{false, yanitMesaji(sonuc)});
   if (sonuc->Basarili) return yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi});
   return yazJSON(502, sonucGovde{false, yanitMesaji(sonuc), sonuc->IslenenKayitSayisi});
 }
 
 HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi) {
-  if (!bilgi) return servisHazirDegil(bilgi.error());
+  if (!bilgi) return yazJSON(503, hataGovde{false, yanitMesaji(bilgi)});
   if (bilgi->Basarili) return yazJSON(200, bilgiGovde{true, {}, bilgi->Ozet, bilgi->HamMetin});
   return yazJSON(502, bilgiGovde{false, yanitMesaji(bilgi), {}, {}});
 }
 
 std::string yanitMesaji(const Sonuclu<model::Sonuc>& sonuc) {
-  if (!sonuc) return servisHazirDegilMesaji(sonuc.error());
+  if (!sonuc) return servisHazirDegil(sonuc.error());
   if (sonuc->Basarili) return {};
   return yaDa(sonuc->HataMesaji, kTeraziBasarisiz);
 }
 
 std::string yanitMesaji(const Sonuclu<model::Bilgi>& bilgi) {
-  if (!bilgi) return servisHazirDegilMesaji(bilgi.error());
+  if (!bilgi) return servisHazirDegil(bilgi.error());
   if (bilgi->Basarili) return {};
   return yaDa(bilgi->HataMesaji, kTeraziBasarisiz);
 }
