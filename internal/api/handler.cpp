@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "internal/api/dogrulama.hpp"
+#include "internal/api/durum_rotalari.hpp"
+#include "internal/api/islem_kaydi.hpp"
 #include "internal/api/json_oku.hpp"
+#include "internal/api/kayitli_is.hpp"
 #include "internal/api/kayitlar.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/http/sorgu.hpp"
@@ -18,7 +21,8 @@ namespace {
 
 class Handler {
  public:
-  explicit Handler(model::Istemci& istemci) : istemci_(&istemci) {}
+  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit)
+      : istemci_(&istemci), kayit_(std::move(kayit)) {}
 
   http::Yonlendirme gonder(http::HttpIstek& istek) const {
     gonderIstek govde;
@@ -37,10 +41,14 @@ class Handler {
     if (const auto& hata = hazirlayici.hata()) return yazHata(hata->metin());
     std::vector<model::Urun> urunler = std::move(hazirlayici).urunler();
 
-    return http::ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef),
-                         urunler = std::move(urunler)](const Baglam& istekBaglami) {
+    // Taken before the work's captures move the address and the list away.
+    std::string terazi = teraziAdi(hedef->ip, hedef->port);
+    const std::size_t urunSayisi = urunler.size();
+    return kayitliIs(kayit_, IslemTuru::urunGonder, std::move(terazi), urunSayisi,
+                     [istemci = istemci_, hedef = std::move(*hedef),
+                      urunler = std::move(urunler)](const Baglam& istekBaglami) {
       const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-      return yazSonuc(istemci->UrunGonder(baglam, hedef.ip, hedef.port, urunler));
+      return istemci->UrunGonder(baglam, hedef.ip, hedef.port, urunler);
     });
   }
 
@@ -51,9 +59,11 @@ class Handler {
     auto hedef = adres(http::sorguDegeri(sorgu, "ip"), *port);
     if (!hedef) return yazHata(hedef.error().metin());
 
-    return http::ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
+    std::string terazi = teraziAdi(hedef->ip, hedef->port);
+    return kayitliIs(kayit_, IslemTuru::bilgiAl, std::move(terazi), std::nullopt,
+                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
       const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-      return yazBilgi(istemci->BilgiAl(baglam, hedef.ip, hedef.port));
+      return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
     });
   }
 
@@ -63,20 +73,24 @@ class Handler {
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
 
-    return http::ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
+    std::string terazi = teraziAdi(hedef->ip, hedef->port);
+    return kayitliIs(kayit_, IslemTuru::tumunuSil, std::move(terazi), std::nullopt,
+                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
       const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-      return yazSonuc(istemci->TumunuSil(baglam, hedef.ip, hedef.port));
+      return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
     });
   }
 
  private:
   model::Istemci* istemci_;
+  std::shared_ptr<IslemKaydi> kayit_;
 };
 
 }  // namespace
 
-http::Yonlendirici NewHandler(model::Istemci& istemci) {
-  const Handler handler(istemci);
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru) {
+  auto kayit = std::make_shared<IslemKaydi>();
+  const Handler handler(istemci, kayit);
   auto rotalar = std::make_shared<http::Rotalar>();
   rotalar->ekle("POST /v1/terazi/urunler",
                 [handler](http::HttpIstek& istek, std::string_view) { return handler.gonder(istek); });
@@ -84,6 +98,7 @@ http::Yonlendirici NewHandler(model::Istemci& istemci) {
                 [handler](http::HttpIstek&, std::string_view sorgu) { return handler.bilgi(sorgu); });
   rotalar->ekle("DELETE /v1/terazi/urunler",
                 [handler](http::HttpIstek& istek, std::string_view) { return handler.sil(istek); });
+  durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru));
   return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar))](http::HttpIstek& istek) {
     return rotalar->yonlendir(istek);
   };

@@ -1,6 +1,7 @@
 #pragma once
 // From an outcome to the answer the client gets: statuses 200, 400, 502 and 503.
 
+#include <string>
 #include <string_view>
 
 #include "internal/http/tipler.hpp"
@@ -19,5 +20,9 @@ http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);
 // An information query, by the same rules; a success carries the summary and the raw
 // text, a failure only its message.
 http::HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi);
+
+// The message those answers carry: empty for a success, the 503 or 502 text otherwise.
+std::string yanitMesaji(const Sonuclu<model::Sonuc>& sonuc);
+std::string yanitMesaji(const Sonuclu<model::Bilgi>& bilgi);
 
 }  // namespace varnik::api

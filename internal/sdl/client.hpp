@@ -8,6 +8,7 @@
 // callback (onTask), the active client and sonucOku; islemler.cpp the three operations;
 // paket.cpp pack building.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "internal/model/istemci.hpp"
+#include "internal/model/kopru_bilgisi.hpp"
 #include "internal/sdl/kutuphane.hpp"
 
 namespace varnik::sdl {
@@ -56,6 +58,9 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   // Stops and destroys the agent, after any running scale operation. Harmless to repeat;
   // a later operation makes a new agent.
   void Close();
+
+  // The agent's state as the last ensure or Close left it; never waits for either.
+  model::AjanDurumu ajanDurumu() const noexcept { return ajanDurumu_.load(std::memory_order_relaxed); }
 
   Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override;
   Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override;
@@ -106,6 +111,8 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   std::unordered_map<std::uint32_t, std::shared_ptr<Kuyruk>> waiters;
   std::unordered_map<std::uint32_t, taskSonuc> early;
   std::unordered_set<std::uint32_t> abandoned;
+  // Written under mu beside agent, read without it.
+  std::atomic<model::AjanDurumu> ajanDurumu_{model::AjanDurumu::yok};
 };
 
 }  // namespace varnik::sdl

@@ -15,6 +15,10 @@ namespace varnik::sdl {
 // and returns the stored outcome on every call; a failed load is never retried.
 Durum Load();
 
+// The full path at which the first Load looked for the library; empty before that. Read
+// it only after Load has returned.
+const std::string& kutuphaneYolu();
+
 // The process's binding as the scale client sees it. cagir() only after Load() succeeded.
 Kutuphane& sistemKutuphanesi();
 

@@ -2,6 +2,8 @@
 // bound exports, and the message texts.
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dll.hpp"
@@ -12,6 +14,8 @@ namespace {
 
 std::once_flag loadOnce;
 std::optional<Hata> loadErr;
+// Written once by loadDLL under loadOnce.
+std::string bagliYol;
 
 class SistemKutuphanesi final : public Kutuphane {
  public:
@@ -31,6 +35,12 @@ Durum Load() {
   if (loadErr) return hataDon(*loadErr);
   return {};
 }
+
+namespace detay {
+void kutuphaneYolunuKaydet(std::string yol) { bagliYol = std::move(yol); }
+}  // namespace detay
+
+const std::string& kutuphaneYolu() { return bagliYol; }
 
 Kutuphane& sistemKutuphanesi() {
   static SistemKutuphanesi kutuphane;

@@ -24,6 +24,9 @@ GeriCagirmaIslevi geriCagirmaGirisi() noexcept;
 // The single run of the binding: finds, loads and resolves SDLSYNC.dll.
 Durum loadDLL();
 
+// loadDLL names the path it settled on, before it examines the file.
+void kutuphaneYolunuKaydet(std::string yol);
+
 // Calls a bound export. Before a successful loadDLL it makes no call and reports the
 // platform's "procedure not found" number instead.
 Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> argumanlar) noexcept;

@@ -52,6 +52,7 @@ Durum loadDLL() {
   if (!exe) return hataDon(exe.error());
   const std::string& tam = exe->native();
   const std::string yol = tam.substr(0, tam.rfind('/') + 1) + "SDLSYNC.dll";
+  kutuphaneYolunuKaydet(yol);
 
   struct stat st;
   if (stat(yol.c_str(), &st) != 0) {

@@ -81,6 +81,7 @@ Durum loadDLL() {
   const std::wstring& tam = exe->native();
   const std::wstring yol = tam.substr(0, tam.find_last_of(L"\\/") + 1) + L"SDLSYNC.dll";
   const std::string yolMetni = dar(yol);
+  kutuphaneYolunuKaydet(yolMetni);
 
   WIN32_FILE_ATTRIBUTE_DATA bilgi;
   if (!GetFileAttributesExW(yol.c_str(), GetFileExInfoStandard, &bilgi)) {

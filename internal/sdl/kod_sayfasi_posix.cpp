@@ -12,6 +12,7 @@
 #include "internal/ortak/metin.hpp"
 #include "internal/ortak/sistem.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
+#include "internal/sdl/text.hpp"
 
 namespace varnik::sdl::detay {
 namespace {
@@ -167,3 +168,9 @@ Sonuclu<std::string> ansidenCevir(std::string_view b) {
 }
 
 }  // namespace varnik::sdl::detay
+
+namespace varnik::sdl {
+
+std::string kodSayfasiAdi() { return detay::kodSeti(); }
+
+}  // namespace varnik::sdl

@@ -7,6 +7,7 @@
 
 #include "internal/ortak/sistem.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
+#include "internal/sdl/text.hpp"
 
 namespace varnik::sdl::detay {
 namespace {
@@ -79,3 +80,9 @@ Sonuclu<std::string> ansidenCevir(std::string_view b) {
 }
 
 }  // namespace varnik::sdl::detay
+
+namespace varnik::sdl {
+
+std::string kodSayfasiAdi() { return std::to_string(GetACP()); }
+
+}  // namespace varnik::sdl

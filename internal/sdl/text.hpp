@@ -12,6 +12,10 @@
 
 namespace varnik::sdl {
 
+// The code page the bridge speaks to the library in, as a name: the active ANSI code
+// page's number on Windows ("1254"), the locale's codeset natively ("UTF-8").
+std::string kodSayfasiAdi();
+
 // ANSI bytes of s followed by one NUL byte. A NUL inside s fails with "invalid argument".
 Sonuclu<std::string> utf8ToACP(std::string_view s);
 
