@@ -8,10 +8,13 @@
 #include "internal/api/dogrulama.hpp"
 #include "internal/api/json_oku.hpp"
 #include "internal/api/kayitlar.hpp"
+#include "internal/api/koken.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/api/ret_gunlugu.hpp"
 #include "internal/api/sorgu.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/api/yonlendirici.hpp"
+#include "internal/ortak/makine_adi.hpp"
 
 namespace varnik::api {
 namespace {
@@ -84,7 +87,14 @@ Yonlendirici NewHandler(model::Istemci& istemci) {
                 [handler](HttpIstek&, std::string_view sorgu) { return handler.bilgi(sorgu); });
   rotalar->ekle("DELETE /v1/terazi/urunler",
                 [handler](HttpIstek& istek, std::string_view) { return handler.sil(istek); });
-  return [rotalar = std::shared_ptr<const Rotalar>(std::move(rotalar))](HttpIstek& istek) {
+  auto retGunlugu = std::make_shared<RetGunlugu>();
+  return [rotalar = std::shared_ptr<const Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
+          retGunlugu](HttpIstek& istek) -> Yonlendirme {
+    // Ahead of every route and of the body: a page of another site gets nothing else.
+    if (baskaSiteIstegiMi(istek, adlar)) {
+      retGunlugu->kaydet(istek);
+      return yazBaskaSite();
+    }
     return rotalar->yonlendir(istek);
   };
 }

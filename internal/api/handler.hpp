@@ -17,6 +17,7 @@ inline constexpr std::chrono::seconds islemSure{60};
 // `istemci`, which must outlive the router. A request that fails validation, and every
 // router answer, comes back as an HttpYanit; a valid request as an ErtelenmisIs that
 // owns everything it needs.
+// A web page of another site is answered 403 before any route is looked at (koken.hpp).
 Yonlendirici NewHandler(model::Istemci& istemci);
 
 }  // namespace varnik::api

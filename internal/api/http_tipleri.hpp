@@ -3,6 +3,7 @@
 // router and handlers are pure functions that never see a socket.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,11 @@ struct HttpIstek {
   // The body went beyond the 32 MiB limit: govde is incomplete, and the server closes
   // the connection after the answer.
   bool govdeSiniriAsildi = false;
+  // The headers that tell a web page's request from any other (see internal/api/koken.hpp);
+  // empty when the request did not carry them, repeated ones joined with ", ".
+  std::optional<std::string> origin{};
+  std::optional<std::string> secFetchSite{};
+  std::optional<std::string> host{};
 };
 
 struct HttpYanit {
