@@ -144,9 +144,13 @@ test('başka kökenden bir sayfanın form, fetch ve resim istekleri teraziye ula
     assert.equal(await (await formYaniti).text(), RET_GOVDESI);
 
     assert.deepEqual(kopru.gorevler(), [], 'terazi-sim bir görev aldı');
-    assert.match(kopru.gunluk(),
-      new RegExp(`başka bir siteden gelen istek reddedildi: Origin "http://localhost:${sayfaPortu}", ` +
-                 'Sec-Fetch-Site "cross-site", Host "127\\.0\\.0\\.1:\\d+"'));
+    // One line for the three: the first refusal, whichever request it was (the image
+    // carries no Origin); the others fall within its minute.
+    const retSatirlari = kopru.gunluk().split('\n').filter((s) => s.includes('reddedildi'));
+    assert.equal(retSatirlari.length, 1, kopru.gunluk());
+    assert.match(retSatirlari[0], new RegExp(
+      `başka bir siteden gelen istek reddedildi: Origin (yok|"http://localhost:${sayfaPortu}"), ` +
+      `Sec-Fetch-Site "cross-site", Host "127\\.0\\.0\\.1:${kopru.port}"$`));
   } finally {
     await sayfaBaglami.close();
   }
