@@ -24,7 +24,7 @@ struct HttpIstek {
   // The body went beyond the 32 MiB limit: govde is incomplete, and the server closes
   // the connection after the answer.
   bool govdeSiniriAsildi = false;
-  // The headers that tell a web page's request from any other (see internal/api/koken.hpp);
+  // The headers by which a browser's request for a web page is told from any other;
   // empty when the request did not carry them, repeated ones joined with ", ".
   std::optional<std::string> origin{};
   std::optional<std::string> secFetchSite{};
