@@ -11,10 +11,13 @@
 #include "internal/api/json_oku.hpp"
 #include "internal/api/kayitli_is.hpp"
 #include "internal/api/kayitlar.hpp"
+#include "internal/api/koken.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/http/sorgu.hpp"
+#include "internal/api/ret_gunlugu.hpp"
 #include "internal/api/yanit.hpp"
+#include "internal/http/sorgu.hpp"
 #include "internal/http/yonlendirici.hpp"
+#include "internal/ortak/makine_adi.hpp"
 
 namespace varnik::api {
 namespace {
@@ -99,7 +102,14 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   rotalar->ekle("DELETE /v1/terazi/urunler",
                 [handler](http::HttpIstek& istek, std::string_view) { return handler.sil(istek); });
   durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru));
-  return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar))](http::HttpIstek& istek) {
+  auto retGunlugu = std::make_shared<RetGunlugu>();
+  return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
+          retGunlugu](http::HttpIstek& istek) -> http::Yonlendirme {
+    // Ahead of every route and of the body: a page of another site gets nothing else.
+    if (baskaSiteIstegiMi(istek, adlar)) {
+      retGunlugu->kaydet(istek);
+      return yazBaskaSite();
+    }
     return rotalar->yonlendir(istek);
   };
 }

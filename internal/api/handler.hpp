@@ -19,7 +19,8 @@ inline constexpr std::chrono::seconds islemSure{60};
 // `istemci`, which must outlive the router. A request that fails validation, and every
 // router answer, comes back as an HttpYanit; a valid request as an ErtelenmisIs that
 // owns everything it needs. "GET /v1/durum" and the page "GET /" show `kopru` beside the
-// operations the router has run.
+// operations the router has run. A web page of another site is answered 403 before any
+// route is looked at (koken.hpp).
 http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {});
 
 }  // namespace varnik::api

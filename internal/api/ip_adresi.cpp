@@ -104,4 +104,8 @@ std::optional<std::string> ipv4Metni(std::string_view metin) {
   return noktali(v6->data() + 12);
 }
 
+bool ipv4Mu(std::string_view metin) { return ipv4Coz(metin).has_value(); }
+
+bool ipv6Mu(std::string_view metin) { return ipv6Coz(metin).has_value(); }
+
 }  // namespace varnik::api

@@ -14,5 +14,6 @@ inline constexpr const char* kFiyatGecersiz = "fiyat geçersiz";
 inline constexpr const char* kUrunListesiBos = "gönderilecek ürün listesi boş";
 inline constexpr const char* kServisHazirDegil = "servis hazır değil: ";
 inline constexpr const char* kTeraziBasarisiz = "terazi işlemi başarısız";
+inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
 
 }  // namespace varnik::api

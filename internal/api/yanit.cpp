@@ -18,6 +18,8 @@ http::HttpYanit yazHata(std::string_view mesaj) {
   return yazJSON(400, hataGovde{false, std::string(mesaj)});
 }
 
+http::HttpYanit yazBaskaSite() { return yazJSON(403, hataGovde{false, kBaskaSiteReddi}); }
+
 http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
   if (!sonuc) return yazJSON(503, hataGovde{false, yanitMesaji(sonuc)});
   if (sonuc->Basarili) return yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi});

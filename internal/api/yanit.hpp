@@ -1,5 +1,5 @@
 #pragma once
-// From an outcome to the answer the client gets: statuses 200, 400, 502 and 503.
+// From an outcome to the answer the client gets: statuses 200, 400, 403, 502 and 503.
 
 #include <string>
 #include <string_view>
@@ -16,6 +16,9 @@ http::HttpYanit yazHata(std::string_view mesaj);
 // A send or a clear: 503 for an error (the record is ignored), else 200 or 502 by
 // Basarili; a success never carries a message, a failure always does.
 http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);
+
+// 403 for a web page of another site (see koken.hpp).
+http::HttpYanit yazBaskaSite();
 
 // An information query, by the same rules; a success carries the summary and the raw
 // text, a failure only its message.

@@ -49,6 +49,21 @@ bool ayristirmaHatasi(const beast::error_code& ec) {
   return ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
+// A field's value, repeated ones joined the way HTTP joins them, so that a second copy
+// cannot hide behind the first.
+std::optional<std::string> alan(const http::request<http::string_body>& mesaj, std::string_view ad) {
+  std::optional<std::string> deger;
+  for (auto [i, son] = mesaj.equal_range(beast::string_view(ad.data(), ad.size())); i != son; ++i) {
+    if (deger) {
+      deger->append(", ");
+    } else {
+      deger.emplace();
+    }
+    deger->append(i->value().data(), i->value().size());
+  }
+  return deger;
+}
+
 HttpYanit isiCalistir(const ErtelenmisIs& is, const Baglam& baglam) {
   try {
     return is(baglam);
@@ -209,6 +224,9 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     istek.hedef = std::string(mesaj.target());
     istek.govde = std::move(mesaj.body());
     istek.govdeSiniriAsildi = govdeSiniriAsildi;
+    istek.origin = alan(mesaj, "Origin");
+    istek.secFetchSite = alan(mesaj, "Sec-Fetch-Site");
+    istek.host = alan(mesaj, "Host");
     ayristirici_.reset();
 
     std::optional<Yonlendirme> yon;

@@ -3,6 +3,7 @@
 // router and handlers are pure functions that never see a socket.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,11 @@ struct HttpIstek {
   // The body went beyond the server's limit (SunucuAyarlari::govdeSiniri): govde is
   // incomplete, and the server closes the connection after the answer.
   bool govdeSiniriAsildi = false;
+  // The headers by which a browser's request for a web page is told from any other;
+  // empty when the request did not carry them, repeated ones joined with ", ".
+  std::optional<std::string> origin{};
+  std::optional<std::string> secFetchSite{};
+  std::optional<std::string> host{};
 };
 
 struct HttpYanit {

@@ -249,7 +249,15 @@ export function ornekleriTopla(belge) {
                 continue;
               }
               const govde = typeof x.govde === 'string' ? x.govde : null;
-              istek = { yontem: x.yontem.toUpperCase(), yap: () => ({ hedef: x.hedef, govde }) };
+              // Request headers, for answers that depend on them (a web page's request).
+              const basliklar = x.basliklar;
+              if (basliklar !== undefined && (basliklar === null || typeof basliklar !== 'object' ||
+                  Array.isArray(basliklar) || Object.values(basliklar).some((v) => typeof v !== 'string'))) {
+                hata(`${yer}: x-istek.basliklar metin değerli bir nesne olmalı`);
+                continue;
+              }
+              const ek = basliklar ? { basliklar } : {};
+              istek = { yontem: x.yontem.toUpperCase(), yap: () => ({ hedef: x.hedef, govde, ...ek }) };
               baslik = `${x.hedef} ${ad} → ${durum}`;
             } else {
               const istekAdi = typeof x === 'string' ? x : ad;

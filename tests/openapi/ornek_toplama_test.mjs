@@ -163,6 +163,22 @@ describe('pairing', () => {
     assert.equal(d.beklenen.govde, 'M\n');
     assert.ok(d.beklenen.icerikTuru('text/plain; charset=utf-8'));
   });
+
+  it('sends the request headers and body that x-istek gives, and refuses headers that are not text', () => {
+    const yanit = (istek) => ({ content: json({ ret: { 'x-istek': istek, value: { basarili: false } } }) });
+    const istek = { yontem: 'options', hedef: '/x', basliklar: { Origin: 'https://a.example', Host: 'b:1' }, govde: '{}' };
+    const d = tekDurum(belge({ '/x': { post: { responses: { 403: yanit(istek) } } } }));
+    assert.deepEqual(d.istek(1), { hedef: '/x', govde: '{}', basliklar: { Origin: 'https://a.example', Host: 'b:1' } });
+    assert.deepEqual(d.yontemler.map((y) => y.yontem), ['OPTIONS']);
+
+    for (const basliklar of [{ Origin: 1 }, ['Origin: x'], null]) {
+      const { gruplar, hatalar } = ornekleriTopla(belge({
+        '/x': { post: { responses: { 403: yanit({ yontem: 'post', hedef: '/x', basliklar }) } } },
+      }));
+      assert.deepEqual(hatalar, ['POST /x 403 ret: x-istek.basliklar metin değerli bir nesne olmalı']);
+      assert.deepEqual(gruplar, []);
+    }
+  });
 });
 
 describe('port substitution', () => {

@@ -98,6 +98,8 @@ function gonder(port, istek) {
       basliklar['Content-Type'] = 'application/json';
       basliklar['Content-Length'] = Buffer.byteLength(istek.govde);
     }
+    // An example's own headers (Host included) come last and win.
+    Object.assign(basliklar, istek.basliklar ?? {});
     const r = http.request(
       { host: '127.0.0.1', port, method: istek.yontem, path: istek.hedef, headers: basliklar, agent: false },
       (yanit) => {
