@@ -117,6 +117,14 @@ struct HttpSunucu::Ic {
     net::io_context& hedef = *iocs[siradaki++ % iocs.size()];
     dinleyici->async_accept(hedef, [this](error_code ec, detay::BaglantiSoketi soket) {
       if (!dinleyici->is_open() || ortam.kapaniyor) return;
+      if (!ec && ortam.ayarlar.kabulHatasi) {
+        if (const int kod = ortam.ayarlar.kabulHatasi(); kod != 0) {
+          ec = error_code(kod, boost::system::system_category());
+          error_code yoksay;
+          soket.close(yoksay);
+        }
+      }
+      if (ec && !detay::geciciKabulHatasi(ec)) return dinlemeyiBitir(ec);
       if (ec) {
         // Running out of descriptors and the like passes; retry with a growing pause.
         kabulBeklemesi = std::clamp(kabulBeklemesi * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
@@ -137,6 +145,18 @@ struct HttpSunucu::Ic {
       }
       kabulEt();
     });
+  }
+
+  // On the acceptor's strand: the listening socket is unusable, so dinle() returns the
+  // failure and serving ends as after a failed bind.
+  void dinlemeyiBitir(const error_code& ec) {
+    error_code yoksay;
+    dinleyici->close(yoksay);
+    kabulZamanlayici->cancel();
+    std::lock_guard k(mu);
+    dinlemeHatasi = sistemHatasi(fmt::format("\"{}\" adresinde bağlantı kabul edilemedi", ortam.ayarlar.adres), ec);
+    dinlemeBitti = true;
+    cv.notify_all();
   }
 
   void ioIpligi(net::io_context& ioc) {
@@ -195,7 +215,8 @@ struct HttpSunucu::Ic {
   bool dinleCagrildi = false;
   bool hazir = false;         // bound and serving, or binding failed, or stopped first
   bool dinliyor = false;      // the I/O threads run
-  bool dinlemeBitti = false;  // kapat() closed the acceptor: dinle() returns
+  bool dinlemeBitti = false;  // kapat() or a lasting accept failure closed the acceptor: dinle() returns
+  std::optional<Hata> dinlemeHatasi;  // that accept failure
   bool kapatildi = false;
   bool bitirildi = false;
   std::uint16_t port = 0;
@@ -250,6 +271,7 @@ Durum HttpSunucu::dinle() {
   ic_->dinliyor = true;
   hazirOl(port);
   ic_->cv.wait(k, [this] { return ic_->dinlemeBitti; });
+  if (ic_->dinlemeHatasi) return std::unexpected(*ic_->dinlemeHatasi);
   return {};
 }
 

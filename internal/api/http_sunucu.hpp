@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ struct SunucuAyarlari {
   // Bodies up to this many bytes are read; a longer one reaches the router marked
   // govdeSiniriAsildi and the connection is closed after the answer.
   std::size_t govdeSiniri = 33554432;
+  // For tests of the accept loop: asked after each accepted connection; a non-zero
+  // system error number drops the connection and counts as that accept's failure.
+  std::function<int()> kabulHatasi;
 };
 
 class HttpSunucu {
@@ -45,7 +49,8 @@ class HttpSunucu {
 
   // Binds the address and serves until kapat(); blocks the calling thread meanwhile. An
   // end through kapat() is no error (also when kapat() came first); an address that
-  // cannot be parsed, resolved or bound is an error carrying the system's reason.
+  // cannot be parsed, resolved or bound is an error carrying the system's reason, and so
+  // is an accept failure that is not temporary, which ends the listening.
   Durum dinle();
 
   // The bound port once listening; 0 before that and when binding failed.
