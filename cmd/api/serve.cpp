@@ -18,6 +18,8 @@ namespace varnik {
 namespace {
 
 constexpr auto kKapanisSuresi = std::chrono::seconds(5);
+// Requests that may wait for the scale; a request beyond them is answered 503 at once.
+constexpr std::size_t kBekleyenIsSiniri = 4096;
 
 std::string dinlemeAdresi() {
   const char* a = std::getenv("ADDR");
@@ -72,6 +74,10 @@ Durum serve(std::stop_token dur) {
 
   api::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
+  // Scale operations run one at a time anyway; one thread runs them in arrival order and
+  // the rest wait in the queue rather than each on a thread of its own.
+  ayarlar.eszamanliIs = 1;
+  ayarlar.bekleyenIsSiniri = kBekleyenIsSiniri;
   api::HttpSunucu sunucu(ayarlar, api::NewHandler(*client));
 
   SonucKanali errCh;

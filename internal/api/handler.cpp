@@ -16,6 +16,17 @@
 namespace varnik::api {
 namespace {
 
+// The scale work of a request that has passed validation. Its deadline counts from now,
+// so time spent queued behind other requests counts against it; a request that is never
+// run gets the answer of an operation not carried out.
+template <class Is>
+ErtelenmisIs teraziIsi(Is is) {
+  const auto sonAn = Baglam::Saat::now() + islemSure;
+  return ErtelenmisIs(
+      [is = std::move(is), sonAn](const Baglam& istekBaglami) { return is(Baglam::sonAnli(istekBaglami, sonAn)); },
+      [](const Hata& neden) { return yazServisHazirDegil(neden); });
+}
+
 class Handler {
  public:
   explicit Handler(model::Istemci& istemci) : istemci_(&istemci) {}
@@ -37,9 +48,8 @@ class Handler {
     if (const auto& hata = hazirlayici.hata()) return yazHata(hata->metin());
     std::vector<model::Urun> urunler = std::move(hazirlayici).urunler();
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef),
-                         urunler = std::move(urunler)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+    return teraziIsi([istemci = istemci_, hedef = std::move(*hedef),
+                      urunler = std::move(urunler)](const Baglam& baglam) {
       return yazSonuc(istemci->UrunGonder(baglam, hedef.ip, hedef.port, urunler));
     });
   }
@@ -51,8 +61,7 @@ class Handler {
     auto hedef = adres(sorguDegeri(sorgu, "ip"), *port);
     if (!hedef) return yazHata(hedef.error().metin());
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+    return teraziIsi([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
       return yazBilgi(istemci->BilgiAl(baglam, hedef.ip, hedef.port));
     });
   }
@@ -63,8 +72,7 @@ class Handler {
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+    return teraziIsi([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
       return yazSonuc(istemci->TumunuSil(baglam, hedef.ip, hedef.port));
     });
   }

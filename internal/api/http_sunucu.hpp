@@ -1,8 +1,9 @@
 #pragma once
 // The HTTP/1.1 server in front of the API router: accepts connections, reads requests
 // within the configured limits, hands each one to the router and writes the answer. Work
-// that the router defers runs on a thread of its own, with a context that ends when the
-// client's connection is lost. Beast and Asio stay inside the implementation files.
+// that the router defers runs off the I/O threads (see eszamanliIs), with a context that
+// ends when the client's connection is lost. Beast and Asio stay inside the
+// implementation files.
 
 #include <chrono>
 #include <cstddef>
@@ -32,6 +33,11 @@ struct SunucuAyarlari {
   // Bodies up to this many bytes are read; a longer one reaches the router marked
   // govdeSiniriAsildi and the connection is closed after the answer.
   std::size_t govdeSiniri = 33554432;
+  // Deferred work that runs at once; 0 for no limit, each at once on a thread of its own.
+  // Beyond it work waits in arrival order, at most bekleyenIsSiniri pieces; more is
+  // refused (ErtelenmisIs::reddet answers).
+  std::size_t eszamanliIs = 0;
+  std::size_t bekleyenIsSiniri = 4096;
   // For tests of the accept loop: asked after each accepted connection; a non-zero
   // system error number drops the connection and counts as that accept's failure.
   std::function<int()> kabulHatasi;

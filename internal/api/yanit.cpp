@@ -8,27 +8,24 @@
 #include "internal/api/mesajlar.hpp"
 
 namespace varnik::api {
-namespace {
 
-HttpYanit servisHazirDegil(const Hata& hata) {
+HttpYanit yazServisHazirDegil(const Hata& hata) {
   return yazJSON(503, hataGovde{false, std::string(kServisHazirDegil) + hata.metin()});
 }
-
-}  // namespace
 
 HttpYanit yazHata(std::string_view mesaj) {
   return yazJSON(400, hataGovde{false, std::string(mesaj)});
 }
 
 HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
-  if (!sonuc) return servisHazirDegil(sonuc.error());
+  if (!sonuc) return yazServisHazirDegil(sonuc.error());
   if (sonuc->Basarili) return yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi});
   return yazJSON(502, sonucGovde{false, yaDa(sonuc->HataMesaji, kTeraziBasarisiz),
                                  sonuc->IslenenKayitSayisi});
 }
 
 HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi) {
-  if (!bilgi) return servisHazirDegil(bilgi.error());
+  if (!bilgi) return yazServisHazirDegil(bilgi.error());
   if (bilgi->Basarili) return yazJSON(200, bilgiGovde{true, {}, bilgi->Ozet, bilgi->HamMetin});
   return yazJSON(502, bilgiGovde{false, yaDa(bilgi->HataMesaji, kTeraziBasarisiz), {}, {}});
 }
