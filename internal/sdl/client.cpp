@@ -74,8 +74,12 @@ void Client::Kuyruk::koy(taskSonuc s) {
 }
 
 void Client::teslimEt(std::uint32_t connID, taskSonuc sonuc) {
+  std::deque<TerkEdilenMetinler::Emanet> serbest;  // released after mu
   std::lock_guard k(mu);
-  if (abandoned.erase(connID) != 0) return;
+  if (abandoned.erase(connID) != 0) {
+    serbest = terkEdilenMetinler.birak(connID);
+    return;
+  }
   if (auto it = waiters.find(connID); it != waiters.end()) {
     auto kuyruk = std::move(it->second);
     waiters.erase(it);
@@ -87,7 +91,7 @@ void Client::teslimEt(std::uint32_t connID, taskSonuc sonuc) {
 
 Client::Tablolar Client::tablolar() const {
   std::lock_guard k(mu);
-  return Tablolar{waiters.size(), early.size(), abandoned.size(), abandoned};
+  return Tablolar{waiters.size(), early.size(), abandoned.size(), terkEdilenMetinler.sayi(), abandoned};
 }
 
 taskSonuc sonucOku(Kelime p) {

@@ -16,6 +16,7 @@
 
 #include "internal/model/istemci.hpp"
 #include "internal/sdl/kutuphane.hpp"
+#include "internal/sdl/terk_edilen.hpp"
 
 namespace varnik::sdl {
 
@@ -59,6 +60,7 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   // Snapshot of the routing tables, for tests and diagnostics.
   struct Tablolar {
     std::size_t waiters = 0, early = 0, abandoned = 0;
+    std::size_t saklananMetinler = 0;  // abandoned tasks whose strings are still kept
     bool abandonedIcerir(std::uint32_t id) const { return abandonedIdler.contains(id); }
     std::unordered_set<std::uint32_t> abandonedIdler;
   };
@@ -97,6 +99,8 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   std::unordered_map<std::uint32_t, std::shared_ptr<Kuyruk>> waiters;
   std::unordered_map<std::uint32_t, taskSonuc> early;
   std::unordered_set<std::uint32_t> abandoned;
+  // The ANSI strings of abandoned tasks, until their late completion (under mu).
+  TerkEdilenMetinler terkEdilenMetinler;
 };
 
 }  // namespace varnik::sdl
