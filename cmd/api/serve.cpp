@@ -66,6 +66,11 @@ Durum serve(std::stop_token dur) {
   const std::string adres = dinlemeAdresi();
   if (auto y = sdl::Load(); !y) return y;
 
+  // Left by a killed process or a crash; no operation of ours is running yet.
+  if (const std::size_t eski = sdl::eskiGeciciDosyalariSil(); eski != 0) {
+    loglaf("geçici klasörden {} eski dosya silindi", eski);
+  }
+
   const std::shared_ptr<sdl::Client> client = sdl::Client::NewClient(sdl::sistemKutuphanesi());
   const IstemciKapatici kapatici{*client};
   if (auto s = client->Start(); !s) {

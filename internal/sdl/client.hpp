@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "internal/model/istemci.hpp"
+#include "internal/sdl/kalan_dosyalar.hpp"
 #include "internal/sdl/kutuphane.hpp"
 #include "internal/sdl/terk_edilen.hpp"
 
@@ -35,8 +36,10 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   // completion the library reports is delivered to it.
   // `lutuf` is how long a request that stopped waiting still listens for its completion
   // before it marks the connection abandoned.
+  // `kaldir` removes a temporary file (a test may make it fail).
   static std::shared_ptr<Client> NewClient(Kutuphane& kutuphane,
-                                           std::chrono::milliseconds lutuf = kLutufSuresi);
+                                           std::chrono::milliseconds lutuf = kLutufSuresi,
+                                           KalanDosyalar::Kaldirici kaldir = dosyaKaldir);
   static constexpr std::chrono::milliseconds kLutufSuresi{5000};
 
   Client(const Client&) = delete;
@@ -61,6 +64,7 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   struct Tablolar {
     std::size_t waiters = 0, early = 0, abandoned = 0;
     std::size_t saklananMetinler = 0;  // abandoned tasks whose strings are still kept
+    std::size_t kalanDosyalar = 0;     // temporary files not removed yet
     bool abandonedIcerir(std::uint32_t id) const { return abandonedIdler.contains(id); }
     std::unordered_set<std::uint32_t> abandonedIdler;
   };
@@ -75,7 +79,8 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
     void koy(taskSonuc s);
   };
 
-  Client(Kutuphane& kutuphane, std::chrono::milliseconds lutuf) : lib_(kutuphane), lutuf_(lutuf) {}
+  Client(Kutuphane& kutuphane, std::chrono::milliseconds lutuf, KalanDosyalar::Kaldirici kaldir)
+      : lib_(kutuphane), lutuf_(lutuf), kalanDosyalar(std::move(kaldir)) {}
 
   Durum ensure();
   // Runs one library task and waits for its completion under ctx.
@@ -101,6 +106,8 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   std::unordered_set<std::uint32_t> abandoned;
   // The ANSI strings of abandoned tasks, until their late completion (under mu).
   TerkEdilenMetinler terkEdilenMetinler;
+  // Temporary files that could not be removed yet (a guard of its own).
+  KalanDosyalar kalanDosyalar;
 };
 
 }  // namespace varnik::sdl
