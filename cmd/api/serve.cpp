@@ -22,6 +22,8 @@ namespace varnik {
 namespace {
 
 constexpr auto kKapanisSuresi = std::chrono::seconds(5);
+// Requests that may wait for the scale; a request beyond them is answered 503 at once.
+constexpr std::size_t kBekleyenIsSiniri = 4096;
 
 std::string dinlemeAdresi() {
   const char* a = std::getenv("ADDR");
@@ -79,6 +81,11 @@ Durum serve(std::stop_token dur) {
   const std::string adres = dinlemeAdresi();
   if (auto y = sdl::Load(); !y) return y;
 
+  // Left by a killed process or a crash; no operation of ours is running yet.
+  if (const std::size_t eski = sdl::eskiGeciciDosyalariSil(); eski != 0) {
+    loglaf("geçici klasörden {} eski dosya silindi", eski);
+  }
+
   const std::shared_ptr<sdl::Client> client = sdl::Client::NewClient(sdl::sistemKutuphanesi());
   const IstemciKapatici kapatici{*client};
   if (auto s = client->Start(); !s) {
@@ -88,6 +95,10 @@ Durum serve(std::stop_token dur) {
   http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
   ayarlar.govdeSiniri = api::kGovdeSiniri;
+  // Scale operations run one at a time anyway; one thread runs them in arrival order and
+  // the rest wait in the queue rather than each on a thread of its own.
+  ayarlar.eszamanliIs = 1;
+  ayarlar.bekleyenIsSiniri = kBekleyenIsSiniri;
   kopruBilgisiniTamamla(kopru, client);
   http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru)));
 

@@ -47,10 +47,9 @@ class Handler {
     // Taken before the work's captures move the address and the list away.
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     const std::size_t urunSayisi = urunler.size();
-    return kayitliIs(kayit_, IslemTuru::urunGonder, std::move(terazi), urunSayisi,
+    return teraziIsi(IslemTuru::urunGonder, std::move(terazi), urunSayisi,
                      [istemci = istemci_, hedef = std::move(*hedef),
-                      urunler = std::move(urunler)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+                      urunler = std::move(urunler)](const Baglam& baglam) {
       return istemci->UrunGonder(baglam, hedef.ip, hedef.port, urunler);
     });
   }
@@ -63,9 +62,8 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
-    return kayitliIs(kayit_, IslemTuru::bilgiAl, std::move(terazi), std::nullopt,
-                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+    return teraziIsi(IslemTuru::bilgiAl, std::move(terazi), std::nullopt,
+                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
       return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
     });
   }
@@ -77,14 +75,23 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
-    return kayitliIs(kayit_, IslemTuru::tumunuSil, std::move(terazi), std::nullopt,
-                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+    return teraziIsi(IslemTuru::tumunuSil, std::move(terazi), std::nullopt,
+                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
       return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
     });
   }
 
  private:
+  // The scale work of a request that has passed validation: its deadline counts from now,
+  // so time spent queued behind other requests counts against it, and the record follows
+  // it until it is answered.
+  template <class Islem>
+  http::ErtelenmisIs teraziIsi(IslemTuru tur, std::string terazi, std::optional<std::size_t> urunSayisi,
+                               Islem islem) const {
+    return kayitliIs(kayit_, tur, std::move(terazi), urunSayisi, Baglam::Saat::now() + islemSure,
+                     std::move(islem));
+  }
+
   model::Istemci* istemci_;
   std::shared_ptr<IslemKaydi> kayit_;
 };

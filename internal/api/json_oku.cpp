@@ -18,6 +18,7 @@
 #include "internal/api/buyuk_sayi.hpp"
 #include "internal/api/fiyat.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/api/vekil.hpp"
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
@@ -336,13 +337,15 @@ Durum coz(const http::HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
   if (bosMu(govde)) return hataDon(kGecersizGovde);
 
   const auto alanlar = alanlari(hedef, alicilar...);
-  Okuma okuma = oku(govde, alanlar, {});
+  const std::optional<std::string> vekilsiz = yalnizVekilleriDegistir(govde);
+  const std::string_view okunacak = vekilsiz ? std::string_view(*vekilsiz) : std::string_view(govde);
+  Okuma okuma = oku(okunacak, alanlar, {});
   // Hardly any body holds a number beyond the reader's range, and the events before the
   // reader stops at one are the same either way; so only then is the body read again,
   // from the start, with such numbers hidden (and this copy of the body made).
   if (okuma == Okuma::SayiCokBuyuk) {
     std::vector<GizliSayi> gizli;
-    const std::optional<std::string> gizlenmis = buyukSayilariGizle(govde, gizli);
+    const std::optional<std::string> gizlenmis = buyukSayilariGizle(okunacak, gizli);
     sifirla(hedef, alicilar...);
     okuma = gizlenmis ? oku(*gizlenmis, alanlar, gizli) : Okuma::Gecersiz;
   }

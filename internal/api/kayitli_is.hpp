@@ -22,23 +22,36 @@ inline http::HttpYanit yaz(const Sonuclu<model::Sonuc>& sonuc) { return yazSonuc
 inline http::HttpYanit yaz(const Sonuclu<model::Bilgi>& bilgi) { return yazBilgi(bilgi); }
 }  // namespace detay
 
-// `islem(istekBaglami)` runs the scale operation and returns its Sonuclu<Sonuc> or
-// Sonuclu<Bilgi>; the answer is written from it as every scale route writes it.
+// `islem(baglam)` runs the scale operation under a context that ends at `sonAn` (or when
+// the client goes away) and returns its Sonuclu<Sonuc> or Sonuclu<Bilgi>; the answer is
+// written from it as every scale route writes it. Work that the server never runs (it
+// could not be queued, or its client went away while it waited) is answered 503
+// "servis hazır değil: …" and recorded as such.
 template <class Islem>
 http::ErtelenmisIs kayitliIs(std::shared_ptr<IslemKaydi> kayit, IslemTuru tur, std::string terazi,
-                       std::optional<std::size_t> urunSayisi, Islem islem) {
+                             std::optional<std::size_t> urunSayisi, Baglam::Saat::time_point sonAn,
+                             Islem islem) {
   auto bekleyen = std::make_shared<IslemKaydi::Bekleyen>(std::move(kayit));
   const auto kabul = std::chrono::steady_clock::now();
-  return [bekleyen = std::move(bekleyen), tur, terazi = std::move(terazi), urunSayisi, kabul,
-          islem = std::move(islem)](const Baglam& istekBaglami) {
-    const auto sonuc = islem(istekBaglami);
-    http::HttpYanit yanit = detay::yaz(sonuc);
+  auto kaydet = [bekleyen = std::move(bekleyen), tur, terazi = std::move(terazi), urunSayisi,
+                 kabul](const http::HttpYanit& yanit, std::string mesaj) {
     bekleyen->bitir(IslemSatiri{
         std::chrono::system_clock::now(), tur, terazi, urunSayisi, yanit.durum,
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kabul),
-        yanitMesaji(sonuc)});
-    return yanit;
+        std::move(mesaj)});
   };
+  return http::ErtelenmisIs(
+      [kaydet, sonAn, islem = std::move(islem)](const Baglam& istekBaglami) {
+        const auto sonuc = islem(Baglam::sonAnli(istekBaglami, sonAn));
+        http::HttpYanit yanit = detay::yaz(sonuc);
+        kaydet(yanit, yanitMesaji(sonuc));
+        return yanit;
+      },
+      [kaydet](const Hata& neden) {
+        http::HttpYanit yanit = yazServisHazirDegil(neden);
+        kaydet(yanit, yanitMesaji(Sonuclu<model::Sonuc>(hataDon(neden))));
+        return yanit;
+      });
 }
 
 }  // namespace varnik::api

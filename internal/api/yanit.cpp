@@ -18,6 +18,10 @@ http::HttpYanit yazHata(std::string_view mesaj) {
   return yazJSON(400, hataGovde{false, std::string(mesaj)});
 }
 
+http::HttpYanit yazServisHazirDegil(const Hata& hata) {
+  return yazJSON(503, hataGovde{false, servisHazirDegil(hata)});
+}
+
 http::HttpYanit yazBaskaSite() { return yazJSON(403, hataGovde{false, kBaskaSiteReddi}); }
 
 http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {

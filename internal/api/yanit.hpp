@@ -13,6 +13,9 @@ namespace varnik::api {
 // 400 with the validation message.
 http::HttpYanit yazHata(std::string_view mesaj);
 
+// 503 "servis hazır değil: " with the error's text: the operation was not carried out.
+http::HttpYanit yazServisHazirDegil(const Hata& hata);
+
 // A send or a clear: 503 for an error (the record is ignored), else 200 or 502 by
 // Basarili; a success never carries a message, a failure always does.
 http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);

@@ -1,5 +1,5 @@
 #pragma once
-// What every connection of one server shares: the settings, the router, the work threads,
+// What every connection of one server shares: the settings, the router, the work queue,
 // the register of open connections and whether the stop has begun.
 
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "internal/http/isler.hpp"
+#include "internal/http/kuyruk.hpp"
 #include "internal/http/sunucu.hpp"
 #include "internal/http/tipler.hpp"
 
@@ -34,11 +34,12 @@ class OturumKaydi {
 };
 
 struct SunucuOrtami {
-  SunucuOrtami(SunucuAyarlari a, Yonlendirici y) : ayarlar(std::move(a)), yonlendirici(std::move(y)) {}
+  SunucuOrtami(SunucuAyarlari a, Yonlendirici y)
+      : ayarlar(std::move(a)), yonlendirici(std::move(y)), isler(ayarlar.eszamanliIs, ayarlar.bekleyenIsSiniri) {}
 
   const SunucuAyarlari ayarlar;
   const Yonlendirici yonlendirici;
-  IsIplikleri isler;
+  IsKuyrugu isler;
   OturumKaydi kayit;
   // Set once by the graceful stop: no connection is kept alive after its current answer.
   std::atomic<bool> kapaniyor{false};

@@ -75,6 +75,16 @@ HttpYanit isiCalistir(const ErtelenmisIs& is, const Baglam& baglam) {
   return metinYaniti(500, "500 Internal Server Error");
 }
 
+// The work's own refusal, or a plain 503 when it brings none.
+HttpYanit reddiYanitla(const ErtelenmisIs& is, const Hata& neden) {
+  try {
+    if (auto y = is.reddet(neden)) return std::move(*y);
+  } catch (const std::exception& e) {
+    loglaf("http: istek reddedilirken beklenmeyen hata: {}", e.what());
+  }
+  return metinYaniti(503, "503 Service Unavailable");
+}
+
 }  // namespace
 
 class Oturum : public std::enable_shared_from_this<Oturum> {
@@ -250,20 +260,28 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     evre_ = Evre::Calisma;
     isIptali_.emplace();
     Baglam baglam(isIptali_->get_token(), Saat::time_point::max());
-    auto calis = [self = shared_from_this(), is = std::move(is), baglam]() mutable {
-      HttpYanit yanit = isiCalistir(is, baglam);
-      auto yurutucu = self->akis_.get_executor();
-      net::post(yurutucu, [self = std::move(self), yanit = std::move(yanit)]() mutable {
-        self->isBitti(std::move(yanit));
-      });
+    auto paylasilan = std::make_shared<const ErtelenmisIs>(std::move(is));
+    auto calis = [self = shared_from_this(), paylasilan, baglam] {
+      self->yanitiGonder(isiCalistir(*paylasilan, baglam));
     };
-    if (auto d = ortam_.isler.baslat(*isIptali_, std::move(calis)); !d) {
+    // Dropped from the queue: answered from the thread that fired the stop.
+    auto reddet = [self = shared_from_this(), paylasilan](const Hata& neden) {
+      self->yanitiGonder(reddiYanitla(*paylasilan, neden));
+    };
+    if (auto d = ortam_.isler.ekle(*isIptali_, std::move(calis), std::move(reddet)); !d) {
       loglaf("http: istek çalıştırılamadı: {}", d.error().metin());
       isIptali_.reset();
       bosaltarakKapat_ = true;
-      return yaz(metinYaniti(503, "503 Service Unavailable"));
+      return yaz(reddiYanitla(*paylasilan, d.error()));
     }
     gozcuyuKur();
+  }
+
+  // From any thread: the work's answer goes to the connection's own thread.
+  void yanitiGonder(HttpYanit yanit) {
+    net::post(akis_.get_executor(), [self = shared_from_this(), yanit = std::move(yanit)]() mutable {
+      self->isBitti(std::move(yanit));
+    });
   }
 
   // Keeps one read pending while the work runs: the end of the input or an error on it

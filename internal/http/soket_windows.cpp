@@ -1,6 +1,7 @@
 #include "internal/http/soket.hpp"
 
 #include <winsock2.h>
+#include <windows.h>
 
 namespace varnik::http::detay {
 
@@ -10,6 +11,25 @@ void dinlemeSecenekleri(boost::asio::ip::tcp::acceptor& dinleyici) {
   BOOL acik = TRUE;
   ::setsockopt(dinleyici.native_handle(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&acik),
                sizeof acik);
+}
+
+bool geciciKabulHatasi(const boost::system::error_code& ec) {
+  if (ec.category() != boost::system::system_category()) return false;
+  switch (ec.value()) {
+    case WSAEMFILE:
+    case WSAENOBUFS:
+    case WSAECONNABORTED:
+    case WSAECONNRESET:
+    case WSAEINTR:
+    case WSAEWOULDBLOCK:
+    case WSAEINPROGRESS:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NETNAME_DELETED:  // the client went away while AcceptEx completed
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace varnik::http::detay

@@ -114,6 +114,14 @@ struct HttpSunucu::Ic {
     net::io_context& hedef = *iocs[siradaki++ % iocs.size()];
     dinleyici->async_accept(hedef, [this](error_code ec, detay::BaglantiSoketi soket) {
       if (!dinleyici->is_open() || ortam.kapaniyor) return;
+      if (!ec && ortam.ayarlar.kabulHatasi) {
+        if (const int kod = ortam.ayarlar.kabulHatasi(); kod != 0) {
+          ec = error_code(kod, boost::system::system_category());
+          error_code yoksay;
+          soket.close(yoksay);
+        }
+      }
+      if (ec && !detay::geciciKabulHatasi(ec)) return dinlemeyiBitir(ec);
       if (ec) {
         // Running out of descriptors and the like passes; retry with a growing pause.
         kabulBeklemesi = std::clamp(kabulBeklemesi * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
@@ -134,6 +142,17 @@ struct HttpSunucu::Ic {
       }
       kabulEt();
     });
+  }
+
+  // On the acceptor's strand: the listening socket is unusable, so dinle() returns the
+  // failure and serving ends as after a failed bind.
+  void dinlemeyiBitir(const error_code& ec) {
+    error_code yoksay;
+    dinleyici->close(yoksay);
+    kabulZamanlayici->cancel();
+    std::lock_guard k(mu);
+    dinlemeHatasi = sistemHatasi(fmt::format("\"{}\" adresinde bağlantı kabul edilemedi", ortam.ayarlar.adres), ec);
+    gec(Hal::Kapandi);
   }
 
   void ioIpligi(net::io_context& ioc) {
@@ -213,6 +232,7 @@ struct HttpSunucu::Ic {
   mutable std::mutex mu;
   mutable std::condition_variable cv;
   Hal hal = Hal::Yeni;
+  std::optional<Hata> dinlemeHatasi;  // a lasting accept failure that closed the acceptor
   std::uint16_t port = 0;
 
   // kapat() and bitir() one at a time.
@@ -258,6 +278,7 @@ Durum HttpSunucu::dinle() {
   ic_->port = port;
   ic_->gec(Hal::Dinliyor);
   ic_->cv.wait(k, [this] { return ic_->hal >= Hal::Kapandi; });
+  if (ic_->dinlemeHatasi) return hataDon(*ic_->dinlemeHatasi);
   return {};
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The HTTP/1.1 server in front of a router: accepts connections, reads requests
 // within the configured limits, hands each one to the router and writes the answer. Work
-// that the router defers runs on a thread of its own, with a context that ends when the
-// client's connection is lost. Beast and Asio stay inside the implementation files.
+// that the router defers runs off the I/O threads (see eszamanliIs), with a context that
+// ends when the client's connection is lost. Beast and Asio stay inside the
+// implementation files.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,14 @@ struct SunucuAyarlari {
   // govdeSiniriAsildi and the connection is closed after the answer. The limit is the
   // handler's rule, so the server has none of its own: unless set, no body is read.
   std::size_t govdeSiniri = 0;
+  // Deferred work that runs at once; 0 for no limit, each at once on a thread of its own.
+  // Beyond it work waits in arrival order, at most bekleyenIsSiniri pieces; more is
+  // refused (ErtelenmisIs::reddet answers).
+  std::size_t eszamanliIs = 0;
+  std::size_t bekleyenIsSiniri = 4096;
+  // For tests of the accept loop: asked after each accepted connection; a non-zero
+  // system error number drops the connection and counts as that accept's failure.
+  std::function<int()> kabulHatasi;
 };
 
 class HttpSunucu {
@@ -46,7 +56,8 @@ class HttpSunucu {
 
   // Binds the address and serves until kapat(); blocks the calling thread meanwhile. An
   // end through kapat() is no error (also when kapat() came first); an address that
-  // cannot be parsed, resolved or bound is an error carrying the system's reason.
+  // cannot be parsed, resolved or bound is an error carrying the system's reason, and so
+  // is an accept failure that is not temporary, which ends the listening.
   Durum dinle();
 
   // The bound port once listening; 0 before that and when binding failed.

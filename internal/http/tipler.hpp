@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "internal/ortak/baglam.hpp"
+#include "internal/ortak/hata.hpp"
 
 namespace varnik::http {
 
@@ -37,9 +38,32 @@ struct HttpYanit {
   std::string govde;
 };
 
-// Work that may wait for minutes. The server runs it on a thread of its own and hands it
-// the request's own context, which ends when the client's connection is lost.
-using ErtelenmisIs = std::function<HttpYanit(const Baglam& istekBaglami)>;
+// Work that may wait for minutes. The server queues it, runs it off the I/O
+// threads and hands it the request's own context, which ends when the client's connection
+// is lost. When the server does not run it at all (it cannot be queued, or the client
+// went away while it waited), the work's own refusal answers, given the reason; without
+// one the server answers a plain 503.
+class ErtelenmisIs {
+ public:
+  using Calistir = std::function<HttpYanit(const Baglam& istekBaglami)>;
+  using Reddet = std::function<HttpYanit(const Hata& neden)>;
+
+  ErtelenmisIs() = default;
+  explicit ErtelenmisIs(Calistir calistir, Reddet reddet = {})
+      : calistir_(std::move(calistir)), reddet_(std::move(reddet)) {}
+
+  HttpYanit operator()(const Baglam& istekBaglami) const { return calistir_(istekBaglami); }
+  // The answer when the work will not run; empty when it brings no refusal of its own.
+  std::optional<HttpYanit> reddet(const Hata& neden) const {
+    if (!reddet_) return std::nullopt;
+    return reddet_(neden);
+  }
+  explicit operator bool() const noexcept { return static_cast<bool>(calistir_); }
+
+ private:
+  Calistir calistir_;
+  Reddet reddet_;
+};
 
 // What the router makes of a request: an answer at once (validation failures, router
 // answers), or work to run off the I/O threads.

@@ -11,7 +11,8 @@ Sonuclu<taskSonuc> Client::bekle(const Baglam& ctx, Kelime kod, const std::strin
   if (auto h = ctx.hata()) return hataDon(std::move(*h));
   if (auto e = ensure(); !e) return hataDon(std::move(e.error()));
 
-  // Both strings stay valid until we return, whatever the library does with them.
+  // Both strings stay valid until we return, whatever the library does with them, and
+  // for an abandoned task until its late completion.
   auto dosyaA = ansiCString(dosya);
   if (!dosyaA) return hataDon(std::move(dosyaA.error()));
   auto ipA = ansiCString(ip);
@@ -60,8 +61,13 @@ Sonuclu<taskSonuc> Client::bekle(const Baglam& ctx, Kelime kod, const std::strin
     geldi = kuyruk->cv.wait_for(k, lutuf_, [&] { return kuyruk->sonuc.has_value(); });
   }
   if (!geldi) {
+    std::deque<TerkEdilenMetinler::Emanet> serbest;  // released after mu
     std::lock_guard k(mu);
-    if (waiters.erase(kimlik) != 0) abandoned.insert(kimlik);
+    if (waiters.erase(kimlik) != 0) {
+      abandoned.insert(kimlik);
+      // The library may still be at work on the task and read its texts.
+      serbest = terkEdilenMetinler.sakla(kimlik, std::move(*dosyaA), std::move(*ipA));
+    }
     early.erase(kimlik);
   }
   return hataDon(ctx.hata().value_or(Hata(kSureDoldu)));

@@ -7,8 +7,9 @@
 
 namespace varnik::sdl {
 
-std::shared_ptr<Client> Client::NewClient(Kutuphane& kutuphane, std::chrono::milliseconds lutuf) {
-  std::shared_ptr<Client> c(new Client(kutuphane, lutuf));
+std::shared_ptr<Client> Client::NewClient(Kutuphane& kutuphane, std::chrono::milliseconds lutuf,
+                                          KalanDosyalar::Kaldirici kaldir) {
+  std::shared_ptr<Client> c(new Client(kutuphane, lutuf, std::move(kaldir)));
   etkinClientYap(c);
   return c;
 }
@@ -48,11 +49,14 @@ void Client::Close() {
     h = std::exchange(agent, 0);
     ajanDurumu_.store(model::AjanDurumu::yok, std::memory_order_relaxed);
   }
-  if (h == 0) return;
-  // mu is free here, so completions the library still delivers while stopping are routed.
-  lib_.cagir(Islev::Stop, {h});
-  lib_.cagir(Islev::Wait, {h, 3000});
-  lib_.cagir(Islev::DestroyAgent, {h});
+  if (h != 0) {
+    // mu is free here, so completions the library still delivers while stopping are routed.
+    lib_.cagir(Islev::Stop, {h});
+    lib_.cagir(Islev::Wait, {h, 3000});
+    lib_.cagir(Islev::DestroyAgent, {h});
+  }
+  // With the agent gone the library holds no file any more.
+  kalanDosyalar.yenidenDene();
 }
 
 void Client::Kuyruk::koy(taskSonuc s) {
@@ -65,20 +69,30 @@ void Client::Kuyruk::koy(taskSonuc s) {
 }
 
 void Client::teslimEt(std::uint32_t connID, taskSonuc sonuc) {
-  std::lock_guard k(mu);
-  if (abandoned.erase(connID) != 0) return;
-  if (auto it = waiters.find(connID); it != waiters.end()) {
-    auto kuyruk = std::move(it->second);
-    waiters.erase(it);
-    kuyruk->koy(std::move(sonuc));
-    return;
+  std::deque<TerkEdilenMetinler::Emanet> serbest;  // released after mu
+  {
+    std::lock_guard k(mu);
+    if (abandoned.erase(connID) == 0) {
+      if (auto it = waiters.find(connID); it != waiters.end()) {
+        auto kuyruk = std::move(it->second);
+        waiters.erase(it);
+        kuyruk->koy(std::move(sonuc));
+        return;
+      }
+      early.insert_or_assign(connID, std::move(sonuc));
+      return;
+    }
+    serbest = terkEdilenMetinler.birak(connID);
   }
-  early.insert_or_assign(connID, std::move(sonuc));
+  serbest.clear();
+  // The late completion of an abandoned task: the library may have let go of its file.
+  kalanDosyalar.yenidenDene();
 }
 
 Client::Tablolar Client::tablolar() const {
   std::lock_guard k(mu);
-  return Tablolar{waiters.size(), early.size(), abandoned.size(), abandoned};
+  return Tablolar{waiters.size(),       early.size(), abandoned.size(), terkEdilenMetinler.sayi(),
+                  kalanDosyalar.sayi(), abandoned};
 }
 
 }  // namespace varnik::sdl

@@ -22,7 +22,9 @@
 
 #include "internal/model/istemci.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
+#include "internal/sdl/kalan_dosyalar.hpp"
 #include "internal/sdl/kutuphane.hpp"
+#include "internal/sdl/terk_edilen.hpp"
 
 namespace varnik::sdl {
 
@@ -45,8 +47,10 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   // completion the library reports is delivered to it.
   // `lutuf` is how long a request that stopped waiting still listens for its completion
   // before it marks the connection abandoned.
+  // `kaldir` removes a temporary file (a test may make it fail).
   static std::shared_ptr<Client> NewClient(Kutuphane& kutuphane,
-                                           std::chrono::milliseconds lutuf = kLutufSuresi);
+                                           std::chrono::milliseconds lutuf = kLutufSuresi,
+                                           KalanDosyalar::Kaldirici kaldir = dosyaKaldir);
   static constexpr std::chrono::milliseconds kLutufSuresi{5000};
 
   Client(const Client&) = delete;
@@ -73,6 +77,8 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   // Snapshot of the routing tables, for tests and diagnostics.
   struct Tablolar {
     std::size_t waiters = 0, early = 0, abandoned = 0;
+    std::size_t saklananMetinler = 0;  // abandoned tasks whose strings are still kept
+    std::size_t kalanDosyalar = 0;     // temporary files not removed yet
     bool abandonedIcerir(std::uint32_t id) const { return abandonedIdler.contains(id); }
     std::unordered_set<std::uint32_t> abandonedIdler;
   };
@@ -87,7 +93,8 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
     void koy(taskSonuc s);
   };
 
-  Client(Kutuphane& kutuphane, std::chrono::milliseconds lutuf) : lib_(kutuphane), lutuf_(lutuf) {}
+  Client(Kutuphane& kutuphane, std::chrono::milliseconds lutuf, KalanDosyalar::Kaldirici kaldir)
+      : lib_(kutuphane), lutuf_(lutuf), kalanDosyalar(std::move(kaldir)) {}
 
   Durum ensure();
   // Runs one library task and waits for its completion under ctx.
@@ -113,6 +120,10 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   std::unordered_set<std::uint32_t> abandoned;
   // Written under mu beside agent, read without it.
   std::atomic<model::AjanDurumu> ajanDurumu_{model::AjanDurumu::yok};
+  // The ANSI strings of abandoned tasks, until their late completion (under mu).
+  TerkEdilenMetinler terkEdilenMetinler;
+  // Temporary files that could not be removed yet (a guard of its own).
+  KalanDosyalar kalanDosyalar;
 };
 
 }  // namespace varnik::sdl

@@ -1,5 +1,7 @@
 #include "internal/sdl/gecici_dosya.hpp"
 
+#include "internal/sdl/kalan_dosyalar.hpp"
+
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -37,6 +39,15 @@ Sonuclu<std::string> geciciDosyaOlustur(std::string_view onek) {
     if (sonHata != std::errc::file_exists) break;
   }
   return hataDon(Hata::sistem(static_cast<std::uint32_t>(sonHata.value()), sonHata.message()));
+}
+
+DosyaSilici::~DosyaSilici() {
+  if (yol_.empty()) return;
+  if (kalan_ != nullptr) {
+    kalan_->kaldir(yol_);
+  } else {
+    dosyaSil(yol_);
+  }
 }
 
 void dosyaSil(const std::string& yol) noexcept {

@@ -20,21 +20,23 @@ Sonuclu<std::string> geciciDosyaOlustur(std::string_view onek);
 // Removes the file at the path; a failed removal is ignored.
 void dosyaSil(const std::string& yol) noexcept;
 
+class KalanDosyalar;
+
 // Removes the file it names when it goes out of scope, unless ownership was handed on.
+// With `kalan`, a file that cannot be removed yet is remembered there for a later try.
 class DosyaSilici {
  public:
-  explicit DosyaSilici(std::string yol) : yol_(std::move(yol)) {}
+  explicit DosyaSilici(std::string yol, KalanDosyalar* kalan = nullptr) : yol_(std::move(yol)), kalan_(kalan) {}
   DosyaSilici(const DosyaSilici&) = delete;
   DosyaSilici& operator=(const DosyaSilici&) = delete;
-  ~DosyaSilici() {
-    if (!yol_.empty()) dosyaSil(yol_);
-  }
+  ~DosyaSilici();
   // Hands the file on: it is no longer removed here.
   std::string birak() noexcept { return std::exchange(yol_, {}); }
   const std::string& yol() const noexcept { return yol_; }
 
  private:
   std::string yol_;
+  KalanDosyalar* kalan_;
 };
 
 // The cleaned absolute form of a path, or nothing when it cannot be made.

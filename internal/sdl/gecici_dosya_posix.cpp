@@ -18,3 +18,16 @@ bool yeniDosyaOlustur(const std::string& yol, std::error_code& hata) {
 }
 
 }  // namespace varnik::sdl
+
+#include "internal/sdl/kalan_dosyalar.hpp"
+
+namespace varnik::sdl {
+
+Durum dosyaKaldir(const std::string& yol) {
+  // Here a file's own mode does not keep it from being removed, nor does an open handle.
+  if (::unlink(yol.c_str()) == 0 || errno == ENOENT) return {};
+  const int e = errno;
+  return hataDon(Hata::sistem(static_cast<std::uint32_t>(e), std::generic_category().message(e)));
+}
+
+}  // namespace varnik::sdl

@@ -1,5 +1,6 @@
 // The three scale operations. Each takes opMu for its whole run, prepares a file for the
-// library, runs one task and removes the file before it returns.
+// library, runs one task and removes the file before it returns (or, when the system
+// does not let it go yet, remembers it in kalanDosyalar).
 
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/bilgi_dosyasi.hpp"
@@ -12,10 +13,11 @@ Sonuclu<model::Sonuc> Client::UrunGonder(const Baglam& ctx, const std::string& i
                                          const std::vector<model::Urun>& urunler) {
   std::lock_guard op(opMu);
   if (urunler.empty()) return model::Sonuc{false, "Gönderilecek ürün listesi boş.", 0};
+  kalanDosyalar.yenidenDene();
 
   auto paket = paketOlustur(urunler);
   if (!paket) return model::Sonuc{false, paket.error().metin(), 0};
-  const DosyaSilici dosya(*paket);
+  const DosyaSilici dosya(*paket, &kalanDosyalar);
 
   auto sonuc = bekle(ctx, dwlPLU, *paket, ip, port);
   if (!sonuc) return hataDon(std::move(sonuc.error()));
@@ -26,11 +28,12 @@ Sonuclu<model::Sonuc> Client::UrunGonder(const Baglam& ctx, const std::string& i
 
 Sonuclu<model::Bilgi> Client::BilgiAl(const Baglam& ctx, const std::string& ip, int port) {
   std::lock_guard op(opMu);
+  kalanDosyalar.yenidenDene();
   auto yol = geciciDosyaOlustur("VARNIK_ERP_INF_");
   if (!yol) return hataDon(std::move(yol.error()));
   // The task is given a path where no file exists; the library writes the answer there.
   dosyaSil(*yol);
-  const DosyaSilici dosya(*yol);
+  const DosyaSilici dosya(*yol, &kalanDosyalar);
 
   auto sonuc = bekle(ctx, uplINF, *yol, ip, port);
   if (!sonuc) return hataDon(std::move(sonuc.error()));
@@ -45,9 +48,10 @@ Sonuclu<model::Bilgi> Client::BilgiAl(const Baglam& ctx, const std::string& ip, 
 
 Sonuclu<model::Sonuc> Client::TumunuSil(const Baglam& ctx, const std::string& ip, int port) {
   std::lock_guard op(opMu);
+  kalanDosyalar.yenidenDene();
   auto yol = geciciDosyaOlustur("VARNIK_ERP_CLR_");
   if (!yol) return hataDon(std::move(yol.error()));
-  const DosyaSilici dosya(*yol);
+  const DosyaSilici dosya(*yol, &kalanDosyalar);
 
   auto sonuc = bekle(ctx, clrPLU, *yol, ip, port);
   if (!sonuc) return hataDon(std::move(sonuc.error()));

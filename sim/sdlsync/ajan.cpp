@@ -126,7 +126,8 @@ std::expected<void, SistemHatasi> Ajan::baglan(const Gorev& gorev, std::uint32_t
     auto iptal = std::make_shared<Iptal>();
     auto it = baglantilar_.insert(baglantilar_.end(), Baglanti{no, iptal, {}, false});
     try {
-      it->is = std::thread(&Ajan::isle, shared_from_this(), gorev, no, iptal, mod, ayar.zamanAsimi(), erken);
+      it->is = std::thread(&Ajan::isle, shared_from_this(), gorev, no, iptal, mod, ayar.zamanAsimi(),
+                           ayar.dosyaTutma(), erken);
     } catch (...) {
       baglantilar_.erase(it);
       throw;
@@ -172,7 +173,9 @@ void Ajan::bitenleriTopla() {
 }
 
 void Ajan::isle(Gorev gorev, std::uint32_t no, std::shared_ptr<Iptal> iptal, GeriCagirmaModu mod,
-                std::chrono::milliseconds sure, std::shared_ptr<Sinyal> erken) {
+                std::chrono::milliseconds sure, std::chrono::milliseconds dosyaTutma, std::shared_ptr<Sinyal> erken) {
+  std::optional<AcikDosya> tutulan;
+  if (dosyaTutma.count() > 0) tutulan.emplace(gorev.dosya);
   TakasSonucu s;
   try {
     s = takasEt(gorev, *iptal, sure);
@@ -189,6 +192,11 @@ void Ajan::isle(Gorev gorev, std::uint32_t no, std::shared_ptr<Iptal> iptal, Ger
   kayit.ConnID = no;
   kayit.Address = adresKelimesi(gorev.ip);
   kayit.Filename = adresKelimesi(gorev.dosya);
+  if (tutulan) {
+    // A library that goes on with the task after Disconnect: neither it nor Stop cuts this short.
+    std::this_thread::sleep_for(dosyaTutma);
+    tutulan.reset();
+  }
 
   auto geriCagir = [&](Kelime durum, const GorevKaydi* k) {
     if (gorev.geriCagirma == nullptr || yokEdildiMi()) return;

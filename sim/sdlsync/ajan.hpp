@@ -52,7 +52,7 @@ class Ajan : public std::enable_shared_from_this<Ajan> {
   struct Sinyal;
 
   void isle(Gorev gorev, std::uint32_t no, std::shared_ptr<Iptal> iptal, GeriCagirmaModu mod,
-            std::chrono::milliseconds sure, std::shared_ptr<Sinyal> erken);
+            std::chrono::milliseconds sure, std::chrono::milliseconds dosyaTutma, std::shared_ptr<Sinyal> erken);
   bool yokEdildiMi() const;
   void bittiIsaretle(std::uint32_t no);
   // Joins (outside the lock) the threads that have finished.

@@ -146,6 +146,10 @@ std::optional<std::string> Ayarlar::cagriKaydi() const {
   return yol;
 }
 
+std::chrono::milliseconds Ayarlar::dosyaTutma() const {
+  return std::chrono::milliseconds(sayi(anahtar::kDosyaTutMs).value_or(0));
+}
+
 std::chrono::milliseconds Ayarlar::zamanAsimi() const {
   auto ms = sayi(anahtar::kZamanAsimiMs);
   if (!ms || *ms == 0) return std::chrono::seconds(120);

@@ -52,6 +52,8 @@ class Ayarlar {
   std::optional<std::string> cagriKaydi() const;
   // How long the library waits on a silent scale before it gives up.
   std::chrono::milliseconds zamanAsimi() const;
+  // How long a task holds its file open after the exchange, before its callback; 0: not.
+  std::chrono::milliseconds dosyaTutma() const;
 
  private:
   std::map<std::string, std::string, std::less<>> degerler_;
@@ -76,6 +78,7 @@ inline constexpr std::string_view kKaydetHata = "SDLSYNC_SIM_KAYDET_HATA";
 inline constexpr std::string_view kGeriCagirma = "SDLSYNC_SIM_GERI_CAGIRMA";
 inline constexpr std::string_view kKayit = "SDLSYNC_SIM_KAYIT";
 inline constexpr std::string_view kZamanAsimiMs = "SDLSYNC_SIM_ZAMAN_ASIMI_MS";
+inline constexpr std::string_view kDosyaTutMs = "SDLSYNC_SIM_DOSYA_TUT_MS";
 }  // namespace anahtar
 
 }  // namespace varnik::sim

@@ -34,4 +34,18 @@ std::int32_t sistemKodu(SistemHatasi h) noexcept;
 // The reason the last failed fopen gave (Windows: its last-error value; natively errno).
 std::int32_t dosyaHatasi() noexcept;
 
+// Holds a task's file open, as a library still at work on it would: on Windows without
+// sharing its deletion, so that the file cannot be removed meanwhile. `yol` is in the
+// ANSI code page, as the task was given it. A file that cannot be opened is not held.
+class AcikDosya {
+ public:
+  explicit AcikDosya(const std::string& yol);
+  ~AcikDosya();
+  AcikDosya(const AcikDosya&) = delete;
+  AcikDosya& operator=(const AcikDosya&) = delete;
+
+ private:
+  std::intptr_t tutamak_;
+};
+
 }  // namespace varnik::sim

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -32,5 +35,12 @@ std::int32_t sistemKodu(SistemHatasi h) noexcept {
 }
 
 std::int32_t dosyaHatasi() noexcept { return errno; }
+
+// Here an open file can be removed all the same; it is held only for the timing.
+AcikDosya::AcikDosya(const std::string& yol) : tutamak_(::open(yol.c_str(), O_RDONLY | O_CLOEXEC)) {}
+
+AcikDosya::~AcikDosya() {
+  if (tutamak_ >= 0) ::close(static_cast<int>(tutamak_));
+}
 
 }  // namespace varnik::sim

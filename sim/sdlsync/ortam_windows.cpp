@@ -46,4 +46,13 @@ std::int32_t dosyaHatasi() noexcept {
   return kod != 0 ? static_cast<std::int32_t>(kod) : ERROR_FILE_NOT_FOUND;
 }
 
+AcikDosya::AcikDosya(const std::string& yol)
+    : tutamak_(reinterpret_cast<std::intptr_t>(CreateFileA(yol.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+
+AcikDosya::~AcikDosya() {
+  const HANDLE h = reinterpret_cast<HANDLE>(tutamak_);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
 }  // namespace varnik::sim

@@ -538,6 +538,49 @@ TEST_F(HandlerTest, BaglantiKopunca503) {
   EXPECT_EQ(cevap->govde, "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: context canceled\"}\n");
 }
 
+// The deadline counts from validation, not from when the work gets its turn: time spent
+// queued behind other requests counts against the 60 seconds.
+TEST_F(HandlerTest, SureDogrulamadanItibarenSayilir) {
+  const auto once = Baglam::Saat::now();
+  auto y = yonlendir("DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.1"})");
+  const auto sonra = Baglam::Saat::now();
+  ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
+  std::this_thread::sleep_for(300ms);  // waiting in the queue
+  std::get<ErtelenmisIs>(y)(Baglam());
+  const auto c = istemci.cagrilar();
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_GE(c[0].baglam.sonAn(), once + 60s);
+  EXPECT_LE(c[0].baglam.sonAn(), sonra + 60s);
+  EXPECT_GE(c[0].an, sonra + 300ms);
+}
+
+// Work the server does not run (it cannot be queued, or its client went away while it
+// waited) is answered as an operation not carried out, and the client is never asked.
+TEST_F(HandlerTest, ReddedilenIs503) {
+  const struct {
+    const char* yontem;
+    const char* hedef;
+    const char* govde;
+  } durumlar[] = {
+      {"POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})"},
+      {"GET", "/v1/terazi/bilgi?ip=127.0.0.1", ""},
+      {"DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.1"})"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.hedef);
+    auto y = yonlendir(d.yontem, d.hedef, d.govde);
+    ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
+    const auto red = std::get<ErtelenmisIs>(y).reddet(Hata("istek kuyruğu dolu: 4096 istek sırada bekliyor"));
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->durum, 503u);
+    EXPECT_EQ(baslik(*red, "Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(red->govde,
+              "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: istek kuyruğu dolu: 4096 istek sırada "
+              "bekliyor\"}\n");
+    EXPECT_TRUE(istemci.cagrilar().empty());
+  }
+}
+
 TEST(NewHandler, ErtelenmisIsIstekVeYonlendiricidenBagimsiz) {
   KaydedenIstemci istemci;
   ErtelenmisIs is;

@@ -317,17 +317,55 @@ TEST(OkuJSON, GecersizUtf8Reddedilir) {
       {"{\"ip\":\"\xC3\"}", false},
       {"{\"ip\":\"\xC0\xAF\"}", false},       // overlong
       {"{\"ip\":\"\xED\xA0\x80\"}", false},   // a surrogate, encoded directly
-      {"{\"ip\":\"\\udc00\"}", false},        // a lone low surrogate, escaped
-      {"{\"ip\":\"\\ud800\"}", false},        // a lone high surrogate, escaped
-      {"{\"ip\":\"\\ud800\\u0041\"}", false},
+      {"{\"ip\":\"\xED\xB0\x80\"}", false},   // a low one, encoded directly
       {"{\"\xFF\":1}", false},                // in a key
       {"{\"x\":[\"\xFF\"]}", false},          // in a value that is skipped
-      {"{\"x\":{\"\\udc00\":1}}", false},     // in a key that is skipped
+      {"{\"x\":{\"\\udc00\":1}}", true},      // an escaped lone surrogate in a skipped key
+      {"{\"ip\":\"\\ud8\"}", false},          // an escape cut short stays broken
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(testing::PrintToString(d.govde));
     EXPECT_EQ(adresHatasi(d.govde), d.gecerli ? "" : kGecersiz);
   }
+}
+
+// A lone escaped surrogate is valid JSON and reads as U+FFFD, as other languages'
+// standard decoders read it; a pair stays one character.
+TEST(OkuJSON, KacisliYalnizVekilYerineGecenKarakterOlur) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    std::string metin;  // inside the JSON string, as sent
+    std::string beklenen;
+  } durumlar[] = {
+      {"Elma \\ud83c", "Elma " + fffd},  // an emoji cut in the middle
+      {"\\udc00", fffd},
+      {"\\uDBFF", fffd},
+      {"\\ud800\\u0041", fffd + "A"},
+      {"\\ud800x", fffd + "x"},
+      {"\\udc00\\ud800", fffd + fffd},     // the halves in the wrong order
+      {"\\ud800\\ud800\\udc00", fffd + "\xF0\x90\x80\x80"},
+      {"\\ud83d\\ude00", "\xF0\x9F\x98\x80"},
+      {"\\\\ud800", "\\ud800"},            // an escaped reverse solidus, then plain letters
+      {"\\\\\\ud800", "\\" + fffd},
+      {"\\\"\\ud800\\\"", "\"" + fffd + "\""},
+      {"\\u00e7\\udfff", "\xC3\xA7" + fffd},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.metin);
+    Cozulmus c = gonderCoz("{\"ip\":\"" + d.metin + "\",\"urunler\":[{\"ad\":\"" + d.metin + "\"}]}");
+    ASSERT_EQ(c.hata, "");
+    EXPECT_EQ(c.kayit.IP, d.beklenen);
+    ASSERT_EQ(c.urunler.size(), 1u);
+    EXPECT_EQ(c.urunler[0].Ad, d.beklenen);
+  }
+  // In a key: the replaced key matches no field and is skipped.
+  EXPECT_EQ(adresHatasi("{\"i\\udc00p\":1,\"ip\":\"x\"}"), "");
+  // Beside a number beyond a double's range, which is read a second time.
+  Cozulmus c = gonderCoz("{\"ip\":\"\\ud83c\",\"urunler\":[{\"fiyat\":1e400,\"ad\":\"\\ud83c\"}]}");
+  ASSERT_EQ(c.hata, "");
+  ASSERT_EQ(c.urunler.size(), 1u);
+  EXPECT_EQ(c.urunler[0].Ad, fffd);
+  EXPECT_EQ(c.urunler[0].Fiyat, "1e400");
 }
 
 TEST(OkuJSON, DoubleAraligiDisindakiSayilar) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <random>
 #include <sstream>
 
 #include "internal/ortak/log.hpp"
@@ -249,6 +250,114 @@ TEST_F(Islemler, IslemlerSiraylaCalisir) {
   }
   ASSERT_EQ(gorevler.size(), 2u);
   EXPECT_GE(gorevler[1] - gorevler[0], 140ms);
+}
+
+}  // namespace
+}  // namespace varnik::sdl
+
+namespace varnik::sdl {
+namespace {
+
+// A file the system does not let go yet (the library still holds it, as on Windows) is
+// remembered and removed later: at a late completion, before the next operation, at Close.
+struct KilitliDosya : ::testing::Test {
+  std::mutex mu;
+  bool kilitli = true;  // every removal is refused while set
+  SahteKutuphane lib;
+  std::shared_ptr<Client> client = Client::NewClient(lib, 50ms, [this](const std::string& yol) -> Durum {
+    {
+      std::lock_guard k(mu);
+      if (kilitli && var(yol)) return hataDon(Hata::sistem(32, "dosya başka bir işlem tarafından kullanılıyor"));
+    }
+    return dosyaKaldir(yol);
+  });
+
+  void kilidiAc() {
+    std::lock_guard k(mu);
+    kilitli = false;
+  }
+  std::string sonDosya() { return lib.gorevDosyalari().back(); }
+};
+
+TEST_F(KilitliDosya, GecTamamlanmadaSilinir) {
+  lib.tamamlanma = {Zaman::Sonra, 50ms + 50ms + 800ms};
+  auto e = client->TumunuSil(sureli(50ms), "127.0.0.1", 4001);
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().metin(), "context deadline exceeded");
+  const std::string yol = sonDosya();
+  EXPECT_TRUE(var(yol));  // the answer and the first try are as before
+  EXPECT_EQ(client->tablolar().kalanDosyalar, 1u);
+  kilidiAc();
+  lib.bitir();  // the late completion
+  EXPECT_FALSE(var(yol));
+  EXPECT_EQ(client->tablolar().kalanDosyalar, 0u);
+}
+
+TEST_F(KilitliDosya, SonrakiIslemdenOnceSilinir) {
+  lib.tamamlanma = {Zaman::Sonra, 5ms};
+  ASSERT_TRUE(client->TumunuSil(sureli(5s), "127.0.0.1", 4001));
+  const std::string ilk = sonDosya();
+  EXPECT_TRUE(var(ilk));
+  ASSERT_TRUE(client->BilgiAl(sureli(5s), "127.0.0.1", 4001));  // refused again: still locked
+  EXPECT_EQ(client->tablolar().kalanDosyalar, 1u);  // the information task's path never held a file
+  kilidiAc();
+  ASSERT_TRUE(client->TumunuSil(sureli(5s), "127.0.0.1", 4001));
+  EXPECT_FALSE(var(ilk));
+  EXPECT_FALSE(var(sonDosya()));
+  EXPECT_EQ(client->tablolar().kalanDosyalar, 0u);
+}
+
+TEST_F(KilitliDosya, CloseIleSilinir) {
+  lib.tamamlanma = {Zaman::Sonra, 5ms};
+  ASSERT_TRUE(client->UrunGonder(sureli(5s), "127.0.0.1", 4001, {urun("1")}));
+  const std::string yol = sonDosya();
+  EXPECT_TRUE(var(yol));
+  kilidiAc();
+  client->Close();
+  EXPECT_FALSE(var(yol));
+  EXPECT_EQ(client->tablolar().kalanDosyalar, 0u);
+}
+
+TEST(DosyaKaldir, SaltOkunurVeOlmayanDosya) {
+  auto yol = geciciDosyaOlustur("VARNIK_ERP_CLR_");
+  ASSERT_TRUE(yol);
+  const auto p = std::filesystem::path(std::u8string(yol->begin(), yol->end()));
+  std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                      std::filesystem::perms::others_read);
+  EXPECT_TRUE(dosyaKaldir(*yol));
+  EXPECT_FALSE(var(*yol));
+  EXPECT_TRUE(dosyaKaldir(*yol));  // gone already: nothing left to do
+}
+
+TEST(EskiGeciciDosyalar, YalnizKendiAdlarimizdanEskilerSilinir) {
+  namespace fs = std::filesystem;
+  const fs::path klasor = fs::temp_directory_path() / ("varnik-eski-" + std::to_string(std::random_device{}()));
+  fs::create_directories(klasor);
+  const auto eski = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  struct Durum {
+    const char* ad;
+    bool eskiMi;
+    bool silinir;
+  };
+  const Durum durumlar[] = {
+      {"VARNIK_ERP_PAKET_123.txt", true, true},   {"VARNIK_ERP_INF_9.txt", true, true},
+      {"VARNIK_ERP_CLR_4294967295.txt", true, true}, {"VARNIK_ERP_CLR_77.txt", false, false},
+      {"VARNIK_ERP_INF_.txt", true, false},       {"VARNIK_ERP_INF_12a.txt", true, false},
+      {"VARNIK_ERP_X_1.txt", true, false},        {"VARNIK_ERP_PAKET_1.log", true, false},
+      {"baska.txt", true, false},
+  };
+  for (const auto& d : durumlar) {
+    std::ofstream(klasor / d.ad) << "x";
+    if (d.eskiMi) fs::last_write_time(klasor / d.ad, eski);
+  }
+  // A read-only one goes too.
+  fs::permissions(klasor / "VARNIK_ERP_INF_9.txt", fs::perms::owner_read);
+  const auto u8 = klasor.u8string();
+  EXPECT_EQ(eskiGeciciDosyalariSil(std::string(u8.begin(), u8.end()), std::chrono::hours(1)), 3u);
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(fs::exists(klasor / d.ad), !d.silinir) << d.ad;
+  }
+  fs::remove_all(klasor);
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ struct Tamamlanma {
   std::int32_t sysErrorCode;
   // uplINF: what the scale's answer writes into the task's file (nothing when unset).
   std::optional<std::string> bilgiDosyasi;
+  // A late completion (Sonra) first reads the task's file path and address again, as a
+  // library still at work on the task would (see gecOkunanMetinler).
+  bool metinleriGecOku = false;
 };
 
 class SahteKutuphane final : public Kutuphane {
@@ -124,12 +127,28 @@ class SahteKutuphane final : public Kutuphane {
     return gorevDosyalari_;
   }
 
-  // Delivers a completion for `kimlik` through the real callback, after `gecikme`.
-  void tamamla(std::uint32_t kimlik, std::int32_t te, std::int32_t se, std::chrono::milliseconds gecikme,
-               Kelime durum = tsStopped, bool bosKayit = false) {
+  // What late completions read of their task's texts just before they were delivered:
+  // file path and address, in delivery order.
+  std::vector<std::pair<std::string, std::string>> gecOkunanMetinler() const {
     std::lock_guard k(mu_);
-    teslimatlar_.emplace_back([=] {
+    return gecOkunanlar_;
+  }
+
+  // Delivers a completion for `kimlik` through the real callback, after `gecikme`. With
+  // `metinler` (the task's file path and address as given to Create_SDLTask), reads both
+  // first.
+  void tamamla(std::uint32_t kimlik, std::int32_t te, std::int32_t se, std::chrono::milliseconds gecikme,
+               Kelime durum = tsStopped, bool bosKayit = false,
+               std::optional<std::pair<Kelime, Kelime>> metinler = {}) {
+    std::lock_guard k(mu_);
+    teslimatlar_.emplace_back([=, this] {
       std::this_thread::sleep_for(gecikme);
+      if (metinler) {
+        std::pair<std::string, std::string> okunan(reinterpret_cast<const char*>(metinler->first),
+                                                   reinterpret_cast<const char*>(metinler->second));
+        std::lock_guard k2(mu_);
+        gecOkunanlar_.push_back(std::move(okunan));
+      }
       rawTask kayit{};
       kayit.TaskState = static_cast<std::uint32_t>(durum);
       kayit.TaskError = te;
@@ -154,7 +173,7 @@ class SahteKutuphane final : public Kutuphane {
 
   Cagri gorevOlustur(const std::vector<Kelime>& a) {
     std::lock_guard k(mu_);
-    Gorev g{static_cast<std::int32_t>(a.at(0)), reinterpret_cast<const char*>(a.at(1))};
+    Gorev g{static_cast<std::int32_t>(a.at(0)), reinterpret_cast<const char*>(a.at(1)), a.at(1), a.at(2)};
     gorevDosyalari_.push_back(g.dosya);
     const Kelime h = yeniTutamak();
     gorevler_[h] = g;
@@ -179,7 +198,9 @@ class SahteKutuphane final : public Kutuphane {
       kayit.SysErrorCode = t.sysErrorCode;
       onTask(kimlik, tsStopped, reinterpret_cast<Kelime>(&kayit), 0, 0);
     } else if (t.zaman == Tamamlanma::Zaman::Sonra) {
-      tamamla(kimlik, t.taskError, t.sysErrorCode, t.gecikme);
+      std::optional<std::pair<Kelime, Kelime>> metinler;
+      if (t.metinleriGecOku) metinler.emplace(g.dosyaAdresi, g.ipAdresi);
+      tamamla(kimlik, t.taskError, t.sysErrorCode, t.gecikme, tsStopped, false, metinler);
     }
     return {1, 0};
   }
@@ -202,6 +223,8 @@ class SahteKutuphane final : public Kutuphane {
   struct Gorev {
     std::int32_t kod = 0;
     std::string dosya;
+    Kelime dosyaAdresi = 0;  // the caller's strings, as handed over
+    Kelime ipAdresi = 0;
   };
 
   mutable std::mutex mu_;
@@ -210,6 +233,7 @@ class SahteKutuphane final : public Kutuphane {
   std::vector<std::string> gorevDosyalari_;
   std::map<Kelime, Gorev> gorevler_;
   std::atomic<Kelime> sonrakiTutamak_{0x1000};
+  std::vector<std::pair<std::string, std::string>> gecOkunanlar_;
   std::vector<std::jthread> teslimatlar_;
 };
 

@@ -211,6 +211,58 @@ TEST_F(Yonlendirme, TerkEdilenKimlikSonrakiTamamlanmayiYutar) {
   EXPECT_EQ(client->tablolar().abandoned, 0u);
 }
 
+// The library may still read a task's texts after it was abandoned; under ASan a read of
+// released strings fails the test.
+TEST_F(Yonlendirme, TerkEdilenGorevinMetinleriGecTamamlanmayaKadarYasar) {
+  Tamamlanma t(Zaman::Sonra, 50ms + kLutuf + 1500ms);
+  t.metinleriGecOku = true;
+  lib.tamamlanma = t;
+  auto e = calistir(sureli(50ms));
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().metin(), "context deadline exceeded");
+  EXPECT_TRUE(client->tablolar().abandonedIcerir(1));
+  EXPECT_EQ(client->tablolar().saklananMetinler, 1u);
+  EXPECT_TRUE(lib.gecOkunanMetinler().empty());  // the grace ended before the library read them
+
+  lib.bitir();
+  const auto okunan = lib.gecOkunanMetinler();
+  ASSERT_EQ(okunan.size(), 1u);
+  ASSERT_EQ(lib.gorevDosyalari().size(), 1u);
+  EXPECT_EQ(okunan[0].first, lib.gorevDosyalari()[0]);
+  EXPECT_EQ(okunan[0].second, "127.0.0.1");
+  // The late completion releases them.
+  const auto son = client->tablolar();
+  EXPECT_EQ(son.abandoned, 0u);
+  EXPECT_EQ(son.saklananMetinler, 0u);
+}
+
+TEST(TerkEdilenMetinler, EnCokSonAltmisDortGorevinkiSaklanir) {
+  SahteKutuphane lib;
+  auto client = Client::NewClient(lib, 1ms);
+  lib.tamamlanma = {Zaman::Hic};
+  const std::size_t n = TerkEdilenMetinler::kEnCok + 3;
+  // A deadline short enough to be quick, long enough to be reached while waiting; a call
+  // that a loaded machine let expire before its task is simply made again.
+  for (std::size_t i = 0; i < 3 * n && lib.sayi(Islev::Connect) < n; ++i) {
+    ASSERT_FALSE(client->TumunuSil(sureli(30ms), "127.0.0.1", 4001));
+  }
+  auto t = client->tablolar();
+  EXPECT_EQ(t.abandoned, n);  // the marks themselves are not bounded
+  EXPECT_EQ(t.saklananMetinler, TerkEdilenMetinler::kEnCok);
+  // A late completion of a task whose strings were already released changes only the mark.
+  lib.tamamla(1, 0, 0, 0ms);
+  lib.bitir();
+  t = client->tablolar();
+  EXPECT_EQ(t.abandoned, n - 1);
+  EXPECT_EQ(t.saklananMetinler, TerkEdilenMetinler::kEnCok);
+  // One whose strings are kept releases them.
+  lib.tamamla(static_cast<std::uint32_t>(n), 0, 0, 0ms);
+  lib.bitir();
+  t = client->tablolar();
+  EXPECT_EQ(t.abandoned, n - 2);
+  EXPECT_EQ(t.saklananMetinler, TerkEdilenMetinler::kEnCok - 1);
+}
+
 TEST_F(Yonlendirme, SahipsizTamamlanmaSonrakiAyniKimlikteKullanilir) {
   lib.tamamla(7, 4, 0, 0ms);
   lib.bitir();

@@ -144,6 +144,36 @@ TEST_F(Ariza, BitisHicBildirilmez) {
   beklenmeyenSatirYok(k);
 }
 
+// The library holds a task's file open past the grace, as one still at work on an
+// abandoned task may. Under Windows the file cannot be removed when the operation returns;
+// it is removed when the task's late completion arrives, and the answers are unchanged.
+TEST_F(Ariza, DosyaLutuftanSonraAcikKalir) {
+  const fs::path ayar = calismaKlasoru() / "ayar.txt";
+  std::ofstream(ayar) << "SDLSYNC_SIM_DOSYA_TUT_MS=9000\n";
+  TeraziSim terazi;
+  Kopru k(Ortam{{"SDLSYNC_SIM_AYAR", programYolu(ayar)}});
+  {
+    const std::size_t once = terazi.kayitSatirlari().size();
+    HamBaglanti giden(k.port());
+    ASSERT_TRUE(giden.gonder(istekMetni("DELETE", "/v1/terazi/urunler", "{" + adresAlanlari(terazi) + "}")));
+    ASSERT_TRUE(bekleKadar([&] { return terazi.kayitSatirlari().size() == once + 1; }, 10s));
+    std::this_thread::sleep_for(500ms);
+  }  // the client hangs up: canceled, then the 5-second grace, then abandoned
+  std::ofstream(ayar, std::ios::trunc).flush();
+  // Queued behind the abandoned task, answered after its grace.
+  auto y = k.istek("DELETE", "/v1/terazi/urunler", "{" + adresAlanlari(terazi) + "}");
+  ASSERT_TRUE(y) << k.log();
+  EXPECT_EQ(y->durum, 200) << y->govde;
+  if (wineAltinda()) {
+    // Windows does not remove a file that another holds open without sharing its deletion.
+    EXPECT_EQ(geciciDosyalar().size(), 1u);
+  }
+  // The late completion (9 s after the task began) lets it go.
+  EXPECT_TRUE(bekleKadar([] { return geciciDosyalar().empty(); }, 20s)) << k.log();
+  hepsiDogru(k, terazi, "78");
+  beklenmeyenSatirYok(k);
+}
+
 // A scale that answers only after the 60-second deadline: the request ends with the
 // deadline's error, and a request that queued behind it gets its remaining time and the
 // normal answer.

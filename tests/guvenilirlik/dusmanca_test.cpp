@@ -51,6 +51,8 @@ TEST_F(Dusmanca, DecoderiZorlayanGovdeler) {
   };
   const std::string urun = "/v1/terazi/urunler";
   const std::string onEk = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1",)";
+  const std::string adressiz = R"({"ip":"","urunler":[{"pluNo":"1",)";
+  const std::string ipZorunlu = hataGovdesi("ip zorunlu");
   const std::vector<Durum> durumlar = {
       // A million levels of nesting, in every shape the decoder meets.
       {"milyon dizi", "POST", urun, std::string(milyon, '['), 400, kGecersiz},
@@ -69,10 +71,14 @@ TEST_F(Dusmanca, DecoderiZorlayanGovdeler) {
       {"değerde fazla uzun kodlama", "POST", urun, onEk + "\"ad\":\"\xc0\x80\"}]}", 400, kGecersiz},
       {"değerde vekil kod noktası", "POST", urun, onEk + "\"ad\":\"\xed\xa0\x80\"}]}", 400, kGecersiz},
       {"değerde aralık dışı", "POST", urun, onEk + "\"ad\":\"\xf4\x90\x80\x80\"}]}", 400, kGecersiz},
-      {"kaçışla yalnız yüksek vekil", "POST", urun, onEk + "\"ad\":\"\\ud800\"}]}", 400, kGecersiz},
-      {"kaçışla yalnız düşük vekil", "POST", urun, onEk + "\"ad\":\"\\udc00\"}]}", 400, kGecersiz},
-      {"kaçışla ters vekil çifti", "POST", urun, onEk + "\"pluNo\":\"\\udc00\\ud800\"}]}", 400, kGecersiz},
-      {"anahtarda kaçışla vekil", "DELETE", urun, "{\"i\\udc00p\":1,\"ip\":\"\"}", 400, kGecersiz},
+      // An escaped lone surrogate is valid JSON (read as U+FFFD): decoding gets past it
+      // and validation answers.
+      {"kaçışla yalnız yüksek vekil", "POST", urun, adressiz + "\"ad\":\"\\ud800\"}]}", 400, ipZorunlu},
+      {"kaçışla yalnız düşük vekil", "POST", urun, adressiz + "\"ad\":\"\\udc00\"}]}", 400, ipZorunlu},
+      {"kaçışla ters vekil çifti", "POST", urun, adressiz + "\"pluNo\":\"\\udc00\\ud800\"}]}", 400, ipZorunlu},
+      {"anahtarda kaçışla vekil", "DELETE", urun, "{\"i\\udc00p\":1,\"ip\":\"\"}", 400, ipZorunlu},
+      {"milyon yalnız vekil", "POST", urun, adressiz + "\"ad\":\"" + tekrar("\\ud83c", milyon) + "\"}]}", 400,
+       ipZorunlu},
       // Numbers with thousands of digits.
       {"port binlerce basamak", "DELETE", urun, "{\"ip\":\"127.0.0.1\",\"port\":1" + std::string(5000, '0') + "}",
        400, kGecersiz},

@@ -6,6 +6,10 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <atomic>
 #include <future>
@@ -171,6 +175,102 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
   EXPECT_LE(rssTur.back(), rssBos + 32 * 1024) << "memory does not return towards idle";
   ::testing::Test::RecordProperty("rss_bos_kib", std::to_string(rssBos));
   ::testing::Test::RecordProperty("rss_son_kib", std::to_string(rssTur.back()));
+}
+
+// The program's own process: natively the one started; under Wine the process of
+// varnik.exe below it (the one started is the launcher).
+pid_t programSureci(pid_t baslatilan) {
+  if (!wineAltinda()) return baslatilan;
+  auto ustu = [](pid_t p) -> pid_t {
+    std::ifstream f("/proc/" + std::to_string(p) + "/stat");
+    std::string satir;
+    std::getline(f, satir);
+    const auto kapa = satir.rfind(')');
+    if (kapa == std::string::npos) return 0;
+    std::istringstream kalan(satir.substr(kapa + 2));
+    char durum;
+    pid_t ppid = 0;
+    kalan >> durum >> ppid;
+    return ppid;
+  };
+  for (const auto& g : std::filesystem::directory_iterator("/proc")) {
+    const std::string ad = g.path().filename().string();
+    if (ad.empty() || !std::isdigit(static_cast<unsigned char>(ad[0]))) continue;
+    std::ifstream f(g.path() / "cmdline", std::ios::binary);
+    const std::string komut((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (komut.find("varnik.exe") == std::string::npos) continue;
+    const pid_t p = std::stoi(ad);
+    for (pid_t u = p; u > 1; u = ustu(u)) {
+      if (u == baslatilan) return p;
+    }
+  }
+  return baslatilan;
+}
+
+// A burst of 1,000 information requests at once against a scale that takes a while per
+// task: the requests wait in the program's queue, not each on a thread of its own. Every
+// one is answered with the API's JSON (200, or 503 with the deadline's error for any the
+// scale could not reach within its 60 seconds), the thread count stays bounded, and the
+// program serves normally afterwards. Natively and under Wine, where a thread per
+// request used up the 32-bit address space.
+TEST_F(Yuk, BinIstekAyniAnda) {
+  constexpr int kIstek = 1000;
+  TeraziSim terazi({"--gecikme-ms", "10"});
+  Kopru k;
+  ASSERT_TRUE(k.istek("GET", bilgiHedefi(terazi)));  // the agent, the log: set up once
+  const pid_t pid = programSureci(k.surec().pid());
+  const long iplikBos = iplikSayisi(pid).value_or(0);
+
+  std::atomic<int> hazir{0};
+  std::promise<void> basla;
+  std::shared_future<void> isaret = basla.get_future().share();
+  std::vector<std::future<std::optional<Yanit>>> sonuclar;
+  for (int i = 0; i < kIstek; ++i) {
+    sonuclar.push_back(std::async(std::launch::async, [&, isaret] {
+      ++hazir;
+      isaret.wait();
+      return k.istek("GET", bilgiHedefi(terazi));
+    }));
+  }
+  ASSERT_TRUE(bekleKadar([&] { return hazir == kIstek; }, 60s));
+  const auto bas = Saat::now();
+  basla.set_value();
+  std::atomic<bool> olcumBitti{false};
+  auto iplikOlcer = std::async(std::launch::async, [&] {
+    long enCok = 0;
+    while (!olcumBitti) {
+      enCok = std::max(enCok, iplikSayisi(pid).value_or(0));
+      std::this_thread::sleep_for(50ms);
+    }
+    return enCok;
+  });
+  std::map<std::string, int> durumlar;
+  int json = 0;
+  for (int i = 0; i < kIstek; ++i) {
+    auto y = sonuclar[i].get();
+    ASSERT_TRUE(y) << "request " << i << " got no answer\n" << k.log();
+    const bool tamam = y->durum == 200;
+    const bool sureDoldu =
+        y->durum == 503 && y->govde == hataGovdesi("servis hazır değil: context deadline exceeded");
+    EXPECT_TRUE(tamam || sureDoldu) << i << ": " << y->durum << " " << y->govde;
+    json += y->basliklar["content-type"] == "application/json; charset=utf-8";
+    ++durumlar[std::to_string(y->durum)];
+  }
+  const auto sure = Saat::now() - bas;
+  olcumBitti = true;
+  const long iplikEnCok = iplikOlcer.get();
+  EXPECT_EQ(json, kIstek);
+  // Queued work holds no thread: a handful of I/O threads, the work thread, the library's.
+  EXPECT_LT(iplikEnCok, iplikBos + 40) << "threads grew with the requests";
+  auto y = k.istek("DELETE", "/v1/terazi/urunler", "{" + adresAlanlari(terazi) + "}");
+  ASSERT_TRUE(y) << k.log();
+  EXPECT_EQ(y->durum, 200) << y->govde;
+  EXPECT_TRUE(k.surec().calisiyor());
+  std::string dagilim;
+  for (const auto& [d, n] : durumlar) dagilim += " " + d + "x" + std::to_string(n);
+  std::printf("[ ölçüm ] %d istek aynı anda: %lld ms, yanıtlar%s; iplik boşta %ld, en çok %ld\n", kIstek, ms(sure),
+              dagilim.c_str(), iplikBos, iplikEnCok);
+  ::testing::Test::RecordProperty("iplik_en_cok", std::to_string(iplikEnCok));
 }
 
 // An interrupt while 50 requests are in flight: the program ends with status 0, every
