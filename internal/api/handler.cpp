@@ -1,9 +1,10 @@
 #include "internal/api/handler.hpp"
 
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "internal/api/dogrulama.hpp"
 #include "internal/api/json_oku.hpp"
@@ -12,9 +13,32 @@
 #include "internal/api/sorgu.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/api/yonlendirici.hpp"
+#include "internal/ortak/log.hpp"
 
 namespace varnik::api {
 namespace {
+
+// An allocation that fails while a request is served says that the process is short of
+// memory at this moment, not that the request is wrong: it is answered as a service not
+// ready, with one log line. What the request held is freed as the exception leaves the
+// route or the work, before the answer is made, and the server goes on serving.
+template <class Islev>
+auto bellekKorumali(std::string_view rota, const Islev& islev) -> decltype(islev()) {
+  try {
+    return islev();
+  } catch (const std::bad_alloc&) {
+    try {
+      loglaf("api: {}: {}", rota, kBellekYetersiz);
+    } catch (...) {
+      // Not even the log line fits: the answer still goes out.
+    }
+    return yazBellekYetersiz();
+  }
+}
+
+constexpr std::string_view kGonderRotasi = "POST /v1/terazi/urunler";
+constexpr std::string_view kBilgiRotasi = "GET /v1/terazi/bilgi";
+constexpr std::string_view kSilRotasi = "DELETE /v1/terazi/urunler";
 
 class Handler {
  public:
@@ -35,12 +59,15 @@ class Handler {
     // thus never reaches a caller.
     if (hazirlayici.sayi() == 0) return yazHata(kUrunListesiBos);
     if (const auto& hata = hazirlayici.hata()) return yazHata(hata->metin());
-    std::vector<model::Urun> urunler = std::move(hazirlayici).urunler();
+    // Shared rather than copied: the work is a std::function, which must be copyable.
+    auto urunler = std::make_shared<const model::UrunListesi>(std::move(hazirlayici).urunler());
 
     return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef),
                          urunler = std::move(urunler)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-      return yazSonuc(istemci->UrunGonder(baglam, hedef.ip, hedef.port, urunler));
+      return bellekKorumali(kGonderRotasi, [&] {
+        const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+        return yazSonuc(istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler));
+      });
     });
   }
 
@@ -52,8 +79,10 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-      return yazBilgi(istemci->BilgiAl(baglam, hedef.ip, hedef.port));
+      return bellekKorumali(kBilgiRotasi, [&] {
+        const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+        return yazBilgi(istemci->BilgiAl(baglam, hedef.ip, hedef.port));
+      });
     });
   }
 
@@ -64,8 +93,10 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
-      const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-      return yazSonuc(istemci->TumunuSil(baglam, hedef.ip, hedef.port));
+      return bellekKorumali(kSilRotasi, [&] {
+        const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
+        return yazSonuc(istemci->TumunuSil(baglam, hedef.ip, hedef.port));
+      });
     });
   }
 
@@ -78,12 +109,15 @@ class Handler {
 Yonlendirici NewHandler(model::Istemci& istemci) {
   const Handler handler(istemci);
   auto rotalar = std::make_shared<Rotalar>();
-  rotalar->ekle("POST /v1/terazi/urunler",
-                [handler](HttpIstek& istek, std::string_view) { return handler.gonder(istek); });
-  rotalar->ekle("GET /v1/terazi/bilgi",
-                [handler](HttpIstek&, std::string_view sorgu) { return handler.bilgi(sorgu); });
-  rotalar->ekle("DELETE /v1/terazi/urunler",
-                [handler](HttpIstek& istek, std::string_view) { return handler.sil(istek); });
+  rotalar->ekle(kGonderRotasi, [handler](HttpIstek& istek, std::string_view) {
+    return bellekKorumali(kGonderRotasi, [&] { return handler.gonder(istek); });
+  });
+  rotalar->ekle(kBilgiRotasi, [handler](HttpIstek&, std::string_view sorgu) {
+    return bellekKorumali(kBilgiRotasi, [&] { return handler.bilgi(sorgu); });
+  });
+  rotalar->ekle(kSilRotasi, [handler](HttpIstek& istek, std::string_view) {
+    return bellekKorumali(kSilRotasi, [&] { return handler.sil(istek); });
+  });
   return [rotalar = std::shared_ptr<const Rotalar>(std::move(rotalar))](HttpIstek& istek) {
     return rotalar->yonlendir(istek);
   };

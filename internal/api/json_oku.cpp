@@ -23,6 +23,18 @@
 namespace varnik::api {
 namespace {
 
+// An element starts empty, its texts keeping their buffers: a receiver that only reads
+// an element leaves them to the next one, so a list of many products does not allocate
+// its texts anew for each of them.
+void bosalt(urunIstek& u) noexcept {
+  for (std::string* m : {&u.PluNo, &u.IndeksNo, &u.Barkod, &u.Ad, &u.Fiyat, &u.EtiketFlag}) m->clear();
+  u.BirimNo = 0;
+  u.GrupNo = 0;
+  u.EtiketFormatNo.reset();
+  u.BarkodFormatNo.reset();
+  u.RafOmruGun = 0;
+}
+
 // What a key fills, by the kind of JSON value it accepts.
 struct MetinAlani { std::string* hedef; };
 struct TamsayiAlani { std::int32_t* hedef; };
@@ -91,8 +103,8 @@ struct Ziyaretci : F... {
 class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
  public:
   Cozucu(std::span<const Alan> kokAlanlari, const rapidjson::MemoryStream& akis,
-         std::span<const GizliSayi> gizli, std::size_t urunTahmini)
-      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli), urunTahmini_(urunTahmini) {}
+         std::span<const GizliSayi> gizli)
+      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli) {}
 
   // The product fields point into urun_, which every element starts afresh.
   Cozucu(const Cozucu&) = delete;
@@ -116,7 +128,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
                              [](TamsayiAlani a) { *a.hedef = 0; },
                              [](SecimliTamsayiAlani a) { a.hedef->reset(); },
                              [](FiyatAlani a) { a.hedef->clear(); },
-                             [](UrunlerAlani a) { a.alici->yeniListe(0); }},
+                             [](UrunlerAlani a) { a.alici->yeniListe(); }},
                    bekleyen_->hedef);
         return true;
       case Yer::Bitti:
@@ -192,7 +204,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
         yer_ = Yer::KokNesne;
         return true;
       case Yer::UrunDizisi:
-        urun_ = urunIstek{};
+        bosalt(urun_);
         alanlar_ = urunAlanlari_;
         kokIpucu_ = ipucu_;
         ipucu_ = 0;
@@ -225,7 +237,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     auto* urunler = std::get_if<UrunlerAlani>(&bekleyen_->hedef);
     if (urunler == nullptr) return false;
     urunler_ = urunler->alici;
-    urunler_->yeniListe(urunTahmini_);  // a repeated key: the last one wins
+    urunler_->yeniListe();  // a repeated key: the last one wins
     yer_ = Yer::UrunDizisi;
     return true;
   }
@@ -274,7 +286,6 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   const rapidjson::MemoryStream& akis_;
   std::span<const GizliSayi> gizli_;
   std::size_t siradakiGizli_ = 0;
-  std::size_t urunTahmini_;
   std::span<const Alan> alanlar_;  // fields of the object being read
   urunIstek urun_;  // the element being read
   const std::array<Alan, 11> urunAlanlari_ = alanlari(urun_);
@@ -290,24 +301,12 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
 bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The hint a product list is reserved by, for as many products as the body can hold:
-// every product is an object, so no more than the body has opening braces. A vector
-// growing instead would, near the limit, briefly hold old and new storage of some 180,000
-// products beside the body. A null in the list has no brace and simply grows it; the cap
-// keeps a body of nothing but braces from reserving beyond what it could fill.
-constexpr std::size_t kUrunBasinaEnAzBayt = 64;
-
-std::size_t urunTahmini(std::string_view govde) {
-  const auto parantez = static_cast<std::size_t>(std::count(govde.begin(), govde.end(), '{'));
-  return std::min(parantez, govde.size() / kUrunBasinaEnAzBayt);
-}
-
 enum class Okuma { Tamam, Gecersiz, SayiCokBuyuk };
 
 Okuma oku(std::string_view okunacak, std::span<const Alan> kokAlanlari, std::span<const GizliSayi> gizli) {
   // A stream with an explicit length: a NUL byte inside the body is data, not its end.
   rapidjson::MemoryStream akis(okunacak.data(), okunacak.size());
-  Cozucu cozucu(kokAlanlari, akis, gizli, urunTahmini(okunacak));
+  Cozucu cozucu(kokAlanlari, akis, gizli);
   rapidjson::Reader okuyucu;
   constexpr unsigned kBayraklar = rapidjson::kParseNumbersAsStringsFlag |
                                   rapidjson::kParseIterativeFlag |
@@ -326,7 +325,7 @@ void sifirla(adresIstek& k) { k = {}; }
 
 void sifirla(gonderIstek& k, UrunAlici& urunler) {
   k = {};
-  urunler.yeniListe(0);
+  urunler.yeniListe();
 }
 
 template <class Kayit, class... Alicilar>

@@ -20,6 +20,10 @@ HttpYanit yazHata(std::string_view mesaj) {
   return yazJSON(400, hataGovde{false, std::string(mesaj)});
 }
 
+HttpYanit yazBellekYetersiz() {
+  return yazJSON(503, hataGovde{false, std::string(kServisHazirDegil) + kBellekYetersiz});
+}
+
 HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
   if (!sonuc) return servisHazirDegil(sonuc.error());
   if (sonuc->Basarili) return yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi});

@@ -16,6 +16,9 @@ HttpYanit yazHata(std::string_view mesaj);
 // Basarili; a success never carries a message, a failure always does.
 HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);
 
+// 503 for a request that could not be served because memory ran out.
+HttpYanit yazBellekYetersiz();
+
 // An information query, by the same rules; a success carries the summary and the raw
 // text, a failure only its message.
 HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi);
