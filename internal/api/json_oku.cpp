@@ -35,6 +35,18 @@ void bosalt(urunIstek& u) noexcept {
   u.RafOmruGun = 0;
 }
 
+// The reader checks every byte of the body as UTF-8 (kParseValidateEncodingFlag) and a
+// high surrogate escape for its low half, but lets an escaped lone low surrogate through,
+// written as the three bytes ED B0..BF xx. So the only ill-formed UTF-8 a decoded text can
+// hold is a surrogate's form, ED followed by A0..BF; looking for that alone spares every
+// text a second full check.
+bool vekilsiz(std::string_view s) noexcept {
+  for (std::size_t i = s.find('\xED'); i != std::string_view::npos; i = s.find('\xED', i + 1)) {
+    if (i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return false;
+  }
+  return true;
+}
+
 // What a key fills, by the kind of JSON value it accepts.
 struct MetinAlani { std::string* hedef; };
 struct TamsayiAlani { std::int32_t* hedef; };
@@ -163,8 +175,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
   bool String(const Ch* s, rapidjson::SizeType n, bool) {
     const std::string_view metin(s, n);
-    // The reader lets an escaped lone low surrogate through as invalid UTF-8.
-    if (!gecerliUtf8(metin)) return false;
+    if (!vekilsiz(metin)) return false;
     if (atla(Olay::Tekil)) return true;
     if (!nesneIcinde()) return false;
     return std::visit(Ziyaretci{[&](MetinAlani a) {
@@ -182,7 +193,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
   bool Key(const Ch* s, rapidjson::SizeType n, bool) {
     const std::string_view anahtar(s, n);
-    if (!gecerliUtf8(anahtar)) return false;
+    if (!vekilsiz(anahtar)) return false;
     if (atlaniyor_) return true;
     bekleyen_ = alanBul(alanlar_, anahtar, ipucu_);
     if (bekleyen_ == nullptr) {
