@@ -41,8 +41,9 @@ void bosalt(urunIstek& u) noexcept {
 // hold is a surrogate's form, ED followed by A0..BF; looking for that alone spares every
 // text a second full check.
 bool vekilsiz(std::string_view s) noexcept {
-  for (std::size_t i = s.find('\xED'); i != std::string_view::npos; i = s.find('\xED', i + 1)) {
-    if (i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return false;
+  // Texts are short and mostly ASCII: a plain loop beats a library search call here.
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return false;
   }
   return true;
 }
