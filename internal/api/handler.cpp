@@ -20,8 +20,9 @@ namespace {
 
 // An allocation that fails while a request is served says that the process is short of
 // memory at this moment, not that the request is wrong: it is answered as a service not
-// ready, with one log line. What the request held is freed as the exception leaves the
-// route or the work, before the answer is made, and the server goes on serving.
+// ready, with one log line, and the server goes on serving. What a route was building
+// (the body's products) is freed as the exception leaves it, before the answer is made;
+// the products of a send that fails in its deferred work go with the work, once answered.
 template <class Islev>
 auto bellekKorumali(std::string_view rota, const Islev& islev) -> decltype(islev()) {
   try {
