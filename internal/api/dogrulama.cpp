@@ -110,7 +110,7 @@ Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek) {
   urun.GrupNo = istek.GrupNo;
   urun.EtiketFormatNo = istek.EtiketFormatNo;
   urun.BarkodFormatNo = istek.BarkodFormatNo;
-  // The default flag is a literal, not a view of the request.
+  // A view of the request or of the default literal: copied either way.
   urun.EtiketFlag = std::string(h->etiketFlag);
   urun.RafOmruGun = istek.RafOmruGun;
   return urun;
