@@ -67,8 +67,8 @@ class CagrilmayanIstemci final : public model::Istemci {
   }
 };
 
-api::HttpIstek gonderIstegi(const Govde& g) {
-  api::HttpIstek istek;
+http::HttpIstek gonderIstegi(const Govde& g) {
+  http::HttpIstek istek;
   istek.yontem = "POST";
   istek.hedef = "/v1/terazi/urunler";
   istek.govde = g.metin;
@@ -100,7 +100,7 @@ struct SayanAlici final : api::UrunAlici {
 };
 
 void cozme(benchmark::State& st, const Govde& g) {
-  const api::HttpIstek istek = gonderIstegi(g);
+  const http::HttpIstek istek = gonderIstegi(g);
   for (auto _ : st) {
     api::gonderIstek hedef;
     SayanAlici urunler;
@@ -114,8 +114,8 @@ void cozme(benchmark::State& st, const Govde& g) {
 
 void alim(benchmark::State& st, const Govde& g) {
   CagrilmayanIstemci istemci;
-  const api::Yonlendirici yonlendirici = api::NewHandler(istemci);
-  api::HttpIstek istek = gonderIstegi(g);
+  const http::Yonlendirici yonlendirici = api::NewHandler(istemci);
+  http::HttpIstek istek = gonderIstegi(g);
   for (auto _ : st) {
     // The handler lets go of the body once it is decoded; each round gets it back.
     st.PauseTiming();
@@ -124,7 +124,7 @@ void alim(benchmark::State& st, const Govde& g) {
     // The prepared list is freed with the deferred work, at the end of each round, as it
     // is once the answer has gone out.
     auto yon = yonlendirici(istek);
-    if (auto* yanit = std::get_if<api::HttpYanit>(&yon)) {
+    if (auto* yanit = std::get_if<http::HttpYanit>(&yon)) {
       st.SkipWithError(("istek geri çevrildi: " + yanit->govde).c_str());
       break;
     }

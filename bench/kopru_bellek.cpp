@@ -37,10 +37,10 @@ int main(int argc, char** argv) {
   bench::AkanPaketKutuphanesi akan;
   bench::HemenBitenKutuphane kutuphane(akan);
   const auto client = sdl::Client::NewClient(kutuphane);
-  const api::Yonlendirici yonlendirici = api::NewHandler(*client);
+  const http::Yonlendirici yonlendirici = api::NewHandler(*client);
 
   const auto bos = durumSatiri("VmRSS:");
-  api::HttpIstek istek;
+  http::HttpIstek istek;
   istek.yontem = "POST";
   istek.hedef = "/v1/terazi/urunler";
   {
@@ -60,10 +60,10 @@ int main(int argc, char** argv) {
   unsigned durum = 0;
   {
     auto yon = yonlendirici(istek);
-    if (auto* yanit = std::get_if<api::HttpYanit>(&yon)) {
+    if (auto* yanit = std::get_if<http::HttpYanit>(&yon)) {
       durum = yanit->durum;
     } else {
-      durum = std::get<api::ErtelenmisIs>(yon)(Baglam()).durum;
+      durum = std::get<http::ErtelenmisIs>(yon)(Baglam()).durum;
     }
   }
   const auto tepe = durumSatiri("VmHWM:");

@@ -34,7 +34,7 @@ temizle() {
 trap temizle EXIT
 trap 'exit 130' INT TERM
 cd "$gecici"
-awk() { LC_ALL=C command awk "$@"; }
+hesap() { python3 "$root/bench/hesap.py" "$@"; }
 kb() { awk -v ad="$1:" '$1 == ad { print $2 }' "/proc/$2/status" 2>/dev/null; }
 
 "$native/terazi-sim" --port 0 >"$gecici/terazi.out" 2>&1 &
@@ -76,18 +76,17 @@ olc() {  # olc LABEL BODY TARGET
   sleep 0.5
   bos=$(kb VmRSS "$pid")
   bayt=$(stat -c %s "$govde")
-  local bas=$(date +%s.%N)
+  local bas=$(date +%s%3N)
   durum=$(curl -s -o "$gecici/yanit.json" -w '%{http_code}' --max-time 300 -X POST \
     -H 'Content-Type: application/json' --data-binary @"$govde" "$url")
-  sure=$(awk -v a="$bas" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+  sure=$(hesap oran "$(hesap fark "$(date +%s%3N)" "$bas")" 1000)
   tepe=$(kb VmHWM "$pid")
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  awk -v e="$etiket" -v d="$durum" -v y="$(head -c 200 "$gecici/yanit.json")" -v b="$bayt" -v i="$bos" \
-    -v t="$tepe" -v h="$hedef" -v s="$sure" 'BEGIN {
-      govde = b / 1024; ust = (t - i) / govde
-      printf "%s: HTTP %s %s, body %d bytes, %.1f s; VmHWM %d KiB, idle %d KiB; peak above idle / body %.2fx (target <= %sx), peak / body %.2fx\n",
-        e, d, y, b, s, t, i, ust, h, t / govde }'
+  local govdeKib=$(hesap kib "$bayt")
+  printf '%s: HTTP %s %s, body %s bytes, %s s; VmHWM %s KiB, idle %s KiB; peak above idle / body %sx (target <= %sx), peak / body %sx\n' \
+    "$etiket" "$durum" "$(head -c 200 "$gecici/yanit.json")" "$bayt" "$sure" "$tepe" "$bos" \
+    "$(hesap oran "$(hesap fark "$tepe" "$bos")" "$govdeKib")" "$hedef" "$(hesap oran "$tepe" "$govdeKib")"
   port=$((port + 1))
 }
 olc "minimal products ($(python3 -c "print(open('$gecici/kucuk.json').read().count('pluNo'))"))" "$gecici/kucuk.json" 6

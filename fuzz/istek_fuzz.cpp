@@ -223,7 +223,7 @@ bool dogrulamaMesajiMi(std::string_view m, bool govdeli) {
   return neden == "pluNo zorunlu" || neden == "fiyat geçersiz";
 }
 
-DuzNesne govdeDenetle(const api::HttpYanit& y) {
+DuzNesne govdeDenetle(const http::HttpYanit& y) {
   dogrula(gecerliUtf8(y.govde), "answer body is not valid UTF-8", y.govde);
   dogrula(y.govde.ends_with("}\n"), "answer body does not end in one line feed", y.govde);
   auto d = duzOku(std::string_view(y.govde).substr(0, y.govde.size() - 1));
@@ -240,7 +240,7 @@ DuzNesne govdeDenetle(const api::HttpYanit& y) {
   return *d;
 }
 
-void beklenenDurum(const api::HttpYanit& y, unsigned durum, const std::string& govde) {
+void beklenenDurum(const http::HttpYanit& y, unsigned durum, const std::string& govde) {
   dogrula(y.durum == durum, "unexpected status for the client's answer", std::to_string(y.durum) + " " + y.govde);
   dogrula(y.govde == govde, "unexpected body for the client's answer", y.govde + " / expected " + govde);
 }
@@ -256,8 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
   const bool kesik = (secim & 0xF0) == 0xF0;
 
   SahteIstemci istemci(cevap);
-  const api::Yonlendirici yonlendirici = api::NewHandler(istemci);
-  api::HttpIstek istek;
+  const http::Yonlendirici yonlendirici = api::NewHandler(istemci);
+  http::HttpIstek istek;
   if (rota == 2) {
     istek.yontem = "GET";
     istek.hedef = "/v1/terazi/bilgi?" + girdi;
@@ -268,8 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
     istek.govdeSiniriAsildi = kesik;
   }
 
-  api::Yonlendirme yon = yonlendirici(istek);
-  if (auto* y = std::get_if<api::HttpYanit>(&yon)) {
+  http::Yonlendirme yon = yonlendirici(istek);
+  if (auto* y = std::get_if<http::HttpYanit>(&yon)) {
     dogrula(istemci.cagri == 0, "the client was asked for a request that failed validation");
     dogrula(y->durum == 400, "an immediate answer that is not 400", std::to_string(y->durum) + " " + y->govde);
     const DuzNesne d = govdeDenetle(*y);
@@ -282,9 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
   }
 
   dogrula(!(kesik && rota != 2), "a cut-off body passed validation");
-  auto& is = std::get<api::ErtelenmisIs>(yon);
+  auto& is = std::get<http::ErtelenmisIs>(yon);
   dogrula(static_cast<bool>(is), "empty deferred work");
-  const api::HttpYanit y = is(Baglam());
+  const http::HttpYanit y = is(Baglam());
   dogrula(istemci.cagri == 1, "the client was not asked exactly once", std::to_string(istemci.cagri));
   govdeDenetle(y);
   switch (cevap) {

@@ -19,7 +19,7 @@ namespace varnik {
 
 inline constexpr std::size_t kSinirsizOda = std::numeric_limits<std::size_t>::max();
 
-namespace kanal_ayrinti {
+namespace detay {
 
 // Rung by every channel it watches whenever a value may have become ready, so one task
 // can wait on several channels without holding any of their locks.
@@ -48,7 +48,7 @@ class Zil {
   std::uint64_t surum_ = 0;
 };
 
-}  // namespace kanal_ayrinti
+}  // namespace detay
 
 template <class T>
 class Kanal {
@@ -101,7 +101,7 @@ class Kanal {
     T deger;
   };
 
-  enum class Deneme { alindi, bos, kapali };
+  enum class Deneme { Alindi, Bos, Kapali };
 
   std::size_t yer() const { return oda_ == 0 ? 1 : oda_; }
 
@@ -125,16 +125,16 @@ class Kanal {
     std::lock_guard k(mu_);
     if (!bekleyenler_.empty()) {
       hedef = cek();
-      return Deneme::alindi;
+      return Deneme::Alindi;
     }
-    return kapali_ ? Deneme::kapali : Deneme::bos;
+    return kapali_ ? Deneme::Kapali : Deneme::Bos;
   }
 
-  void izle(kanal_ayrinti::Zil* zil) {
+  void izle(detay::Zil* zil) {
     std::lock_guard k(mu_);
     izleyenler_.push_back(zil);
   }
-  void birak(kanal_ayrinti::Zil* zil) {
+  void birak(detay::Zil* zil) {
     std::lock_guard k(mu_);
     std::erase(izleyenler_, zil);
   }
@@ -144,7 +144,7 @@ class Kanal {
   std::condition_variable alanCv_;
   std::condition_variable gonderenCv_;
   std::deque<Bekleyen> bekleyenler_;
-  std::vector<kanal_ayrinti::Zil*> izleyenler_;
+  std::vector<detay::Zil*> izleyenler_;
   std::uint64_t konan_ = 0;
   std::uint64_t alinan_ = 0;
   bool kapali_ = false;
@@ -155,12 +155,12 @@ class Kanal {
 // empty optional that it was closed.
 template <class A, class B>
 std::variant<std::optional<A>, std::optional<B>> ilkGelen(Kanal<A>& a, Kanal<B>& b) {
-  kanal_ayrinti::Zil zil;
+  detay::Zil zil;
   struct Izleme {
     Kanal<A>& a;
     Kanal<B>& b;
-    kanal_ayrinti::Zil* zil;
-    Izleme(Kanal<A>& a_, Kanal<B>& b_, kanal_ayrinti::Zil* z) : a(a_), b(b_), zil(z) {
+    detay::Zil* zil;
+    Izleme(Kanal<A>& a_, Kanal<B>& b_, detay::Zil* z) : a(a_), b(b_), zil(z) {
       a.izle(zil);
       b.izle(zil);
     }
@@ -175,9 +175,9 @@ std::variant<std::optional<A>, std::optional<B>> ilkGelen(Kanal<A>& a, Kanal<B>&
     // Read the bell before looking, so a value that arrives in between still wakes us.
     const std::uint64_t gorulen = zil.surum();
     std::optional<A> x;
-    if (a.dene(x) != Kanal<A>::Deneme::bos) return Sonuc(std::in_place_index<0>, std::move(x));
+    if (a.dene(x) != Kanal<A>::Deneme::Bos) return Sonuc(std::in_place_index<0>, std::move(x));
     std::optional<B> y;
-    if (b.dene(y) != Kanal<B>::Deneme::bos) return Sonuc(std::in_place_index<1>, std::move(y));
+    if (b.dene(y) != Kanal<B>::Deneme::Bos) return Sonuc(std::in_place_index<1>, std::move(y));
     zil.bekle(gorulen);
   }
 }

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cmd/api/mod.hpp"
-#include "cmd/api/sistem_windows.hpp"
+#include "internal/ortak/sistem.hpp"
 
 namespace varnik {
 namespace {
@@ -27,12 +27,12 @@ Sonuclu<std::optional<SurecKaydi>> bul(HANDLE anlik, DWORD no) {
   kayit.dwSize = sizeof kayit;
   if (!Process32FirstW(anlik, &kayit)) {
     if (GetLastError() == ERROR_NO_MORE_FILES) return std::nullopt;
-    return hataDon(sistemHatasi("süreç listesi okunamadı"));
+    return hataDon(sistemHatasi("süreç listesi okunamadı", GetLastError()));
   }
   do {
     if (kayit.th32ProcessID == no) return SurecKaydi{kayit.th32ParentProcessID, kayit.szExeFile};
   } while (Process32NextW(anlik, &kayit));
-  if (GetLastError() != ERROR_NO_MORE_FILES) return hataDon(sistemHatasi("süreç listesi okunamadı"));
+  if (GetLastError() != ERROR_NO_MORE_FILES) return hataDon(sistemHatasi("süreç listesi okunamadı", GetLastError()));
   return std::nullopt;
 }
 
@@ -40,7 +40,7 @@ Sonuclu<std::optional<SurecKaydi>> bul(HANDLE anlik, DWORD no) {
 
 Sonuclu<EbeveynSureci> ebeveynSureci() {
   HANDLE tutamac = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (tutamac == INVALID_HANDLE_VALUE) return hataDon(sistemHatasi("süreç listesi alınamadı"));
+  if (tutamac == INVALID_HANDLE_VALUE) return hataDon(sistemHatasi("süreç listesi alınamadı", GetLastError()));
   Anlik anlik(tutamac);
 
   const DWORD benim = GetCurrentProcessId();
@@ -56,9 +56,9 @@ Sonuclu<EbeveynSureci> ebeveynSureci() {
   if (!ProcessIdToSessionId((*ben)->ebeveynNo, &oturum)) {
     // The parent ended after the snapshot was taken: as good as not found.
     if (GetLastError() == ERROR_INVALID_PARAMETER) return EbeveynSureci{};
-    return hataDon(sistemHatasi("üst sürecin oturumu alınamadı"));
+    return hataDon(sistemHatasi("üst sürecin oturumu alınamadı", GetLastError()));
   }
-  return EbeveynSureci{true, utf8((*ebeveyn)->ad), oturum};
+  return EbeveynSureci{true, dar((*ebeveyn)->ad), oturum};
 }
 
 Sonuclu<bool> servisModundaMi() {

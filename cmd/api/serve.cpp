@@ -8,11 +8,15 @@
 #include <string>
 #include <thread>
 
+#include "cmd/api/surum.hpp"
 #include "internal/api/handler.hpp"
-#include "internal/api/http_sunucu.hpp"
+#include "internal/api/json_oku.hpp"
+#include "internal/http/sunucu.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
+#include "internal/sdl/dosya_surumu.hpp"
+#include "internal/sdl/text.hpp"
 
 namespace varnik {
 namespace {
@@ -52,6 +56,16 @@ class SonucKanali {
   std::optional<Durum> sonuc_;
 };
 
+// What the status route shows beside the operations. Called once the library is bound,
+// so that its path is known; `b` already holds the moment serve began.
+void kopruBilgisiniTamamla(model::KopruBilgisi& b, const std::shared_ptr<sdl::Client>& client) {
+  b.surum = programSurumu();
+  b.kutuphaneYolu = sdl::kutuphaneYolu();
+  b.kutuphaneSurumu = sdl::dosyaSurumu(b.kutuphaneYolu);
+  b.kodSayfasi = sdl::kodSayfasiAdi();
+  b.ajanDurumu = [client] { return client->ajanDurumu(); };
+}
+
 // Closes the client on every way out of serve.
 struct IstemciKapatici {
   sdl::Client& client;
@@ -61,6 +75,7 @@ struct IstemciKapatici {
 }  // namespace
 
 Durum serve(std::stop_token dur) {
+  model::KopruBilgisi kopru;  // stamped with this moment, the start the status route shows
   const std::string adres = dinlemeAdresi();
   if (auto y = sdl::Load(); !y) return y;
 
@@ -70,9 +85,11 @@ Durum serve(std::stop_token dur) {
     loglaf("iletişim servisi başlatılamadı, istekler 503 dönebilir: {}", s.error().metin());
   }
 
-  api::SunucuAyarlari ayarlar;
+  http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
-  api::HttpSunucu sunucu(ayarlar, api::NewHandler(*client));
+  ayarlar.govdeSiniri = api::kGovdeSiniri;
+  kopruBilgisiniTamamla(kopru, client);
+  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru)));
 
   SonucKanali errCh;
   std::jthread dinleyici([&] {

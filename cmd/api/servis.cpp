@@ -11,9 +11,9 @@
 namespace varnik {
 namespace {
 
-constexpr ServisDurumu kBasliyor{ServisHali::basliyor, 0, 0, 0};
-constexpr ServisDurumu kCalisiyor{ServisHali::calisiyor, kKabulDurdur | kKabulKapanis, 0, 0};
-constexpr ServisDurumu kDuruyor{ServisHali::duruyor, 0, 0, 0};
+constexpr ServisDurumu kBasliyor{ServisHali::Basliyor, 0, 0, 0};
+constexpr ServisDurumu kCalisiyor{ServisHali::Calisiyor, kKabulDurdur | kKabulKapanis, 0, 0};
+constexpr ServisDurumu kDuruyor{ServisHali::Duruyor, 0, 0, 0};
 
 // An exception escaping the server on the worker task would end the process without a
 // final report; it becomes the server's error instead.

@@ -21,7 +21,7 @@ inline constexpr const char* kServisAdi = "VarnikServis";
 
 // Service states, commands and accepted controls, numbered as the service manager
 // numbers them.
-enum class ServisHali : std::uint32_t { durdu = 1, basliyor = 2, duruyor = 3, calisiyor = 4 };
+enum class ServisHali : std::uint32_t { Durdu = 1, Basliyor = 2, Duruyor = 3, Calisiyor = 4 };
 inline constexpr std::uint32_t kKomutDurdur = 1;
 inline constexpr std::uint32_t kKomutSorgula = 4;
 inline constexpr std::uint32_t kKomutKapanis = 5;
@@ -31,7 +31,7 @@ inline constexpr std::uint32_t kKabulKapanis = 4;
 // What Execute chooses in a status report; the platform adds the service type and the
 // exit codes.
 struct ServisDurumu {
-  ServisHali hal = ServisHali::durdu;
+  ServisHali hal = ServisHali::Durdu;
   std::uint32_t kabulEdilenler = 0;
   std::uint32_t kontrolNoktasi = 0;
   std::uint32_t beklemeIpucu = 0;

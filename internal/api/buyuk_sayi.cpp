@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "internal/api/fiyat.hpp"
+#include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
 namespace {
 
-bool rakam(char c) noexcept { return c >= '0' && c <= '9'; }
-
 bool sayiKarakteri(char c) noexcept {
-  return rakam(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+  return ondalikRakamMi(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 // The reader gives up on more than about 308 integer digits or a positive exponent above
@@ -19,7 +18,7 @@ bool okuyucuIcinBuyuk(std::string_view sayi) noexcept {
   constexpr std::size_t kSinir = 300;
   std::size_t i = (sayi[0] == '-') ? 1 : 0;
   const std::size_t tamBas = i;
-  while (i < sayi.size() && rakam(sayi[i])) ++i;
+  while (i < sayi.size() && ondalikRakamMi(sayi[i])) ++i;
   if (i - tamBas >= kSinir) return true;
   const auto e = sayi.find_first_of("eE", i);
   if (e == std::string_view::npos) return false;
@@ -55,7 +54,7 @@ std::optional<std::string> buyukSayilariGizle(std::string_view govde, std::vecto
       ++i;
       continue;
     }
-    if (c != '-' && !rakam(c)) {
+    if (c != '-' && !ondalikRakamMi(c)) {
       ++i;
       continue;
     }

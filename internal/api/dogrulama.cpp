@@ -8,6 +8,7 @@
 #include "internal/api/fiyat.hpp"
 #include "internal/api/ip_adresi.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/model/varsayilan.hpp"
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
@@ -30,9 +31,9 @@ Sonuclu<Hazirlik> hazirla(const urunIstek& istek) {
   auto fiyat = fiyatYazi(istek.Fiyat);
   if (!fiyat) return hataDon(fiyat.error());
   h.fiyat = std::move(*fiyat);
-  h.birim = istek.BirimNo == 0 ? 3 : istek.BirimNo;
+  h.birim = model::birimVeyaVarsayilan(istek.BirimNo);
   h.etiketFlag = kirp(istek.EtiketFlag);
-  if (h.etiketFlag.empty()) h.etiketFlag = h.birim == 3 ? "27" : "28";
+  if (h.etiketFlag.empty()) h.etiketFlag = model::etiketFlagVarsayilani(h.birim);
   h.indeksNo = kirp(istek.IndeksNo);
   return h;
 }

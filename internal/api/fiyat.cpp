@@ -7,15 +7,14 @@
 #include <system_error>
 
 #include "internal/api/mesajlar.hpp"
+#include "internal/model/varsayilan.hpp"
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
 namespace {
 
-bool rakam(char c) noexcept { return c >= '0' && c <= '9'; }
-
 std::size_t rakamlariGec(std::string_view s, std::size_t i) noexcept {
-  while (i < s.size() && rakam(s[i])) ++i;
+  while (i < s.size() && ondalikRakamMi(s[i])) ++i;
   return i;
 }
 
@@ -46,7 +45,7 @@ std::int64_t ondalikBuyukluk(std::string_view s) noexcept {
     const bool eksi = i < s.size() && s[i] == '-';
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::int64_t us = 0;
-    for (; i < s.size() && rakam(s[i]); ++i) us = std::min(us * 10 + (s[i] - '0'), kDoyma);
+    for (; i < s.size() && ondalikRakamMi(s[i]); ++i) us = std::min(us * 10 + (s[i] - '0'), kDoyma);
     buyukluk += eksi ? -us : us;
   }
   return buyukluk;
@@ -57,7 +56,7 @@ std::int64_t ondalikBuyukluk(std::string_view s) noexcept {
 bool jsonSayisiMi(std::string_view s) noexcept {
   std::size_t i = 0;
   if (i < s.size() && s[i] == '-') ++i;
-  if (i >= s.size() || !rakam(s[i])) return false;
+  if (i >= s.size() || !ondalikRakamMi(s[i])) return false;
   i = (s[i] == '0') ? i + 1 : rakamlariGec(s, i);
   if (i < s.size() && s[i] == '.') {
     const std::size_t bas = ++i;
@@ -76,7 +75,7 @@ bool jsonSayisiMi(std::string_view s) noexcept {
 
 Sonuclu<std::string> fiyatYazi(std::string_view sayi) {
   sayi = kirp(sayi);
-  if (sayi.empty()) return std::string("0.00");
+  if (sayi.empty()) return std::string(model::kFiyatVarsayilani);
   // from_chars alone would also take "inf", "nan" and hex-looking forms.
   if (!jsonSayisiMi(sayi)) return hataDon(kFiyatGecersiz);
 

@@ -7,13 +7,19 @@
 #include <utility>
 
 #include "internal/api/dogrulama.hpp"
+#include "internal/api/durum_rotalari.hpp"
+#include "internal/api/islem_kaydi.hpp"
 #include "internal/api/json_oku.hpp"
+#include "internal/api/kayitli_is.hpp"
 #include "internal/api/kayitlar.hpp"
+#include "internal/api/koken.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/api/sorgu.hpp"
+#include "internal/api/ret_gunlugu.hpp"
 #include "internal/api/yanit.hpp"
-#include "internal/api/yonlendirici.hpp"
+#include "internal/http/sorgu.hpp"
+#include "internal/http/yonlendirici.hpp"
 #include "internal/ortak/log.hpp"
+#include "internal/ortak/makine_adi.hpp"
 
 namespace varnik::api {
 namespace {
@@ -23,18 +29,42 @@ namespace {
 // ready, with one log line, and the server goes on serving. What a route was building
 // (the body's products) is freed as the exception leaves it, before the answer is made;
 // the products of a send that fails in its deferred work go with the work, once answered.
+void bellekYetersizLogla(std::string_view rota) noexcept {
+  try {
+    loglaf("api: {}: {}", rota, kBellekYetersiz);
+  } catch (...) {
+    // Not even the log line fits: the answer still goes out.
+  }
+}
+
+// Around a route: the answer itself.
 template <class Islev>
 auto bellekKorumali(std::string_view rota, const Islev& islev) -> decltype(islev()) {
   try {
     return islev();
   } catch (const std::bad_alloc&) {
-    try {
-      loglaf("api: {}: {}", rota, kBellekYetersiz);
-    } catch (...) {
-      // Not even the log line fits: the answer still goes out.
-    }
+    bellekYetersizLogla(rota);
     return yazBellekYetersiz();
   }
+}
+
+// Around a scale operation: an error value, which the answer turns into the same 503 and
+// the operation record then shows as answered.
+template <class Islev>
+auto bellekYetmezseHata(std::string_view rota, const Islev& islev) -> decltype(islev()) {
+  try {
+    return islev();
+  } catch (const std::bad_alloc&) {
+    bellekYetersizLogla(rota);
+    return hataDon(kBellekYetersiz);
+  }
+}
+
+// The recorded work, guarded too where it writes the answer and the record.
+http::ErtelenmisIs kayitliVeKorumali(std::string_view rota, http::ErtelenmisIs is) {
+  return [rota, is = std::move(is)](const Baglam& istekBaglami) {
+    return bellekKorumali(rota, [&] { return is(istekBaglami); });
+  };
 }
 
 constexpr std::string_view kGonderRotasi = "POST /v1/terazi/urunler";
@@ -43,9 +73,10 @@ constexpr std::string_view kSilRotasi = "DELETE /v1/terazi/urunler";
 
 class Handler {
  public:
-  explicit Handler(model::Istemci& istemci) : istemci_(&istemci) {}
+  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit)
+      : istemci_(&istemci), kayit_(std::move(kayit)) {}
 
-  Yonlendirme gonder(HttpIstek& istek) const {
+  http::Yonlendirme gonder(http::HttpIstek& istek) const {
     gonderIstek govde;
     // Each product is prepared as soon as it is read; the answers still come in their
     // order: the body, the address, an empty list, then the first product that failed.
@@ -63,63 +94,84 @@ class Handler {
     // Shared rather than copied: the work is a std::function, which must be copyable.
     auto urunler = std::make_shared<const model::UrunListesi>(std::move(hazirlayici).urunler());
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef),
+    // Taken before the work's captures move the address and the list away.
+    std::string terazi = teraziAdi(hedef->ip, hedef->port);
+    const std::size_t urunSayisi = urunler->size();
+    auto is = kayitliIs(kayit_, IslemTuru::urunGonder, std::move(terazi), urunSayisi,
+                        [istemci = istemci_, hedef = std::move(*hedef),
                          urunler = std::move(urunler)](const Baglam& istekBaglami) {
-      return bellekKorumali(kGonderRotasi, [&] {
+      return bellekYetmezseHata(kGonderRotasi, [&]() -> Sonuclu<model::Sonuc> {
         const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-        return yazSonuc(istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler));
+        return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
       });
     });
+    return kayitliVeKorumali(kGonderRotasi, std::move(is));
   }
 
-  Yonlendirme bilgi(std::string_view sorgu) const {
+  http::Yonlendirme bilgi(std::string_view sorgu) const {
     // The port is tested first here, the reverse of the body routes.
-    const auto port = portMetin(sorguDegeri(sorgu, "port"));
+    const auto port = portMetin(http::sorguDegeri(sorgu, "port"));
     if (!port) return yazHata(port.error().metin());
-    auto hedef = adres(sorguDegeri(sorgu, "ip"), *port);
+    auto hedef = adres(http::sorguDegeri(sorgu, "ip"), *port);
     if (!hedef) return yazHata(hedef.error().metin());
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
-      return bellekKorumali(kBilgiRotasi, [&] {
+    std::string terazi = teraziAdi(hedef->ip, hedef->port);
+    auto is = kayitliIs(kayit_, IslemTuru::bilgiAl, std::move(terazi), std::nullopt,
+                        [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
+      return bellekYetmezseHata(kBilgiRotasi, [&]() -> Sonuclu<model::Bilgi> {
         const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-        return yazBilgi(istemci->BilgiAl(baglam, hedef.ip, hedef.port));
+        return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
       });
     });
+    return kayitliVeKorumali(kBilgiRotasi, std::move(is));
   }
 
-  Yonlendirme sil(const HttpIstek& istek) const {
+  http::Yonlendirme sil(const http::HttpIstek& istek) const {
     adresIstek govde;
     if (auto okundu = okuJSON(istek, govde); !okundu) return yazHata(okundu.error().metin());
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
 
-    return ErtelenmisIs([istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
-      return bellekKorumali(kSilRotasi, [&] {
+    std::string terazi = teraziAdi(hedef->ip, hedef->port);
+    auto is = kayitliIs(kayit_, IslemTuru::tumunuSil, std::move(terazi), std::nullopt,
+                        [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& istekBaglami) {
+      return bellekYetmezseHata(kSilRotasi, [&]() -> Sonuclu<model::Sonuc> {
         const Baglam baglam = Baglam::sureli(istekBaglami, islemSure);
-        return yazSonuc(istemci->TumunuSil(baglam, hedef.ip, hedef.port));
+        return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
       });
     });
+    return kayitliVeKorumali(kSilRotasi, std::move(is));
   }
 
  private:
   model::Istemci* istemci_;
+  std::shared_ptr<IslemKaydi> kayit_;
 };
 
 }  // namespace
 
-Yonlendirici NewHandler(model::Istemci& istemci) {
-  const Handler handler(istemci);
-  auto rotalar = std::make_shared<Rotalar>();
-  rotalar->ekle(kGonderRotasi, [handler](HttpIstek& istek, std::string_view) {
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru) {
+  auto kayit = std::make_shared<IslemKaydi>();
+  const Handler handler(istemci, kayit);
+  auto rotalar = std::make_shared<http::Rotalar>();
+  rotalar->ekle(kGonderRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return bellekKorumali(kGonderRotasi, [&] { return handler.gonder(istek); });
   });
-  rotalar->ekle(kBilgiRotasi, [handler](HttpIstek&, std::string_view sorgu) {
+  rotalar->ekle(kBilgiRotasi, [handler](http::HttpIstek&, std::string_view sorgu) {
     return bellekKorumali(kBilgiRotasi, [&] { return handler.bilgi(sorgu); });
   });
-  rotalar->ekle(kSilRotasi, [handler](HttpIstek& istek, std::string_view) {
+  rotalar->ekle(kSilRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return bellekKorumali(kSilRotasi, [&] { return handler.sil(istek); });
   });
-  return [rotalar = std::shared_ptr<const Rotalar>(std::move(rotalar))](HttpIstek& istek) {
+  durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru));
+  auto retGunlugu = std::make_shared<RetGunlugu>();
+  return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
+          retGunlugu](http::HttpIstek& istek) -> http::Yonlendirme {
+    // Ahead of every route and of the body: a page of another site gets nothing else.
+    if (baskaSiteIstegiMi(istek, adlar)) {
+      retGunlugu->kaydet(istek);
+      return yazBaskaSite();
+    }
     return rotalar->yonlendir(istek);
   };
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The API: a router over the three routes, each validating its request at once and
-// leaving only the scale work to run off the I/O threads.
+// The API: a router over the three scale routes, each validating its request at once and
+// leaving only the scale work to run off the I/O threads, and the two status routes,
+// which answer at once.
 
 #include <chrono>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 #include "internal/model/istemci.hpp"
+#include "internal/model/kopru_bilgisi.hpp"
 
 namespace varnik::api {
 
@@ -16,7 +18,9 @@ inline constexpr std::chrono::seconds islemSure{60};
 // "POST /v1/terazi/urunler", "GET /v1/terazi/bilgi" and "DELETE /v1/terazi/urunler" over
 // `istemci`, which must outlive the router. A request that fails validation, and every
 // router answer, comes back as an HttpYanit; a valid request as an ErtelenmisIs that
-// owns everything it needs.
-Yonlendirici NewHandler(model::Istemci& istemci);
+// owns everything it needs. "GET /v1/durum" and the page "GET /" show `kopru` beside the
+// operations the router has run. A web page of another site is answered 403 before any
+// route is looked at (koken.hpp).
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {});
 
 }  // namespace varnik::api

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "internal/ortak/metin.hpp"
+
 namespace varnik::api {
 namespace {
 
@@ -19,20 +21,13 @@ std::optional<Ipv4> ipv4Coz(std::string_view s) {
     }
     const std::size_t bas = i;
     unsigned deger = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - bas < 3) deger = deger * 10 + unsigned(s[i++] - '0');
+    while (i < s.size() && ondalikRakamMi(s[i]) && i - bas < 3) deger = deger * 10 + unsigned(s[i++] - '0');
     const std::size_t uzunluk = i - bas;
     if (uzunluk == 0 || deger > 255 || (uzunluk > 1 && s[bas] == '0')) return std::nullopt;
     sonuc[parca] = static_cast<std::uint8_t>(deger);
   }
   if (i != s.size()) return std::nullopt;
   return sonuc;
-}
-
-int onaltilik(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Groups of one to four hex digits separated by ':', at most one "::" standing for at
@@ -52,7 +47,7 @@ std::optional<Ipv6> ipv6Coz(std::string_view s) {
     if (n == 16) return std::nullopt;
     const std::size_t bas = i;
     unsigned grup = 0;
-    while (i < s.size() && i - bas < 4 && onaltilik(s[i]) >= 0) grup = grup * 16 + unsigned(onaltilik(s[i++]));
+    while (i < s.size() && i - bas < 4 && onaltilikDeger(s[i]) >= 0) grup = grup * 16 + unsigned(onaltilikDeger(s[i++]));
     if (i < s.size() && s[i] == '.') {
       // The rest is the embedded IPv4 address; it needs room for 32 bits.
       if (n > 12) return std::nullopt;
@@ -108,5 +103,9 @@ std::optional<std::string> ipv4Metni(std::string_view metin) {
   if ((*v6)[10] != 0xff || (*v6)[11] != 0xff) return std::nullopt;
   return noktali(v6->data() + 12);
 }
+
+bool ipv4Mu(std::string_view metin) { return ipv4Coz(metin).has_value(); }
+
+bool ipv6Mu(std::string_view metin) { return ipv6Coz(metin).has_value(); }
 
 }  // namespace varnik::api

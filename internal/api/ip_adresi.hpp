@@ -13,4 +13,9 @@ namespace varnik::api {
 // Nothing for any other text; no trimming.
 std::optional<std::string> ipv4Metni(std::string_view metin);
 
+// Whether `metin` is exactly a strict dotted-decimal IPv4 address, or exactly an IPv6
+// address without a zone (any form, IPv4-mapped included).
+bool ipv4Mu(std::string_view metin);
+bool ipv6Mu(std::string_view metin);
+
 }  // namespace varnik::api

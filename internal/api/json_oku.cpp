@@ -341,7 +341,7 @@ void sifirla(gonderIstek& k, UrunAlici& urunler) {
 }
 
 template <class Kayit, class... Alicilar>
-Durum coz(const HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
+Durum coz(const http::HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
   const std::string& govde = istek.govde;
   if (istek.govdeSiniriAsildi || govde.size() > kGovdeSiniri) return hataDon(kGovdeCokBuyuk);
   if (bosMu(govde)) return hataDon(kGecersizGovde);
@@ -364,15 +364,12 @@ Durum coz(const HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
 }  // namespace
 
 bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
-  const auto kucuk = [](unsigned char c) -> char {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  };
   std::size_t i = 0;
   for (const char beklenen : alan) {
     if (i >= gelen.size()) return false;
     char harf;
     if (static_cast<unsigned char>(gelen[i]) < 0x80) {
-      harf = kucuk(static_cast<unsigned char>(gelen[i]));
+      harf = asciiKucuk(gelen[i]);
       i += 1;
     } else if (gelen.substr(i, 3) == "\xE2\x84\xAA") {  // U+212A KELVIN SIGN
       harf = 'k';
@@ -383,15 +380,15 @@ bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
     } else {
       return false;
     }
-    if (harf != kucuk(static_cast<unsigned char>(beklenen))) return false;
+    if (harf != asciiKucuk(beklenen)) return false;
   }
   return i == gelen.size();
 }
 
-Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler) {
+Durum okuJSON(const http::HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler) {
   return coz(istek, hedef, urunler);
 }
 
-Durum okuJSON(const HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
+Durum okuJSON(const http::HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
 
 }  // namespace varnik::api

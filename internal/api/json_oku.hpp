@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <string_view>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 #include "internal/api/kayitlar.hpp"
 #include "internal/ortak/hata.hpp"
 
 namespace varnik::api {
 
-// The most a body may hold; the server stops reading beyond it.
+// The most a body may hold; serve gives it to the server, which stops reading beyond it.
 inline constexpr std::size_t kGovdeSiniri = 32u * 1024 * 1024;
 
 // Nesting deeper than this is refused rather than followed: no client of ours sends it,
@@ -22,8 +22,8 @@ inline constexpr std::size_t kEnDerinIcIce = 10000;
 // a blank body or one that does not decode into the record. After an error the record's
 // content, and what `urunler` was given, are unspecified. An element handed to `urunler`
 // has decoded in full, but the body as a whole may still fail after it.
-Durum okuJSON(const HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler);
-Durum okuJSON(const HttpIstek& istek, adresIstek& hedef);
+Durum okuJSON(const http::HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler);
+Durum okuJSON(const http::HttpIstek& istek, adresIstek& hedef);
 
 // Whether a key as sent names the field `alan` (ASCII): equal when letter case is
 // ignored by Unicode simple case folding, under which only KELVIN SIGN and LATIN SMALL

@@ -2,34 +2,10 @@
 
 #include <cstdint>
 
+#include "internal/ortak/metin.hpp"
+
 namespace varnik::api {
 namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0.
-std::size_t utf8Uzunlugu(std::string_view s, std::size_t i) noexcept {
-  const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-  const std::uint8_t c = b(i);
-  const std::size_t kalan = s.size() - i;
-  const auto devam = [&](std::size_t k, std::uint8_t alt = 0x80, std::uint8_t ust = 0xBF) {
-    return b(k) >= alt && b(k) <= ust;
-  };
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return kalan >= 2 && devam(i + 1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (kalan < 3) return 0;
-    // No overlong forms after E0, no surrogates after ED.
-    const std::uint8_t alt = c == 0xE0 ? 0xA0 : 0x80;
-    const std::uint8_t ust = c == 0xED ? 0x9F : 0xBF;
-    return devam(i + 1, alt, ust) && devam(i + 2) ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (kalan < 4) return 0;
-    const std::uint8_t alt = c == 0xF0 ? 0x90 : 0x80;
-    const std::uint8_t ust = c == 0xF4 ? 0x8F : 0xBF;
-    return devam(i + 1, alt, ust) && devam(i + 2) && devam(i + 3) ? 4 : 0;
-  }
-  return 0;
-}
 
 // A tiny writer that knows only what our records need.
 class Nesne {
@@ -64,8 +40,8 @@ class Nesne {
   std::string metin_;
 };
 
-HttpYanit yanit(unsigned durum, std::string govde) {
-  HttpYanit y;
+http::HttpYanit yanit(unsigned durum, std::string govde) {
+  http::HttpYanit y;
   y.durum = durum;
   y.basliklar.push_back({"Content-Type", kJsonTuru});
   y.govde = std::move(govde);
@@ -100,7 +76,8 @@ std::string jsonMetni(std::string_view metin) {
       ++i;
       continue;
     }
-    const std::size_t n = utf8Uzunlugu(metin, i);
+    char32_t kod = 0;
+    const std::size_t n = utf8Coz(metin, i, kod);
     if (n == 0) {
       s += "\\ufffd";
       ++i;
@@ -116,14 +93,14 @@ std::string jsonMetni(std::string_view metin) {
   return s;
 }
 
-HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
+http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
   return yanit(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
                           .bitir());
 }
 
-HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
+http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
   return yanit(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
@@ -131,7 +108,7 @@ HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
                           .bitir());
 }
 
-HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {
+http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {
   return yanit(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/api/http_tipleri.hpp"
+#include "internal/http/tipler.hpp"
 #include "internal/api/kayitlar.hpp"
 
 namespace varnik::api {
@@ -19,8 +19,8 @@ std::string jsonMetni(std::string_view metin);
 
 // One complete answer with the record as its body; keys left out when empty are
 // "hataMesaji", "ozet" and "hamMetin".
-HttpYanit yazJSON(unsigned durum, const hataGovde& govde);
-HttpYanit yazJSON(unsigned durum, const sonucGovde& govde);
-HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde);
+http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde);
+http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde);
+http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde);
 
 }  // namespace varnik::api

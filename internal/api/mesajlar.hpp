@@ -15,5 +15,6 @@ inline constexpr const char* kUrunListesiBos = "gönderilecek ürün listesi bo�
 inline constexpr const char* kServisHazirDegil = "servis hazır değil: ";
 inline constexpr const char* kBellekYetersiz = "bellek yetersiz";
 inline constexpr const char* kTeraziBasarisiz = "terazi işlemi başarısız";
+inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
 
 }  // namespace varnik::api

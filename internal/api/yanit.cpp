@@ -10,31 +10,42 @@
 namespace varnik::api {
 namespace {
 
-HttpYanit servisHazirDegil(const Hata& hata) {
-  return yazJSON(503, hataGovde{false, std::string(kServisHazirDegil) + hata.metin()});
-}
+std::string servisHazirDegil(const Hata& hata) { return std::string(kServisHazirDegil) + hata.metin(); }
 
 }  // namespace
 
-HttpYanit yazHata(std::string_view mesaj) {
+http::HttpYanit yazHata(std::string_view mesaj) {
   return yazJSON(400, hataGovde{false, std::string(mesaj)});
 }
 
-HttpYanit yazBellekYetersiz() {
+http::HttpYanit yazBaskaSite() { return yazJSON(403, hataGovde{false, kBaskaSiteReddi}); }
+
+http::HttpYanit yazBellekYetersiz() {
   return yazJSON(503, hataGovde{false, std::string(kServisHazirDegil) + kBellekYetersiz});
 }
 
-HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
-  if (!sonuc) return servisHazirDegil(sonuc.error());
+http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
+  if (!sonuc) return yazJSON(503, hataGovde{false, yanitMesaji(sonuc)});
   if (sonuc->Basarili) return yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi});
-  return yazJSON(502, sonucGovde{false, yaDa(sonuc->HataMesaji, kTeraziBasarisiz),
-                                 sonuc->IslenenKayitSayisi});
+  return yazJSON(502, sonucGovde{false, yanitMesaji(sonuc), sonuc->IslenenKayitSayisi});
 }
 
-HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi) {
-  if (!bilgi) return servisHazirDegil(bilgi.error());
+http::HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi) {
+  if (!bilgi) return yazJSON(503, hataGovde{false, yanitMesaji(bilgi)});
   if (bilgi->Basarili) return yazJSON(200, bilgiGovde{true, {}, bilgi->Ozet, bilgi->HamMetin});
-  return yazJSON(502, bilgiGovde{false, yaDa(bilgi->HataMesaji, kTeraziBasarisiz), {}, {}});
+  return yazJSON(502, bilgiGovde{false, yanitMesaji(bilgi), {}, {}});
+}
+
+std::string yanitMesaji(const Sonuclu<model::Sonuc>& sonuc) {
+  if (!sonuc) return servisHazirDegil(sonuc.error());
+  if (sonuc->Basarili) return {};
+  return yaDa(sonuc->HataMesaji, kTeraziBasarisiz);
+}
+
+std::string yanitMesaji(const Sonuclu<model::Bilgi>& bilgi) {
+  if (!bilgi) return servisHazirDegil(bilgi.error());
+  if (bilgi->Basarili) return {};
+  return yaDa(bilgi->HataMesaji, kTeraziBasarisiz);
 }
 
 }  // namespace varnik::api

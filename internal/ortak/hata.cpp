@@ -17,4 +17,11 @@ Hata Hata::sistem(std::uint32_t kod, std::string metin) {
   return h;
 }
 
+Hata Hata::sistemSar(std::string_view kendi, Hata neden) {
+  const auto kod = neden.sistemKodu_;
+  Hata h = sar(kendi, std::move(neden));
+  h.sistemKodu_ = kod;
+  return h;
+}
+
 }  // namespace varnik

@@ -21,6 +21,10 @@ class Hata {
   // carrying the system's text for it.
   static Hata sistem(std::uint32_t kod, std::string metin);
 
+  // "own text: cause text" around a platform error: the number is on the error itself as
+  // well as on its cause, so a reader of either finds it.
+  static Hata sistemSar(std::string_view kendi, Hata neden);
+
   const std::string& metin() const noexcept { return metin_; }
   const Hata* neden() const noexcept { return neden_.get(); }
   std::optional<std::uint32_t> sistemKodu() const noexcept { return sistemKodu_; }
@@ -31,9 +35,18 @@ class Hata {
   std::optional<std::uint32_t> sistemKodu_;
 };
 
+// A result that is either a value or an error. std::expected itself is not [[nodiscard]],
+// so a call whose error nobody reads would compile silently; this one makes the compiler
+// say so. A drop that is meant gets a (void) cast and a comment saying why.
 template <class T>
-using Sonuclu = std::expected<T, Hata>;
-using Durum = std::expected<void, Hata>;
+class [[nodiscard]] Sonuclu : public std::expected<T, Hata> {
+ public:
+  using std::expected<T, Hata>::expected;
+  using std::expected<T, Hata>::operator=;
+  Sonuclu() = default;
+  Sonuclu(std::expected<T, Hata> e) : std::expected<T, Hata>(std::move(e)) {}
+};
+using Durum = Sonuclu<void>;
 
 inline std::unexpected<Hata> hataDon(std::string metin) { return std::unexpected(Hata(std::move(metin))); }
 inline std::unexpected<Hata> hataDon(Hata h) { return std::unexpected(std::move(h)); }

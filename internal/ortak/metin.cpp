@@ -17,40 +17,11 @@ bool bosluk(char32_t c) noexcept {
   }
 }
 
-// Decodes one well-formed UTF-8 sequence at s[i]; returns its length, or 0 when the bytes
-// there do not form one.
-std::size_t coz(std::string_view s, std::size_t i, char32_t& kod) noexcept {
-  const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-  const std::uint8_t c = b(i);
-  const std::size_t kalan = s.size() - i;
-  if (c < 0x80) { kod = c; return 1; }
-  auto devam = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) {
-    if (kalan < 2 || !devam(i + 1)) return 0;
-    kod = (char32_t(c & 0x1F) << 6) | (b(i + 1) & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (kalan < 3 || !devam(i + 1) || !devam(i + 2)) return 0;
-    kod = (char32_t(c & 0x0F) << 12) | (char32_t(b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
-    if (kod < 0x800 || (kod >= 0xD800 && kod <= 0xDFFF)) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (kalan < 4 || !devam(i + 1) || !devam(i + 2) || !devam(i + 3)) return 0;
-    kod = (char32_t(c & 0x07) << 18) | (char32_t(b(i + 1) & 0x3F) << 12) |
-          (char32_t(b(i + 2) & 0x3F) << 6) | (b(i + 3) & 0x3F);
-    if (kod < 0x10000 || kod > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
-}
-
 // Length of the white-space character that ends at s[son-1], or 0.
 std::size_t sondakiBosluk(std::string_view s, std::size_t son) noexcept {
   for (std::size_t n = 1; n <= 3 && n <= son; ++n) {
     char32_t kod;
-    if (coz(s, son - n, kod) == n) return bosluk(kod) ? n : 0;
+    if (utf8Coz(s, son - n, kod) == n) return bosluk(kod) ? n : 0;
   }
   return 0;
 }
@@ -68,7 +39,7 @@ std::string_view kirp(std::string_view s) noexcept {
   std::size_t bas = 0;
   while (bas < s.size()) {
     char32_t kod;
-    const std::size_t n = coz(s, bas, kod);
+    const std::size_t n = utf8Coz(s, bas, kod);
     if (n == 0 || !bosluk(kod)) break;
     bas += n;
   }
@@ -92,7 +63,7 @@ bool gecerliUtf8(std::string_view s) noexcept {
     }
     if (i == s.size()) break;
     char32_t kod;
-    const std::size_t n = coz(s, i, kod);
+    const std::size_t n = utf8Coz(s, i, kod);
     if (n == 0) return false;
     i += n;
   }
@@ -116,6 +87,35 @@ void utf8Ekle(std::string& hedef, char32_t kod) {
     hedef.push_back(static_cast<char>(0x80 | ((kod >> 6) & 0x3F)));
     hedef.push_back(static_cast<char>(0x80 | (kod & 0x3F)));
   }
+}
+
+// UTF-8 decoding: the one decoder that trimming, validation and the UTF-16 coding share.
+
+std::size_t utf8Coz(std::string_view s, std::size_t i, char32_t& kod, bool vekilGecer) noexcept {
+  const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+  const std::uint8_t c = b(i);
+  const std::size_t kalan = s.size() - i;
+  if (c < 0x80) { kod = c; return 1; }
+  auto devam = [&](std::size_t k) { return (b(k) & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) {
+    if (kalan < 2 || !devam(i + 1)) return 0;
+    kod = (char32_t(c & 0x1F) << 6) | (b(i + 1) & 0x3F);
+    return 2;
+  }
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (kalan < 3 || !devam(i + 1) || !devam(i + 2)) return 0;
+    kod = (char32_t(c & 0x0F) << 12) | (char32_t(b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+    if (kod < 0x800 || (!vekilGecer && kod >= 0xD800 && kod <= 0xDFFF)) return 0;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (kalan < 4 || !devam(i + 1) || !devam(i + 2) || !devam(i + 3)) return 0;
+    kod = (char32_t(c & 0x07) << 18) | (char32_t(b(i + 1) & 0x3F) << 12) |
+          (char32_t(b(i + 2) & 0x3F) << 6) | (b(i + 3) & 0x3F);
+    if (kod < 0x10000 || kod > 0x10FFFF) return 0;
+    return 4;
+  }
+  return 0;
 }
 
 }  // namespace varnik

@@ -21,7 +21,7 @@ Sonuclu<taskSonuc> Client::bekle(const Baglam& ctx, Kelime kod, const std::strin
   const Cagri gorev = lib_.cagir(Islev::CreateTask, {kod, dosyaA->adres(), ipA->adres(), portKelime, 0,
                                                      lib_.geriCagirma(), 1});
   if (gorev.sonuc == 0) {
-    return hataDon("görev oluşturulamadı: " + veya(hataMetni(gorev.sonHata), "bilinmeyen hata"));
+    return hataDon("görev oluşturulamadı: " + sistemNedeni(gorev.sonHata));
   }
 
   // agent is read without mu: after our own ensure it changes only in Close, which opMu

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal/ortak/metin.hpp"
+#include "internal/sdl/bilgi_dosyasi.hpp"
 #include "internal/sdl/dosya.hpp"
 #include "internal/sdl/text.hpp"
 
@@ -59,7 +60,7 @@ std::string ozetCikar(std::string_view metin) {
 
 Sonuclu<BilgiMetni> okuBilgiDosyasi(const std::string& yol) {
   auto icerik = dosyaOku(yol);
-  if (!icerik) return std::unexpected(std::move(icerik.error()));
+  if (!icerik) return hataDon(std::move(icerik.error()));
   std::string_view kalan = *icerik;
   if (kalan.starts_with(kBom)) kalan.remove_prefix(kBom.size());
 
@@ -68,7 +69,7 @@ Sonuclu<BilgiMetni> okuBilgiDosyasi(const std::string& yol) {
     metin = kalan;
   } else {
     auto cevrilmis = acpBytesToString(kalan);
-    if (!cevrilmis) return std::unexpected(std::move(cevrilmis.error()));
+    if (!cevrilmis) return hataDon(std::move(cevrilmis.error()));
     metin = std::move(*cevrilmis);
   }
   BilgiMetni b;

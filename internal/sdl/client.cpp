@@ -1,30 +1,15 @@
 #include "internal/sdl/client.hpp"
 
-#include <fmt/format.h>
-
-#include <cstring>
 #include <utility>
 
 #include "internal/sdl/dll.hpp"
-#include "internal/sdl/geri_cagirma.hpp"
 #include "internal/sdl/text.hpp"
 
 namespace varnik::sdl {
-namespace {
-
-// The client the callback serves. Held weakly: a completion that arrives while the
-// client is being destroyed finds nobody and is dropped, instead of reaching freed memory.
-std::mutex activeMu;
-std::weak_ptr<Client> active;
-
-std::string sistemNedeni(std::uint32_t sonHata) { return veya(hataMetni(sonHata), "bilinmeyen hata"); }
-
-}  // namespace
 
 std::shared_ptr<Client> Client::NewClient(Kutuphane& kutuphane, std::chrono::milliseconds lutuf) {
   std::shared_ptr<Client> c(new Client(kutuphane, lutuf));
-  std::lock_guard k(activeMu);
-  active = c;
+  etkinClientYap(c);
   return c;
 }
 
@@ -41,12 +26,17 @@ Durum Client::ensure() {
     if (c.sonuc == 0) return hataDon("iletişim servisi oluşturulamadı: " + sistemNedeni(c.sonHata));
     agent = c.sonuc;
   }
-  if (lib_.cagir(Islev::HasStarted, {agent}).sonuc != 0) return {};
+  if (lib_.cagir(Islev::HasStarted, {agent}).sonuc != 0) {
+    ajanDurumu_.store(model::AjanDurumu::calisiyor, std::memory_order_relaxed);
+    return {};
+  }
+  ajanDurumu_.store(model::AjanDurumu::olusturuldu, std::memory_order_relaxed);
   auto bos = ansiCString("");
   if (!bos) return hataDon(std::move(bos.error()));
   const Cagri c = lib_.cagir(Islev::Start, {agent, bos->adres(), 1});
   // On failure the handle stays: the next ensure retries the start with the same agent.
   if (c.sonuc == 0) return hataDon("iletişim servisi başlatılamadı: " + sistemNedeni(c.sonHata));
+  ajanDurumu_.store(model::AjanDurumu::calisiyor, std::memory_order_relaxed);
   return {};
 }
 
@@ -56,6 +46,7 @@ void Client::Close() {
   {
     std::lock_guard k(mu);
     h = std::exchange(agent, 0);
+    ajanDurumu_.store(model::AjanDurumu::yok, std::memory_order_relaxed);
   }
   if (h == 0) return;
   // mu is free here, so completions the library still delivers while stopping are routed.
@@ -88,29 +79,6 @@ void Client::teslimEt(std::uint32_t connID, taskSonuc sonuc) {
 Client::Tablolar Client::tablolar() const {
   std::lock_guard k(mu);
   return Tablolar{waiters.size(), early.size(), abandoned.size(), abandoned};
-}
-
-taskSonuc sonucOku(Kelime p) {
-  std::int32_t taskError, sysErrorCode;
-  const auto* kayit = reinterpret_cast<const unsigned char*>(p);
-  std::memcpy(&taskError, kayit + offsetof(rawTask, TaskError), sizeof taskError);
-  std::memcpy(&sysErrorCode, kayit + offsetof(rawTask, SysErrorCode), sizeof sysErrorCode);
-  if (taskError == 0 && sysErrorCode == 0) return {true, {}};
-  return {false, fmt::format("{} (sistem hata kodu: {})", taskHataAdi(taskError), sysErrorCode)};
-}
-
-std::uint32_t onTask(Kelime connID, Kelime state, Kelime pTask, Kelime, Kelime) {
-  if (state != tsStopped || pTask == 0) return 0;
-  std::shared_ptr<Client> c;
-  {
-    std::lock_guard k(activeMu);
-    c = active.lock();
-  }
-  if (!c) return 0;
-  // Formatted before any lock of the client is taken; the record is read only now.
-  taskSonuc sonuc = sonucOku(pTask);
-  c->teslimEt(static_cast<std::uint32_t>(connID), std::move(sonuc));
-  return 0;
 }
 
 }  // namespace varnik::sdl

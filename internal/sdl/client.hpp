@@ -2,7 +2,13 @@
 // The scale client: the one object through which the system talks to scales. It owns the
 // library's communication agent and the tables that route task completions, arriving on
 // the library's threads, to the requests waiting for them.
+//
+// Where each part lives: client.cpp the agent (NewClient, Start, ensure, Close) and the
+// routing tables (teslimEt); bekle.cpp one task and its wait; geri_cagirma.cpp the
+// callback (onTask), the active client and sonucOku; islemler.cpp the three operations;
+// paket.cpp pack building.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +21,7 @@
 #include <vector>
 
 #include "internal/model/istemci.hpp"
+#include "internal/model/kopru_bilgisi.hpp"
 #include "internal/sdl/kutuphane.hpp"
 
 namespace varnik::sdl {
@@ -27,6 +34,10 @@ struct taskSonuc {
 
 // Reads the task record the callback points at: TaskError and SysErrorCode only.
 taskSonuc sonucOku(Kelime p);
+
+class Client;
+// Makes c the client that every completion the library reports is delivered to.
+void etkinClientYap(const std::shared_ptr<Client>& c);
 
 class Client final : public model::Istemci, public std::enable_shared_from_this<Client> {
  public:
@@ -47,6 +58,9 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   // Stops and destroys the agent, after any running scale operation. Harmless to repeat;
   // a later operation makes a new agent.
   void Close();
+
+  // The agent's state as the last ensure or Close left it; never waits for either.
+  model::AjanDurumu ajanDurumu() const noexcept { return ajanDurumu_.load(std::memory_order_relaxed); }
 
   Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override;
   Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override;
@@ -97,6 +111,8 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   std::unordered_map<std::uint32_t, std::shared_ptr<Kuyruk>> waiters;
   std::unordered_map<std::uint32_t, taskSonuc> early;
   std::unordered_set<std::uint32_t> abandoned;
+  // Written under mu beside agent, read without it.
+  std::atomic<model::AjanDurumu> ajanDurumu_{model::AjanDurumu::yok};
 };
 
 }  // namespace varnik::sdl

@@ -15,6 +15,10 @@ namespace varnik::sdl {
 // and returns the stored outcome on every call; a failed load is never retried.
 Durum Load();
 
+// The full path at which the first Load looked for the library; empty before that. Read
+// it only after Load has returned.
+const std::string& kutuphaneYolu();
+
 // The process's binding as the scale client sees it. cagir() only after Load() succeeded.
 Kutuphane& sistemKutuphanesi();
 
@@ -29,5 +33,9 @@ std::string hataMetni(const Hata& e);
 
 // a unless it is empty, otherwise b.
 inline std::string veya(std::string a, std::string_view b) { return a.empty() ? std::string(b) : a; }
+
+// The reason given for a failed library call: the system's text for its last-error
+// number, or "bilinmeyen hata" when that gives none.
+inline std::string sistemNedeni(std::uint32_t sonHata) { return veya(hataMetni(sonHata), "bilinmeyen hata"); }
 
 }  // namespace varnik::sdl

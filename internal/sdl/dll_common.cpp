@@ -2,7 +2,10 @@
 // bound exports, and the message texts.
 #include <mutex>
 #include <optional>
+#include <string>
+#include <utility>
 
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/dll_platform.hpp"
 
@@ -11,25 +14,33 @@ namespace {
 
 std::once_flag loadOnce;
 std::optional<Hata> loadErr;
+// Written once by loadDLL under loadOnce.
+std::string bagliYol;
 
 class SistemKutuphanesi final : public Kutuphane {
  public:
   Durum yukle() override { return Load(); }
   Cagri cagir(Islev islev, std::initializer_list<Kelime> argumanlar) override {
-    return detail::cagirBagli(islev, argumanlar);
+    return detay::cagirBagli(islev, argumanlar);
   }
-  Kelime geriCagirma() const override { return detail::callbackPtr(); }
+  Kelime geriCagirma() const override { return detay::callbackPtr(); }
 };
 
 }  // namespace
 
 Durum Load() {
   std::call_once(loadOnce, [] {
-    if (auto d = detail::loadDLL(); !d) loadErr = std::move(d.error());
+    if (auto d = detay::loadDLL(); !d) loadErr = std::move(d.error());
   });
-  if (loadErr) return std::unexpected(*loadErr);
+  if (loadErr) return hataDon(*loadErr);
   return {};
 }
+
+namespace detay {
+void kutuphaneYolunuKaydet(std::string yol) { bagliYol = std::move(yol); }
+}  // namespace detay
+
+const std::string& kutuphaneYolu() { return bagliYol; }
 
 Kutuphane& sistemKutuphanesi() {
   static SistemKutuphanesi kutuphane;
@@ -46,7 +57,7 @@ std::string taskHataAdi(std::int32_t kod) {
 
 std::string hataMetni(std::uint32_t sonHata) {
   if (sonHata == 0) return {};
-  return detail::sistemMesaji(sonHata);
+  return sistemMesaji(sonHata);
 }
 
 std::string hataMetni(const Hata& e) {

@@ -1,15 +1,14 @@
 #pragma once
 // What dll_common.cpp needs of the platform's binding (dll_posix.cpp, dll_windows.cpp).
-// Nothing outside the binding includes this, except the binding's own tests.
+// Private to the binding (dll_*) and its own tests; system texts come from ortak/sistem.
 
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 
 #include "internal/ortak/hata.hpp"
 #include "internal/sdl/kutuphane.hpp"
 
-namespace varnik::sdl::detail {
+namespace varnik::sdl::detay {
 
 // The completion callback entry as the library calls it.
 #ifdef _WIN32
@@ -25,6 +24,9 @@ GeriCagirmaIslevi geriCagirmaGirisi() noexcept;
 // The single run of the binding: finds, loads and resolves SDLSYNC.dll.
 Durum loadDLL();
 
+// loadDLL names the path it settled on, before it examines the file.
+void kutuphaneYolunuKaydet(std::string yol);
+
 // Calls a bound export. Before a successful loadDLL it makes no call and reports the
 // platform's "procedure not found" number instead.
 Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> argumanlar) noexcept;
@@ -32,12 +34,4 @@ Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> argumanlar) noexcept
 // callbackPtr: 0 until loadDLL has created it.
 Kelime callbackPtr() noexcept;
 
-// The system's message text for a number, 0 included (unlike hataMetni).
-std::string sistemMesaji(std::uint32_t kod);
-
-// A platform error value: the number and its system message text.
-inline Hata sistemHatasi(std::uint32_t kod, std::string onEk = {}) {
-  return Hata::sistem(kod, onEk.empty() ? sistemMesaji(kod) : onEk + ": " + sistemMesaji(kod));
-}
-
-}  // namespace varnik::sdl::detail
+}  // namespace varnik::sdl::detay

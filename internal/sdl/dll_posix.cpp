@@ -2,7 +2,6 @@
 // provides: same steps and texts as on Windows, with dlopen/dlsym and errno.
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -12,10 +11,11 @@
 #include <string>
 
 #include "internal/ortak/log.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dll_platform.hpp"
 #include "internal/sdl/geri_cagirma.hpp"
 
-namespace varnik::sdl::detail {
+namespace varnik::sdl::detay {
 namespace {
 
 // Written once by loadDLL under the run-once guard, read without a lock afterwards;
@@ -36,26 +36,9 @@ Kelime geriCagirmaGirisiIslevi(Kelime connID, Kelime state, Kelime pTask, Kelime
   return 0;
 }
 
-// strerror_r comes in two forms; either way this gives the text.
-[[maybe_unused]] const char* strerrorSonucu(int r, const char* tampon) { return r == 0 ? tampon : nullptr; }
-[[maybe_unused]] const char* strerrorSonucu(const char* r, const char*) { return r; }
-
 std::string dlerrorMetni() {
   const char* m = dlerror();
   return m ? m : "";
-}
-
-Sonuclu<std::string> calisanDosyaYolu() {
-  std::string yol(256, '\0');
-  for (;;) {
-    const ssize_t n = readlink("/proc/self/exe", yol.data(), yol.size());
-    if (n < 0) return std::unexpected(sistemHatasi(errno, "readlink /proc/self/exe"));
-    if (static_cast<std::size_t>(n) < yol.size()) {
-      yol.resize(n);
-      return yol;
-    }
-    yol.resize(yol.size() * 2);
-  }
 }
 
 }  // namespace
@@ -64,16 +47,12 @@ GeriCagirmaIslevi geriCagirmaGirisi() noexcept { return &geriCagirmaGirisiIslevi
 
 Kelime callbackPtr() noexcept { return geriCagirmaAdresi.load(std::memory_order_acquire); }
 
-std::string sistemMesaji(std::uint32_t kod) {
-  char tampon[256] = {};
-  const char* m = strerrorSonucu(strerror_r(static_cast<int>(kod), tampon, sizeof tampon), tampon);
-  return m ? m : "Unknown error " + std::to_string(kod);
-}
-
 Durum loadDLL() {
   auto exe = calisanDosyaYolu();
-  if (!exe) return std::unexpected(exe.error());
-  const std::string yol = exe->substr(0, exe->rfind('/') + 1) + "SDLSYNC.dll";
+  if (!exe) return hataDon(exe.error());
+  const std::string& tam = exe->native();
+  const std::string yol = tam.substr(0, tam.rfind('/') + 1) + "SDLSYNC.dll";
+  kutuphaneYolunuKaydet(yol);
 
   struct stat st;
   if (stat(yol.c_str(), &st) != 0) {
@@ -85,7 +64,7 @@ Durum loadDLL() {
   dlerror();
   dll = dlopen(yol.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dll) {
-    return std::unexpected(
+    return hataDon(
         Hata::sar("SDLSYNC.dll yüklenemedi", Hata("Failed to load " + yol + ": " + dlerrorMetni())));
   }
 
@@ -126,4 +105,4 @@ Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> a) noexcept {
   return {sonuc, static_cast<std::uint32_t>(sonHata)};
 }
 
-}  // namespace varnik::sdl::detail
+}  // namespace varnik::sdl::detay

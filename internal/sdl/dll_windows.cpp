@@ -1,6 +1,5 @@
 // The binding on 32-bit Windows: SDLSYNC.dll by full path beside the executable, its
-// exports called through a helper that restores the stack pointer itself, and the
-// system message table for error numbers.
+// exports called through a helper that restores the stack pointer itself.
 #include <windows.h>
 
 #include <array>
@@ -9,9 +8,9 @@
 #include <string>
 
 #include "internal/ortak/log.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dll_platform.hpp"
 #include "internal/sdl/geri_cagirma.hpp"
-#include "internal/sdl/utf16.hpp"
 
 static_assert(sizeof(varnik::sdl::Kelime) == 4, "the library takes 32-bit words: build for i686");
 
@@ -48,7 +47,7 @@ _varnikCagirI686:
     ret
 )");
 
-namespace varnik::sdl::detail {
+namespace varnik::sdl::detay {
 namespace {
 
 // Written once by loadDLL under the run-once guard, read without a lock afterwards;
@@ -70,46 +69,19 @@ std::uint32_t __stdcall varnikGeriCagirma(std::uint32_t connID, std::uint32_t st
   return 0;
 }
 
-std::string genisten(const std::wstring& w) {
-  return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
-}
-
-Sonuclu<std::wstring> calisanDosyaYolu() {
-  std::wstring yol(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, yol.data(), static_cast<DWORD>(yol.size()));
-    if (n == 0) return std::unexpected(sistemHatasi(GetLastError()));
-    if (n < yol.size()) {
-      yol.resize(n);
-      return yol;
-    }
-    // A cut-off path fills the buffer exactly; try again with room to spare.
-    if (yol.size() >= 0x10000) return std::unexpected(sistemHatasi(ERROR_INSUFFICIENT_BUFFER));
-    yol.resize(yol.size() * 2);
-  }
-}
-
 }  // namespace
 
 GeriCagirmaIslevi geriCagirmaGirisi() noexcept { return &varnikGeriCagirma; }
 
 Kelime callbackPtr() noexcept { return geriCagirmaAdresi.load(std::memory_order_acquire); }
 
-std::string sistemMesaji(std::uint32_t kod) {
-  constexpr DWORD kBayraklar = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  wchar_t tampon[300];
-  DWORD n = FormatMessageW(kBayraklar, nullptr, kod, 1033, tampon, 300, nullptr);
-  if (n == 0) n = FormatMessageW(kBayraklar, nullptr, kod, 0, tampon, 300, nullptr);
-  if (n == 0) return "winapi error #" + std::to_string(kod);
-  while (n > 0 && (tampon[n - 1] == L'\r' || tampon[n - 1] == L'\n')) --n;
-  return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(tampon), n));
-}
-
 Durum loadDLL() {
   auto exe = calisanDosyaYolu();
-  if (!exe) return std::unexpected(exe.error());
-  const std::wstring yol = exe->substr(0, exe->find_last_of(L"\\/") + 1) + L"SDLSYNC.dll";
-  const std::string yolMetni = genisten(yol);
+  if (!exe) return hataDon(exe.error());
+  const std::wstring& tam = exe->native();
+  const std::wstring yol = tam.substr(0, tam.find_last_of(L"\\/") + 1) + L"SDLSYNC.dll";
+  const std::string yolMetni = dar(yol);
+  kutuphaneYolunuKaydet(yolMetni);
 
   WIN32_FILE_ATTRIBUTE_DATA bilgi;
   if (!GetFileAttributesExW(yol.c_str(), GetFileExInfoStandard, &bilgi)) {
@@ -121,16 +93,16 @@ Durum loadDLL() {
   dll = LoadLibraryW(yol.c_str());
   if (!dll) {
     const DWORD e = GetLastError();
-    return std::unexpected(
-        Hata::sar("SDLSYNC.dll yüklenemedi", sistemHatasi(e, "Failed to load " + yolMetni)));
+    return hataDon(
+        Hata::sar("SDLSYNC.dll yüklenemedi", sistemHatasi("Failed to load " + yolMetni, e)));
   }
 
   for (std::size_t i = 0; i < kIslevSayisi; ++i) {
     proc[i] = reinterpret_cast<const void*>(GetProcAddress(dll, kDisaAktarimAdlari[i]));
     if (!proc[i]) {
       const DWORD e = GetLastError();
-      return std::unexpected(sistemHatasi(
-          e, "Failed to find " + std::string(kDisaAktarimAdlari[i]) + " procedure in " + yolMetni));
+      return hataDon(sistemHatasi(
+          "Failed to find " + std::string(kDisaAktarimAdlari[i]) + " procedure in " + yolMetni, e));
     }
   }
   bagli.store(true, std::memory_order_release);
@@ -149,4 +121,4 @@ Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> a) noexcept {
   return {sonuc, sonHata};
 }
 
-}  // namespace varnik::sdl::detail
+}  // namespace varnik::sdl::detay

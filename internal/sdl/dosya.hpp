@@ -45,8 +45,8 @@ class AcikDosya {
   Durum kapat();
 
  private:
-  AcikDosya(std::intptr_t tutamak, std::string yol) : tutamak_(tutamak), yol_(std::move(yol)) {}
-  std::intptr_t tutamak_;
+  AcikDosya(std::intptr_t tutamac, std::string yol) : tutamac_(tutamac), yol_(std::move(yol)) {}
+  std::intptr_t tutamac_;
   std::string yol_;
 };
 

@@ -3,21 +3,20 @@
 #include <string>
 #include <utility>
 
-#include "internal/sdl/dll_platform.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dosya.hpp"
-#include "internal/sdl/utf16.hpp"
 
 namespace varnik::sdl {
 namespace {
 
-class Tanitici {
+class Tutamac {
  public:
-  explicit Tanitici(HANDLE h) : h_(h) {}
-  ~Tanitici() {
+  explicit Tutamac(HANDLE h) : h_(h) {}
+  ~Tutamac() {
     if (acik()) CloseHandle(h_);
   }
-  Tanitici(const Tanitici&) = delete;
-  Tanitici& operator=(const Tanitici&) = delete;
+  Tutamac(const Tutamac&) = delete;
+  Tutamac& operator=(const Tutamac&) = delete;
   bool acik() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE h() const { return h_; }
   // Closes now, so that a late write error is not lost.
@@ -27,22 +26,17 @@ class Tanitici {
   HANDLE h_;
 };
 
-std::wstring genis(const std::string& yol) {
-  const std::u16string w = utf8ToUtf16(yol);
-  return std::wstring(w.begin(), w.end());
-}
-
 Hata hata(const char* islem, const std::string& yol) {
   const DWORD e = GetLastError();
-  return detail::sistemHatasi(e, std::string(islem) + " " + yol);
+  return sistemHatasi(std::string(islem) + " " + yol, e);
 }
 
 }  // namespace
 
 Sonuclu<std::string> dosyaOku(const std::string& yol) {
-  Tanitici t(CreateFileW(genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  Tutamac t(CreateFileW(genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!t.acik()) return std::unexpected(hata("open", yol));
+  if (!t.acik()) return hataDon(hata("open", yol));
   std::string icerik;
   // A pack file runs to tens of MB: one buffer of its size, not a string doubling as it
   // grows. Only a hint: the file is read to its end whatever its size turns out to be.
@@ -54,23 +48,23 @@ Sonuclu<std::string> dosyaOku(const std::string& yol) {
   char tampon[65536];
   for (;;) {
     DWORD n = 0;
-    if (!ReadFile(t.h(), tampon, sizeof tampon, &n, nullptr)) return std::unexpected(hata("read", yol));
+    if (!ReadFile(t.h(), tampon, sizeof tampon, &n, nullptr)) return hataDon(hata("read", yol));
     if (n == 0) return icerik;
     icerik.append(tampon, n);
   }
 }
 
 Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
-  Tanitici t(CreateFileW(genis(yol).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+  Tutamac t(CreateFileW(genis(yol).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!t.acik()) return std::unexpected(hata("open", yol));
+  if (!t.acik()) return hataDon(hata("open", yol));
   while (!icerik.empty()) {
     const DWORD parca = icerik.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(icerik.size());
     DWORD n = 0;
-    if (!WriteFile(t.h(), icerik.data(), parca, &n, nullptr)) return std::unexpected(hata("write", yol));
+    if (!WriteFile(t.h(), icerik.data(), parca, &n, nullptr)) return hataDon(hata("write", yol));
     icerik.remove_prefix(n);
   }
-  if (!t.kapat()) return std::unexpected(hata("close", yol));
+  if (!t.kapat()) return hataDon(hata("close", yol));
   return {};
 }
 
@@ -79,14 +73,14 @@ Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
 namespace varnik::sdl {
 namespace {
 
-HANDLE tutamagi(std::intptr_t t) { return reinterpret_cast<HANDLE>(t); }
+HANDLE tutamaci(std::intptr_t t) { return reinterpret_cast<HANDLE>(t); }
 
 }  // namespace
 
 Sonuclu<AcikDosya> AcikDosya::okumaya(const std::string& yol) {
   const HANDLE h = CreateFileW(genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(hata("open", yol));
+  if (h == INVALID_HANDLE_VALUE) return hataDon(hata("open", yol));
   return AcikDosya(reinterpret_cast<std::intptr_t>(h), yol);
 }
 
@@ -94,29 +88,29 @@ Sonuclu<AcikDosya> AcikDosya::okuyupSilmeye(const std::string& yol) {
   const HANDLE h = CreateFileW(genis(yol).c_str(), GENERIC_READ | DELETE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(hata("open", yol));
+  if (h == INVALID_HANDLE_VALUE) return hataDon(hata("open", yol));
   return AcikDosya(reinterpret_cast<std::intptr_t>(h), yol);
 }
 
 Sonuclu<AcikDosya> AcikDosya::yazmaya(const std::string& yol) {
   const HANDLE h = CreateFileW(genis(yol).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(hata("open", yol));
+  if (h == INVALID_HANDLE_VALUE) return hataDon(hata("open", yol));
   return AcikDosya(reinterpret_cast<std::intptr_t>(h), yol);
 }
 
 AcikDosya::AcikDosya(AcikDosya&& o) noexcept
-    : tutamak_(std::exchange(o.tutamak_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))),
+    : tutamac_(std::exchange(o.tutamac_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE))),
       yol_(std::move(o.yol_)) {}
 
 AcikDosya::~AcikDosya() {
-  if (tutamagi(tutamak_) != INVALID_HANDLE_VALUE) CloseHandle(tutamagi(tutamak_));
+  if (tutamaci(tutamac_) != INVALID_HANDLE_VALUE) CloseHandle(tutamaci(tutamac_));
 }
 
 Sonuclu<std::size_t> AcikDosya::oku(std::span<char> hedef) {
   const DWORD istenen = hedef.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(hedef.size());
   DWORD n = 0;
-  if (!ReadFile(tutamagi(tutamak_), hedef.data(), istenen, &n, nullptr)) return std::unexpected(hata("read", yol_));
+  if (!ReadFile(tutamaci(tutamac_), hedef.data(), istenen, &n, nullptr)) return hataDon(hata("read", yol_));
   return static_cast<std::size_t>(n);
 }
 
@@ -124,15 +118,15 @@ Durum AcikDosya::yaz(std::string_view veri) {
   while (!veri.empty()) {
     const DWORD parca = veri.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(veri.size());
     DWORD n = 0;
-    if (!WriteFile(tutamagi(tutamak_), veri.data(), parca, &n, nullptr)) return std::unexpected(hata("write", yol_));
+    if (!WriteFile(tutamaci(tutamac_), veri.data(), parca, &n, nullptr)) return hataDon(hata("write", yol_));
     veri.remove_prefix(n);
   }
   return {};
 }
 
 Durum AcikDosya::kapat() {
-  const HANDLE h = tutamagi(std::exchange(tutamak_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)));
-  if (!CloseHandle(h)) return std::unexpected(hata("close", yol_));
+  const HANDLE h = tutamaci(std::exchange(tutamac_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)));
+  if (!CloseHandle(h)) return hataDon(hata("close", yol_));
   return {};
 }
 
@@ -140,7 +134,7 @@ Durum dosyaYerineKoy(const std::string& kaynak, const std::string& hedef) {
   // Replacing an existing file is what MOVEFILE_REPLACE_EXISTING documents; the two lie in
   // one folder, so no copy is made.
   if (!MoveFileExW(genis(kaynak).c_str(), genis(hedef).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    return std::unexpected(hata("rename", kaynak));
+    return hataDon(hata("rename", kaynak));
   }
   return {};
 }

@@ -3,13 +3,12 @@
 #include <string>
 #include <system_error>
 
+#include "internal/ortak/sistem.hpp"
+
 namespace varnik::sdl {
 
 bool yeniDosyaOlustur(const std::string& yol, std::error_code& hata) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, yol.data(), static_cast<int>(yol.size()), nullptr, 0);
-  std::wstring genis(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, yol.data(), static_cast<int>(yol.size()), genis.data(), n);
-  HANDLE h = CreateFileW(genis.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     hata = (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)

@@ -2,9 +2,9 @@
 // library, runs one task and removes the file before it returns.
 
 #include "internal/ortak/log.hpp"
+#include "internal/sdl/bilgi_dosyasi.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/gecici_dosya.hpp"
-#include "internal/sdl/text.hpp"
 
 namespace varnik::sdl {
 

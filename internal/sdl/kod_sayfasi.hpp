@@ -1,5 +1,5 @@
 #pragma once
-// The platform's half of the text bridge (codepage_posix.cpp, codepage_windows.cpp):
+// The platform's half of the text bridge (kod_sayfasi_posix.cpp, kod_sayfasi_windows.cpp):
 // the two conversions through the system, with the checks that need no system call
 // already made by text.cpp.
 
@@ -8,7 +8,7 @@
 
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::sdl::detail {
+namespace varnik::sdl::detay {
 
 // Whether the code page writes every ASCII character as that same one byte, both ways;
 // checked once through the platform's own conversion.
@@ -20,4 +20,4 @@ Sonuclu<std::string> ansiyeCevir(std::string_view s);
 // b is not empty.
 Sonuclu<std::string> ansidenCevir(std::string_view b);
 
-}  // namespace varnik::sdl::detail
+}  // namespace varnik::sdl::detay

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "internal/model/varsayilan.hpp"
 #include "internal/ortak/metin.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
@@ -29,8 +30,6 @@ class Tutamak {
   Islev yokEt_;
   Kelime h_;
 };
-
-std::string sistemNedeni(std::uint32_t sonHata) { return veya(hataMetni(sonHata), "bilinmeyen hata"); }
 
 }  // namespace
 
@@ -60,13 +59,13 @@ Durum Client::paketeEkle(Kelime pack, const model::UrunGorunumu& u) {
 
   std::string indeks(kirp(u.IndeksNo));
   if (indeks.empty()) indeks = plu;
-  const std::int32_t birim = u.BirimNo == 0 ? 3 : u.BirimNo;
-  const std::int32_t etiketFormat = u.EtiketFormatNo.value_or(1);
-  const std::int32_t barkodFormat = u.BarkodFormatNo.value_or(birim == 3 ? 1 : 2);
+  const std::int32_t birim = model::birimVeyaVarsayilan(u.BirimNo);
+  const std::int32_t etiketFormat = model::etiketFormatVeyaVarsayilan(u.EtiketFormatNo);
+  const std::int32_t barkodFormat = model::barkodFormatVeyaVarsayilan(u.BarkodFormatNo, birim);
   std::string flag(kirp(u.EtiketFlag));
-  if (flag.empty()) flag = birim == 3 ? "27" : "28";
+  if (flag.empty()) flag = model::etiketFlagVarsayilani(birim);
   std::string fiyat(kirp(u.Fiyat));
-  if (fiyat.empty()) fiyat = "0.00";
+  if (fiyat.empty()) fiyat = model::kFiyatVarsayilani;
   const std::string birimMetni = std::to_string(birim), etiketFormatMetni = std::to_string(etiketFormat),
                     barkodFormatMetni = std::to_string(barkodFormat), grupMetni = std::to_string(u.GrupNo);
 

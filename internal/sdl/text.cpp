@@ -30,7 +30,7 @@ bool nulsuzAscii(std::string_view s) noexcept { return asciiMi(s) && s.find('\0'
 }  // namespace
 
 Sonuclu<std::string> utf8ToACP(std::string_view s) {
-  if (nulsuzAscii(s) && detail::asciiAynen()) {
+  if (nulsuzAscii(s) && detay::asciiAynen()) {
     std::string bayt;
     bayt.reserve(s.size() + 1);
     bayt.append(s).push_back('\0');
@@ -38,21 +38,21 @@ Sonuclu<std::string> utf8ToACP(std::string_view s) {
   }
   // The library could not see past a NUL, so a text holding one is refused whole.
   if (s.find('\0') != std::string_view::npos) return hataDon("invalid argument");
-  return detail::ansiyeCevir(s);
+  return detay::ansiyeCevir(s);
 }
 
 Sonuclu<AnsiCString> ansiCString(std::string_view s) {
-  if (nulsuzAscii(s) && detail::asciiAynen()) return AnsiCString(s);
+  if (nulsuzAscii(s) && detay::asciiAynen()) return AnsiCString(s);
   auto bayt = utf8ToACP(s);
-  if (!bayt) return std::unexpected(std::move(bayt.error()));
+  if (!bayt) return hataDon(std::move(bayt.error()));
   return AnsiCString(*bayt);
 }
 
 Sonuclu<std::string> acpBytesToString(std::string_view b) {
   if (b.empty()) return std::string();
   // A NUL is a byte like any other here, and becomes itself.
-  if (asciiMi(b) && detail::asciiAynen()) return std::string(b);
-  return detail::ansidenCevir(b);
+  if (asciiMi(b) && detay::asciiAynen()) return std::string(b);
+  return detay::ansidenCevir(b);
 }
 
 std::string readANSI(Kelime p) {
@@ -75,10 +75,10 @@ Durum paketiUtf8eCevir(const std::string& yol) {
   if (!kaynak) {
     // Back under its name, where the caller's clean-up finds it.
     static_cast<void>(dosyaYerineKoy(eski, yol));
-    return std::unexpected(std::move(kaynak.error()));
+    return hataDon(std::move(kaynak.error()));
   }
   auto hedef = AcikDosya::yazmaya(yol);
-  if (!hedef) return std::unexpected(std::move(hedef.error()));
+  if (!hedef) return hataDon(std::move(hedef.error()));
   if (auto e = hedef->yaz("\xEF\xBB\xBF\r\n"); !e) return e;
 
   // A pack of a million products runs to a hundred MB or more, so it is converted a
@@ -90,14 +90,14 @@ Durum paketiUtf8eCevir(const std::string& yol) {
   for (;;) {
     if (dolu == tampon.size()) tampon.resize(tampon.size() * 2);
     auto n = kaynak->oku(std::span<char>(tampon).subspan(dolu));
-    if (!n) return std::unexpected(std::move(n.error()));
+    if (!n) return hataDon(std::move(n.error()));
     dolu += *n;
     const bool bitti = *n == 0;
     const std::size_t lf = std::string_view(tampon.data(), dolu).rfind('\n');
     const std::size_t kesim = bitti ? dolu : (lf == std::string_view::npos ? 0 : lf + 1);
     if (kesim > 0) {
       auto metin = acpBytesToString(std::string_view(tampon.data(), kesim));
-      if (!metin) return std::unexpected(std::move(metin.error()));
+      if (!metin) return hataDon(std::move(metin.error()));
       if (auto e = hedef->yaz(*metin); !e) return e;
       std::memmove(tampon.data(), tampon.data() + kesim, dolu - kesim);
       dolu -= kesim;

@@ -12,6 +12,10 @@
 
 namespace varnik::sdl {
 
+// The code page the bridge speaks to the library in, as a name: the active ANSI code
+// page's number on Windows ("1254"), the locale's codeset natively ("UTF-8").
+std::string kodSayfasiAdi();
+
 // ANSI bytes of s followed by one NUL byte. A NUL inside s fails with "invalid argument".
 Sonuclu<std::string> utf8ToACP(std::string_view s);
 
@@ -50,15 +54,5 @@ std::string readANSI(Kelime p);
 
 // Rewrites a saved pack file as UTF-8: BOM, CR LF, then the converted text.
 Durum paketiUtf8eCevir(const std::string& yol);
-
-// Reads an information file: the one-line summary and the whole text in UTF-8.
-struct BilgiMetni {
-  std::string ozet;
-  std::string ham;
-};
-Sonuclu<BilgiMetni> okuBilgiDosyasi(const std::string& yol);
-
-// The one-line summary of an information text; never empty.
-std::string ozetCikar(std::string_view metin);
 
 }  // namespace varnik::sdl

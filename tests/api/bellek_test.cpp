@@ -4,6 +4,7 @@
 // from a given size on while a test asks it to (armed only around the call under test).
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <atomic>
 #include <cstddef>
@@ -43,6 +44,12 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace varnik::api {
 namespace {
+
+using http::ErtelenmisIs;
+using http::HttpIstek;
+using http::HttpYanit;
+using http::Yonlendirici;
+using http::Yonlendirme;
 
 constexpr std::string_view kBellekYaniti =
     "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: bellek yetersiz\"}\n";
@@ -180,6 +187,43 @@ TEST_F(Bellek, CozmedeBadAlloc503VeIstemciyeUlasmaz) {
   const HttpYanit yanit = std::get<ErtelenmisIs>(y)(Baglam());
   EXPECT_EQ(yanit.durum, 200u);
   EXPECT_EQ(yanit.govde, "{\"basarili\":true,\"islenenKayitSayisi\":2}\n");
+}
+
+// The operation record shows a send that ran out of memory in its work as answered 503
+// with the answer's message; one that ran out while its body was decoded never became an
+// operation, as a request that fails validation does not.
+TEST_F(Bellek, IslemKaydinda503VeMesaji) {
+  const std::string ad(300 * 1024, 'a');
+  {
+    HttpIstek istek{"POST", "/v1/terazi/urunler",
+                    R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1","ad":")" + ad + R"("}]})"};
+    Yonlendirme y;
+    {
+      const BuyukAyirmaReddi red(256 * 1024);
+      y = router(istek);
+    }
+    ASSERT_TRUE(std::holds_alternative<HttpYanit>(y));
+  }
+  istemci.atilacak = 1;
+  auto y = yonlendir("POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2"}]})");
+  ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
+  EXPECT_EQ(std::get<ErtelenmisIs>(y)(Baglam()).durum, 503u);
+
+  auto d = yonlendir("GET", "/v1/durum");
+  auto* yanit = std::get_if<HttpYanit>(&d);
+  ASSERT_NE(yanit, nullptr);
+  rapidjson::Document json;
+  json.Parse(yanit->govde.c_str(), yanit->govde.size());
+  ASSERT_FALSE(json.HasParseError()) << yanit->govde;
+  const auto& islemler = json["islemler"];
+  EXPECT_EQ(islemler["toplam"].GetUint64(), 1u) << yanit->govde;
+  EXPECT_EQ(islemler["hazirDegil"].GetUint64(), 1u) << yanit->govde;
+  EXPECT_EQ(json["bekleyen"].GetUint64(), 0u) << yanit->govde;
+  const auto& son = json["sonIslemler"];
+  ASSERT_EQ(son.Size(), 1u) << yanit->govde;
+  EXPECT_EQ(son[0]["durum"].GetUint(), 503u);
+  EXPECT_EQ(son[0]["urunSayisi"].GetUint64(), 2u);
+  EXPECT_STREQ(son[0]["mesaj"].GetString(), "servis hazır değil: bellek yetersiz");
 }
 
 // Through the real server: the answer is the API's, not the server's plain 500, and the

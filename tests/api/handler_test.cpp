@@ -15,6 +15,11 @@ namespace varnik::api {
 namespace {
 
 using namespace std::chrono_literals;
+using http::ErtelenmisIs;
+using http::HttpIstek;
+using http::HttpYanit;
+using http::Yonlendirici;
+using http::Yonlendirme;
 
 // Records every call with its arguments and answers with what the test scripted.
 class KaydedenIstemci : public model::Istemci {
@@ -35,18 +40,18 @@ class KaydedenIstemci : public model::Istemci {
 
   Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override {
     kaydet("BilgiAl", ctx, ip, port, {});
-    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    if (auto h = bekle(ctx)) return hataDon(*h);
     return bilgiSonucu;
   }
   Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override {
     kaydet("TumunuSil", ctx, ip, port, {});
-    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    if (auto h = bekle(ctx)) return hataDon(*h);
     return sonuc;
   }
   Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
                                    const model::UrunListesi& urunler) override {
     kaydet("UrunGonder", ctx, ip, port, urunler.urunler());
-    if (auto h = bekle(ctx)) return std::unexpected(*h);
+    if (auto h = bekle(ctx)) return hataDon(*h);
     return sonuc;
   }
 
@@ -140,7 +145,8 @@ TEST_F(HandlerTest, YonlendiricininKendiCevaplari) {
       {"GET", "/v1/terazi/bilgi/", 404, kBulunamadi, "<yok>"},
       {"POST", "/v1/terazi/urunler/", 404, kBulunamadi, "<yok>"},
       {"GET", "/v1/terazi", 404, kBulunamadi, "<yok>"},
-      {"GET", "/", 404, kBulunamadi, "<yok>"},
+      {"POST", "/", 405, kIzinYok, "GET, HEAD"},
+      {"GET", "/index.html", 404, kBulunamadi, "<yok>"},
       {"GET", "/V1/TERAZI/BILGI", 404, kBulunamadi, "<yok>"},
       {"GET", "/v1/terazi/bilgix", 404, kBulunamadi, "<yok>"},
       {"GET", "/v1%2Fterazi/bilgi", 404, kBulunamadi, "<yok>"},
@@ -252,7 +258,7 @@ TEST_F(HandlerTest, BilgiSonuclari) {
        R"({"basarili":false,"hataMesaji":"bağlantı koptu"})"},
       {model::Bilgi{false, " \t", "Ö", ""}, 502,
        R"({"basarili":false,"hataMesaji":"terazi işlemi başarısız"})"},
-      {std::unexpected(Hata("context deadline exceeded")), 503,
+      {hataDon(Hata("context deadline exceeded")), 503,
        R"({"basarili":false,"hataMesaji":"servis hazır değil: context deadline exceeded"})"},
   };
   for (const auto& d : durumlar) {
@@ -435,7 +441,7 @@ TEST_F(HandlerTest, GonderVeSilSonuclari) {
       // The scale's reason goes out as it came, spaces and markup included.
       {model::Sonuc{false, " <kağıt> & bitti ", 0}, 502,
        R"({"basarili":false,"hataMesaji":" <kağıt> & bitti ","islenenKayitSayisi":0})"},
-      {std::unexpected(Hata::sar("görev oluşturulamadı", Hata("erişim engellendi"))), 503,
+      {hataDon(Hata::sar("görev oluşturulamadı", Hata("erişim engellendi"))), 503,
        R"({"basarili":false,"hataMesaji":"servis hazır değil: görev oluşturulamadı: erişim engellendi"})"},
   };
   for (const auto& d : durumlar) {

@@ -10,6 +10,8 @@
 namespace varnik::api {
 namespace {
 
+using http::HttpIstek;
+
 constexpr const char* kGecersiz = "geçersiz istek gövdesi";
 
 HttpIstek istek(std::string govde) {

@@ -7,6 +7,8 @@
 namespace varnik::api {
 namespace {
 
+using http::HttpYanit;
+
 TEST(JsonMetni, Kacislar) {
   const struct {
     std::string metin;

@@ -277,7 +277,7 @@ TEST_F(Islemler, IslemlerSiraylaCalisir) {
   while (lib.sayi(Islev::Connect) == 0) std::this_thread::sleep_for(1ms);
   auto ikinci = std::async(std::launch::async, [&] { return client->BilgiAl(sureli(2s), "127.0.0.1", 2); });
   ASSERT_TRUE(birinci.get().value().Basarili);
-  ikinci.get();
+  static_cast<void>(ikinci.get());  // only when it ran is under test, not what it read
   std::vector<Baglam::Saat::time_point> gorevler;
   for (const auto& k : lib.cagrilar()) {
     if (k.islev == Islev::CreateTask) gorevler.push_back(k.an);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -12,21 +13,25 @@
 #include <string_view>
 #include <thread>
 
-#include "internal/api/http_sunucu.hpp"
+#include "internal/http/sunucu.hpp"
 
 namespace varnik::test {
 
 using namespace std::chrono_literals;
 
-inline api::SunucuAyarlari yerelAyarlar() {
-  api::SunucuAyarlari a;
+// The body limit the program runs with.
+inline constexpr std::size_t kGovdeSiniri = 33554432;
+
+inline http::SunucuAyarlari yerelAyarlar() {
+  http::SunucuAyarlari a;
   a.adres = "127.0.0.1:0";
+  a.govdeSiniri = kGovdeSiniri;
   return a;
 }
 
 class CalisanSunucu {
  public:
-  explicit CalisanSunucu(api::Yonlendirici yonlendirici, api::SunucuAyarlari ayarlar = yerelAyarlar())
+  explicit CalisanSunucu(http::Yonlendirici yonlendirici, http::SunucuAyarlari ayarlar = yerelAyarlar())
       : sunucu_(std::move(ayarlar), std::move(yonlendirici)) {
     auto sonuc = dinleSonucu_.get_future();
     dinleBitti_ = sonuc.share();
@@ -41,7 +46,7 @@ class CalisanSunucu {
   }
 
   std::uint16_t port() const { return port_; }
-  api::HttpSunucu& sunucu() { return sunucu_; }
+  http::HttpSunucu& sunucu() { return sunucu_; }
 
   // dinle()'s result once it has returned within `sinir`.
   std::optional<Durum> dinleSonucu(std::chrono::milliseconds sinir) {
@@ -50,7 +55,7 @@ class CalisanSunucu {
   }
 
  private:
-  api::HttpSunucu sunucu_;
+  http::HttpSunucu sunucu_;
   std::promise<Durum> dinleSonucu_;
   std::shared_future<Durum> dinleBitti_;
   std::thread dinleyici_;
@@ -69,8 +74,8 @@ inline std::string istekMetni(std::string_view yontem, std::string_view hedef, s
 }
 
 // Answers at once with what it was asked: "METHOD target body".
-inline api::Yonlendirme yankila(api::HttpIstek& i) {
-  api::HttpYanit y;
+inline http::Yonlendirme yankila(http::HttpIstek& i) {
+  http::HttpYanit y;
   y.basliklar.push_back({"Content-Type", "text/plain; charset=utf-8"});
   y.govde = i.yontem + " " + i.hedef + " " + i.govde;
   return y;

@@ -7,9 +7,9 @@
 #include <set>
 #include <thread>
 
-#include "internal/api/http_isler.hpp"
+#include "internal/http/isler.hpp"
 
-namespace varnik::api::detay {
+namespace varnik::http::detay {
 namespace {
 
 using namespace std::chrono_literals;
@@ -107,4 +107,4 @@ TEST(IsIplikleri, HicBirIsBaskasininArkasindaBeklemezBostakiIplikYenidenKullanil
 }
 
 }  // namespace
-}  // namespace varnik::api::detay
+}  // namespace varnik::http::detay

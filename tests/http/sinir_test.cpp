@@ -14,13 +14,13 @@
 namespace varnik::test {
 namespace {
 
-using api::ErtelenmisIs;
-using api::HttpIstek;
-using api::HttpYanit;
-using api::Yonlendirme;
+using http::ErtelenmisIs;
+using http::HttpIstek;
+using http::HttpYanit;
+using http::Yonlendirme;
 using Son = TestIstemcisi::Son;
 
-api::SunucuAyarlari ayarlar(std::chrono::milliseconds basliklar, std::chrono::milliseconds okuma,
+http::SunucuAyarlari ayarlar(std::chrono::milliseconds basliklar, std::chrono::milliseconds okuma,
                             std::chrono::milliseconds yazma, std::chrono::milliseconds bosta) {
   auto a = yerelAyarlar();
   a.basliklarSiniri = basliklar;
@@ -98,8 +98,8 @@ TEST(HttpSinirlari, OkumaSiniriYarimKalanGovdeyiYanitlayipKapatir) {
   // The body trickles in and does not finish within the read limit: the router still
   // gets the request, marked unreadable, and its answer reaches the client before the
   // connection closes.
-  auto yonlendirici = [](api::HttpIstek& i) -> api::Yonlendirme {
-    api::HttpYanit y;
+  auto yonlendirici = [](http::HttpIstek& i) -> http::Yonlendirme {
+    http::HttpYanit y;
     y.durum = i.govdeSiniriAsildi ? 400 : 200;
     y.govde = i.govdeSiniriAsildi ? "okunamadı" : "tamam";
     return y;

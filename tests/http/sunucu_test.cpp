@@ -15,10 +15,10 @@ namespace varnik::test {
 namespace {
 
 namespace http = boost::beast::http;
-using api::ErtelenmisIs;
-using api::HttpIstek;
-using api::HttpYanit;
-using api::Yonlendirme;
+using varnik::http::ErtelenmisIs;
+using varnik::http::HttpIstek;
+using varnik::http::HttpYanit;
+using varnik::http::Yonlendirme;
 
 std::string baslik(const Yanit& y, std::string_view ad) {
   return std::string(y[boost::beast::string_view(ad.data(), ad.size())]);
@@ -219,7 +219,7 @@ TEST(HttpSunucu, Expect100ContinueIleGovdeGelir) {
   EXPECT_EQ(y->body(), "POST /p abcd");
 }
 
-// The body limit, at its default of 32 MiB: the router reports what it was given.
+// The body limit, at the program's 32 MiB: the router reports what it was given.
 Yonlendirme govdeyiOlc(HttpIstek& i) {
   HttpYanit y;
   if (i.govdeSiniriAsildi) {
@@ -270,7 +270,7 @@ TEST(HttpSunucu, YarimKalanGovdeOkunamayanGovdeOlarakYanitlanir) {
 }
 
 TEST(HttpSunucu, GovdeSiniri) {
-  constexpr std::size_t kSinir = 33554432;
+  constexpr std::size_t kSinir = kGovdeSiniri;
   std::string tam(kSinir - 3, 'a');
   tam += "xyz";
   const std::string fazla(kSinir + 1, 'b');
@@ -310,6 +310,25 @@ TEST(HttpSunucu, GovdeSiniri) {
       EXPECT_EQ(c.sonuBekle(), TestIstemcisi::Son::kapandi);
     }
   }
+}
+
+// The limit belongs to whoever sets up the server: left unset, it lets no body through,
+// rather than some size of the server's own choosing.
+TEST(HttpSunucu, AyarlanmamisGovdeSiniriGovdeAlmaz) {
+  auto ayarlar = yerelAyarlar();
+  ayarlar.govdeSiniri = varnik::http::SunucuAyarlari{}.govdeSiniri;
+  CalisanSunucu s(govdeyiOlc, ayarlar);
+  TestIstemcisi c(s.port());
+  ASSERT_TRUE(c.gonder(istekMetni("POST", "/g", "")));
+  auto bos = c.yanitAl();
+  ASSERT_TRUE(bos);
+  EXPECT_EQ(bos->result_int(), 200u);
+  EXPECT_EQ(bos->body(), "boyut=0 son=");
+  ASSERT_TRUE(c.gonder(istekMetni("POST", "/g", "a")));
+  auto bir = c.yanitAl();
+  ASSERT_TRUE(bir);
+  EXPECT_EQ(bir->result_int(), 400u);
+  EXPECT_EQ(bir->body(), "istek gövdesi çok büyük");
 }
 
 }  // namespace

@@ -89,7 +89,61 @@ function beklenenYanit(durum, medya, ornek, yer, hata) {
     return null;
   }
   const basliklar = ornek['x-basliklar'] ?? {};
-  return { durum: Number(durum), icerikTuru, basliklar, govde };
+  const degisen = ornek['x-degisen'] ?? [];
+  if (!Array.isArray(degisen) || degisen.some((p) => typeof p !== 'string' || !p.startsWith('/'))) {
+    hata(`${yer}: x-degisen JSON işaretçilerinin (/a/b) listesi olmalı`);
+    return null;
+  }
+  if (degisen.length > 0 && medya !== 'application/json') {
+    hata(`${yer}: x-degisen yalnız JSON yanıtlarda geçer`);
+    return null;
+  }
+  for (const p of degisen) {
+    if (isaretciDegeri(ornek.value, p) === undefined) hata(`${yer}: x-degisen ${p} örnekte yok`);
+  }
+  return { durum: Number(durum), icerikTuru, basliklar, govde, degisen };
+}
+
+function isaretciParcalari(isaretci) {
+  return isaretci.split('/').slice(1).map((p) => p.replace(/~1/g, '/').replace(/~0/g, '~'));
+}
+
+function isaretciDegeri(deger, isaretci) {
+  return isaretciParcalari(isaretci).reduce(
+    (o, k) => (o !== null && typeof o === 'object' && Object.hasOwn(o, k) ? o[k] : undefined), deger);
+}
+
+// Values that differ from run to run (a version, a clock) are named by x-degisen; the
+// answer must hold each of them with the example's JSON type, and is then compared with
+// the example's own value in its place. Everything else, key order and bytes included,
+// is compared as usual. Returns the body to compare, or a list of faults.
+export function degisenleriYerlestir(beklenenGovde, alinanGovde, degisen) {
+  if (degisen.length === 0) return { govde: alinanGovde, farklar: [] };
+  let alinan;
+  try {
+    alinan = JSON.parse(alinanGovde);
+  } catch {
+    return { govde: alinanGovde, farklar: ['gövde JSON değil'] };
+  }
+  // Re-serialising must not hide a difference in the bridge's own bytes.
+  if (`${koprununJsonu(alinan)}\n` !== alinanGovde) return { govde: alinanGovde, farklar: [] };
+  const beklenen = JSON.parse(beklenenGovde);
+  const farklar = [];
+  const tur = (v) => (v === null ? 'null' : Array.isArray(v) ? 'array' : typeof v);
+  for (const isaretci of degisen) {
+    const parcalar = isaretciParcalari(isaretci);
+    const son = parcalar.pop();
+    const ust = parcalar.reduce((o, k) => (o !== null && typeof o === 'object' ? o[k] : undefined), alinan);
+    const b = isaretciDegeri(beklenen, isaretci);
+    if (ust === null || typeof ust !== 'object' || !Object.hasOwn(ust, son)) {
+      farklar.push(`${isaretci}: yanıtta yok`);
+    } else if (tur(ust[son]) !== tur(b)) {
+      farklar.push(`${isaretci}: beklenen ${tur(b)}, gelen ${tur(ust[son])} ${JSON.stringify(ust[son])}`);
+    } else {
+      ust[son] = b;
+    }
+  }
+  return { govde: `${koprununJsonu(alinan)}\n`, farklar };
 }
 
 // A body example is JSON in `value`, or exact bytes in `x-ham-govde` for bodies that are
@@ -195,7 +249,15 @@ export function ornekleriTopla(belge) {
                 continue;
               }
               const govde = typeof x.govde === 'string' ? x.govde : null;
-              istek = { yontem: x.yontem.toUpperCase(), yap: () => ({ hedef: x.hedef, govde }) };
+              // Request headers, for answers that depend on them (a web page's request).
+              const basliklar = x.basliklar;
+              if (basliklar !== undefined && (basliklar === null || typeof basliklar !== 'object' ||
+                  Array.isArray(basliklar) || Object.values(basliklar).some((v) => typeof v !== 'string'))) {
+                hata(`${yer}: x-istek.basliklar metin değerli bir nesne olmalı`);
+                continue;
+              }
+              const ek = basliklar ? { basliklar } : {};
+              istek = { yontem: x.yontem.toUpperCase(), yap: () => ({ hedef: x.hedef, govde, ...ek }) };
               baslik = `${x.hedef} ${ad} → ${durum}`;
             } else {
               const istekAdi = typeof x === 'string' ? x : ad;

@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 
-import { dolgula, hamGovdePortu, koprununJsonu, ornekleriTopla, sorguPortu } from './ornek_toplama.mjs';
+import {
+  degisenleriYerlestir, dolgula, hamGovdePortu, koprununJsonu, ornekleriTopla, sorguPortu,
+} from './ornek_toplama.mjs';
 
 const json = (examples) => ({ 'application/json': { examples } });
 
@@ -161,6 +163,22 @@ describe('pairing', () => {
     assert.equal(d.beklenen.govde, 'M\n');
     assert.ok(d.beklenen.icerikTuru('text/plain; charset=utf-8'));
   });
+
+  it('sends the request headers and body that x-istek gives, and refuses headers that are not text', () => {
+    const yanit = (istek) => ({ content: json({ ret: { 'x-istek': istek, value: { basarili: false } } }) });
+    const istek = { yontem: 'options', hedef: '/x', basliklar: { Origin: 'https://a.example', Host: 'b:1' }, govde: '{}' };
+    const d = tekDurum(belge({ '/x': { post: { responses: { 403: yanit(istek) } } } }));
+    assert.deepEqual(d.istek(1), { hedef: '/x', govde: '{}', basliklar: { Origin: 'https://a.example', Host: 'b:1' } });
+    assert.deepEqual(d.yontemler.map((y) => y.yontem), ['OPTIONS']);
+
+    for (const basliklar of [{ Origin: 1 }, ['Origin: x'], null]) {
+      const { gruplar, hatalar } = ornekleriTopla(belge({
+        '/x': { post: { responses: { 403: yanit({ yontem: 'post', hedef: '/x', basliklar }) } } },
+      }));
+      assert.deepEqual(hatalar, ['POST /x 403 ret: x-istek.basliklar metin değerli bir nesne olmalı']);
+      assert.deepEqual(gruplar, []);
+    }
+  });
 });
 
 describe('port substitution', () => {
@@ -193,5 +211,40 @@ describe('padded bodies', () => {
 describe('expected JSON', () => {
   it('escapes U+2028 and U+2029 as the bridge does, and nothing more', () => {
     assert.equal(koprununJsonu({ a: 'x\u2028y\u2029<&>ş\u00a0' }), '{"a":"x\\u2028y\\u2029<&>ş\u00a0"}');
+  });
+});
+
+describe('values that change from run to run', () => {
+  const beklenen = '{"surum":"1.0","kutuphane":{"yol":"C:\\\\a.dll"},"n":0,"sabit":"x"}\n';
+  const degisen = ['/surum', '/kutuphane/yol', '/n'];
+
+  it('takes the example value in place of each named one of the same type, and compares the rest', () => {
+    const r = degisenleriYerlestir(beklenen, '{"surum":"2.5+abc","kutuphane":{"yol":"/b.dll"},"n":17,"sabit":"x"}\n', degisen);
+    assert.deepEqual(r, { govde: beklenen, farklar: [] });
+    const farkli = degisenleriYerlestir(beklenen, '{"surum":"2","kutuphane":{"yol":"/b"},"n":1,"sabit":"y"}\n', degisen);
+    assert.notEqual(farkli.govde, beklenen);
+  });
+
+  it('reports a named value that is missing or of another type', () => {
+    const r = degisenleriYerlestir(beklenen, '{"surum":3,"kutuphane":{},"n":1,"sabit":"x"}\n', degisen);
+    assert.deepEqual(r.farklar, ['/surum: beklenen string, gelen number 3', '/kutuphane/yol: yanıtta yok']);
+  });
+
+  it('still tells key order and spacing apart', () => {
+    const sirasiz = '{"n":1,"surum":"2","kutuphane":{"yol":"/b"},"sabit":"x"}\n';
+    assert.notEqual(degisenleriYerlestir(beklenen, sirasiz, degisen).govde, beklenen);
+    const bosluklu = '{"surum": "2","kutuphane":{"yol":"/b"},"n":1,"sabit":"x"}\n';
+    assert.equal(degisenleriYerlestir(beklenen, bosluklu, degisen).govde, bosluklu);
+  });
+
+  it('accepts x-degisen only as pointers into a JSON example', () => {
+    const b = (x, medya = 'application/json', value = { a: 1 }) => belge({
+      '/a': { get: { responses: { 200: { content: { [medya]: { examples: { e: { 'x-istek': { yontem: 'GET', hedef: '/a' }, 'x-degisen': x, value } } } } } } } },
+    });
+    assert.deepEqual(ornekleriTopla(b(['/a'])).hatalar, []);
+    assert.equal(ornekleriTopla(b(['/a'])).gruplar[0].durumlar[0].beklenen.degisen[0], '/a');
+    assert.match(ornekleriTopla(b(['a'])).hatalar[0], /x-degisen JSON işaretçilerinin/);
+    assert.match(ornekleriTopla(b(['/b'])).hatalar[0], /x-degisen \/b örnekte yok/);
+    assert.match(ornekleriTopla(b(['/a'], 'text/plain', 'x')).hatalar[0], /yalnız JSON/);
   });
 });

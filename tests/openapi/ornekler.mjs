@@ -16,7 +16,7 @@ import net from 'node:net';
 import { parseArgs } from 'node:util';
 import YAML from 'yaml';
 
-import { ornekleriTopla } from './ornek_toplama.mjs';
+import { degisenleriYerlestir, ornekleriTopla } from './ornek_toplama.mjs';
 
 const { values: secenek } = parseArgs({
   options: {
@@ -98,6 +98,8 @@ function gonder(port, istek) {
       basliklar['Content-Type'] = 'application/json';
       basliklar['Content-Length'] = Buffer.byteLength(istek.govde);
     }
+    // An example's own headers (Host included) come last and win.
+    Object.assign(basliklar, istek.basliklar ?? {});
     const r = http.request(
       { host: '127.0.0.1', port, method: istek.yontem, path: istek.hedef, headers: basliklar, agent: false },
       (yanit) => {
@@ -124,7 +126,11 @@ function karsilastir(beklenen, alinan) {
     const gelen = alinan.basliklar[ad.toLowerCase()];
     if (gelen !== deger) farklar.push(`${ad}: beklenen ${JSON.stringify(deger)}, gelen ${JSON.stringify(gelen)}`);
   }
-  if (alinan.govde !== beklenen.govde) {
+  const yerlesmis = beklenen.govde === ''
+    ? { govde: alinan.govde, farklar: [] }
+    : degisenleriYerlestir(beklenen.govde, alinan.govde, beklenen.degisen);
+  farklar.push(...yerlesmis.farklar);
+  if (yerlesmis.govde !== beklenen.govde) {
     farklar.push(`gövde:\n    beklenen ${JSON.stringify(beklenen.govde)}\n    gelen    ${JSON.stringify(alinan.govde)}`);
   }
   return farklar;

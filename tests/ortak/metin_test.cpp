@@ -2,10 +2,53 @@
 
 #include <gtest/gtest.h>
 
-#include "internal/ortak/hata.hpp"
-
 namespace varnik {
 namespace {
+
+TEST(Ascii, RakamVeOnaltilikDeger) {
+  struct Ornek {
+    char c;
+    bool rakam;
+    int onaltilik;
+  } ornekler[] = {
+      {'0', true, 0},   {'9', true, 9},    {'a', false, 10}, {'f', false, 15}, {'A', false, 10},
+      {'F', false, 15}, {'/', false, -1},  {':', false, -1}, {'@', false, -1}, {'G', false, -1},
+      {'`', false, -1}, {'g', false, -1},  {' ', false, -1}, {'\0', false, -1},
+  };
+  for (const auto& o : ornekler) {
+    EXPECT_EQ(ondalikRakamMi(o.c), o.rakam) << o.c;
+    EXPECT_EQ(onaltilikDeger(o.c), o.onaltilik) << o.c;
+  }
+  // Bytes of UTF-8 sequences and of other code pages are never digits, whatever the
+  // signedness of char.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char c = static_cast<char>(b);
+    EXPECT_FALSE(ondalikRakamMi(c)) << b;
+    EXPECT_EQ(onaltilikDeger(c), -1) << b;
+    EXPECT_EQ(asciiKucuk(c), c) << b;
+  }
+}
+
+TEST(Ascii, HarfsizEsitlik) {
+  struct Ornek {
+    std::string_view a, b;
+    bool esit;
+  } ornekler[] = {
+      {"", "", true},
+      {"HTTP", "http", true},
+      {"Content-Length", "cONTENT-lENGTH", true},
+      {"services.exe", "SERVICES.EXE", true},
+      {"http", "https", false},
+      {"[", "{", false},        // 0x5B and 0x7B differ only in the case bit, but are not letters
+      {"@", "`", false},
+      {"\xC4", "\xE4", false},  // Latin-1 A and a with diaeresis: not ASCII, not folded
+      {"\u0130", "i", false},   // dotted capital I
+  };
+  for (const auto& o : ornekler) {
+    EXPECT_EQ(asciiHarfsizEsit(o.a, o.b), o.esit) << o.a << " / " << o.b;
+    EXPECT_EQ(asciiHarfsizEsit(o.b, o.a), o.esit) << o.b << " / " << o.a;
+  }
+}
 
 TEST(Kirp, UnicodeBosluklariIkiUctanSiler) {
   struct Durum {
@@ -58,13 +101,45 @@ TEST(Utf8, AsciiAkisininIcindekiHataHerYerdeBulunur) {
   }
 }
 
-TEST(Hata, SarmaKendiMetniVeNedeni) {
-  Hata h = Hata::sar("SDLSYNC.dll yüklenemedi", Hata("Failed to load x"));
-  EXPECT_EQ(h.metin(), "SDLSYNC.dll yüklenemedi: Failed to load x");
-  ASSERT_NE(h.neden(), nullptr);
-  EXPECT_EQ(h.neden()->metin(), "Failed to load x");
-  EXPECT_FALSE(h.sistemKodu());
-  EXPECT_EQ(Hata::sistem(2, "dosya yok").sistemKodu(), 2u);
+TEST(Utf8, CozUzunlukVeKod) {
+  struct Durum {
+    std::string girdi;
+    std::size_t uzunluk;   // strict
+    std::size_t vekilli;   // with a lone surrogate allowed
+    char32_t kod;          // when well-formed
+  } durumlar[] = {
+      {"A", 1, 1, U'A'},
+      {"ş", 2, 2, 0x15F},
+      {"€", 3, 3, 0x20AC},
+      {"😀", 4, 4, 0x1F600},
+      {"\xED\xA0\x80", 0, 3, 0xD800},
+      {"\xED\xBF\xBF", 0, 3, 0xDFFF},
+      {"\xC0\x80", 0, 0, 0},          // overlong
+      {"\xE0\x9F\xBF", 0, 0, 0},      // overlong three-byte
+      {"\xF4\x90\x80\x80", 0, 0, 0},  // above U+10FFFF
+      {"\xE2\x82", 0, 0, 0},          // cut off
+      {"\x80", 0, 0, 0},
+  };
+  for (const auto& d : durumlar) {
+    char32_t kod = 0;
+    EXPECT_EQ(utf8Coz(d.girdi, 0, kod), d.uzunluk) << d.girdi;
+    if (d.uzunluk != 0) {
+      EXPECT_EQ(kod, d.kod) << d.girdi;
+    }
+    EXPECT_EQ(utf8Coz(d.girdi, 0, kod, true), d.vekilli) << d.girdi;
+    if (d.vekilli != 0) {
+      EXPECT_EQ(kod, d.kod) << d.girdi;
+    }
+    // The reader never stalls: a bad byte is one U+FFFD of length 1.
+    EXPECT_EQ(utf8KarakterOku(d.girdi, 0, kod), d.vekilli == 0 ? 1u : d.vekilli) << d.girdi;
+    if (d.vekilli == 0) {
+      EXPECT_EQ(kod, char32_t{0xFFFD}) << d.girdi;
+    }
+  }
+  // Decoding starts at the index given, not at the front.
+  char32_t kod = 0;
+  EXPECT_EQ(utf8Coz("aş", 1, kod), 2u);
+  EXPECT_EQ(kod, char32_t{0x15F});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "internal/sdl/bilgi_dosyasi.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/text.hpp"
 #include "tests/sdl/gecici_klasor.hpp"

@@ -90,7 +90,7 @@ TEST(HataMetni, MetniOlmayanNumara) {
 // The library calls the entry with its own convention; nothing of onTask's answer or
 // of its failures may reach the library.
 TEST(GeriCagirma, BesKelimeOnTaskaUlasirVeSifirDoner) {
-  const auto giris = detail::geriCagirmaGirisi();
+  const auto giris = detay::geriCagirmaGirisi();
   kayit = {};
   EXPECT_EQ(giris(11, 6, 0x1000, 4, 5), 0u);
   ASSERT_EQ(kayit.sayi, 1);

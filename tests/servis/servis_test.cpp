@@ -31,9 +31,9 @@ constexpr auto kSabir = 20s;
 // How long a test looks for a step that must not happen yet.
 constexpr auto kGozlem = 100ms;
 
-constexpr ServisDurumu kBasliyor{ServisHali::basliyor, 0, 0, 0};
-constexpr ServisDurumu kCalisiyor{ServisHali::calisiyor, 5, 0, 0};
-constexpr ServisDurumu kDuruyor{ServisHali::duruyor, 0, 0, 0};
+constexpr ServisDurumu kBasliyor{ServisHali::Basliyor, 0, 0, 0};
+constexpr ServisDurumu kCalisiyor{ServisHali::Calisiyor, 5, 0, 0};
+constexpr ServisDurumu kDuruyor{ServisHali::Duruyor, 0, 0, 0};
 
 }  // namespace
 
@@ -313,7 +313,7 @@ TEST_F(ServisTest, SorguSimdikiDurumuAynenBildirir) {
 
   // Whatever the platform says the current status is goes back untouched, even fields
   // that Execute itself never sets.
-  const ServisDurumu simdiki{ServisHali::calisiyor, 5, 7, 3000};
+  const ServisDurumu simdiki{ServisHali::Calisiyor, 5, 7, 3000};
   platform.requests.gonder(istek(kKomutSorgula, simdiki));
   EXPECT_EQ(platform.raporlar(3).back(), simdiki);
   EXPECT_FALSE(sunucu.durIstendi.kalktiMi());

@@ -1,0 +1,7 @@
+#include "cmd/api/surum.hpp"
+
+namespace varnik {
+
+const char* programSurumu() { return VARNIK_SURUM; }
+
+}  // namespace varnik

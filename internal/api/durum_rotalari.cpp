@@ -1,0 +1,19 @@
+#include "internal/api/durum_rotalari.hpp"
+
+#include <chrono>
+#include <utility>
+
+#include "internal/api/durum_sayfasi.hpp"
+#include "internal/api/durum_yaniti.hpp"
+
+namespace varnik::api {
+
+void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru) {
+  auto bilgi = std::make_shared<const model::KopruBilgisi>(std::move(kopru));
+  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), bilgi](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
+    return yazDurum(*bilgi, kayit->goruntu(), std::chrono::steady_clock::now());
+  });
+  rotalar.ekle("GET /", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme { return durumSayfasi(); });
+}
+
+}  // namespace varnik::api

@@ -1,0 +1,15 @@
+#pragma once
+// The two routes that show what the bridge is doing: "GET /v1/durum" and the page "GET /".
+// Both answer at once from the I/O thread, also while a scale operation runs.
+
+#include <memory>
+
+#include "internal/api/islem_kaydi.hpp"
+#include "internal/http/yonlendirici.hpp"
+#include "internal/model/kopru_bilgisi.hpp"
+
+namespace varnik::api {
+
+void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru);
+
+}  // namespace varnik::api

@@ -1,0 +1,15 @@
+#pragma once
+// "GET /": the status page for the shop PC's staff. One page built into the program: its
+// script and style are inside it, it loads nothing from elsewhere and works with no
+// network. It reads /v1/durum every few seconds and reads a scale's information through
+// /v1/terazi/bilgi; it never sends or deletes products.
+
+#include "internal/http/tipler.hpp"
+
+namespace varnik::api {
+
+inline constexpr const char* kHtmlTuru = "text/html; charset=utf-8";
+
+http::HttpYanit durumSayfasi();
+
+}  // namespace varnik::api

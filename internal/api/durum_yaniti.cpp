@@ -1,0 +1,107 @@
+#include "internal/api/durum_yaniti.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "internal/api/json_yaz.hpp"
+#include "internal/ortak/zaman.hpp"
+
+namespace varnik::api {
+namespace {
+
+// Keys in the order written; the caller closes each object it opens.
+class Yazici {
+ public:
+  Yazici& ac(std::string_view anahtar = {}, char ayrac = '{') {
+    virgul();
+    if (!anahtar.empty()) anahtarYaz(anahtar);
+    metin_.push_back(ayrac);
+    ilk_ = true;
+    return *this;
+  }
+  Yazici& kapat(char ayrac = '}') {
+    metin_.push_back(ayrac);
+    ilk_ = false;
+    return *this;
+  }
+  Yazici& metin(std::string_view anahtar, std::string_view deger) {
+    virgul();
+    anahtarYaz(anahtar);
+    metin_ += jsonMetni(deger);
+    return *this;
+  }
+  template <class Sayi>
+  Yazici& sayi(std::string_view anahtar, Sayi deger) {
+    virgul();
+    anahtarYaz(anahtar);
+    metin_ += std::to_string(deger);
+    return *this;
+  }
+  std::string bitir() && {
+    metin_.push_back('\n');
+    return std::move(metin_);
+  }
+
+ private:
+  void virgul() {
+    if (!ilk_) metin_.push_back(',');
+    ilk_ = false;
+  }
+  void anahtarYaz(std::string_view anahtar) {
+    metin_ += jsonMetni(anahtar);
+    metin_.push_back(':');
+  }
+
+  std::string metin_;
+  bool ilk_ = true;
+};
+
+}  // namespace
+
+const char* ajanAdi(model::AjanDurumu durum) {
+  switch (durum) {
+    case model::AjanDurumu::calisiyor: return "calisiyor";
+    case model::AjanDurumu::olusturuldu: return "olusturuldu";
+    case model::AjanDurumu::yok: break;
+  }
+  return "yok";
+}
+
+http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
+                   std::chrono::steady_clock::time_point simdi) {
+  const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
+  const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::yok;
+
+  Yazici y;
+  y.ac()
+      .metin("surum", kopru.surum)
+      .metin("baslangic", yerelZaman(kopru.baslangic))
+      .sayi("calismaSuresiSn", std::chrono::duration_cast<std::chrono::seconds>(calisma).count());
+  y.ac("kutuphane").metin("yol", kopru.kutuphaneYolu);
+  if (kopru.kutuphaneSurumu) y.metin("surum", *kopru.kutuphaneSurumu);
+  y.kapat();
+  y.metin("ajan", ajanAdi(ajan)).metin("kodSayfasi", kopru.kodSayfasi);
+  y.ac("islemler")
+      .sayi("toplam", islemler.toplam)
+      .sayi("basarili", islemler.basarili)
+      .sayi("basarisiz", islemler.basarisiz)
+      .sayi("hazirDegil", islemler.hazirDegil)
+      .kapat();
+  y.sayi("bekleyen", islemler.bekleyen);
+  y.ac("sonIslemler", '[');
+  for (const IslemSatiri& s : islemler.sonIslemler) {
+    y.ac().metin("zaman", yerelZaman(s.zaman)).metin("islem", islemAdi(s.islem)).metin("terazi", s.terazi);
+    if (s.urunSayisi) y.sayi("urunSayisi", *s.urunSayisi);
+    y.sayi("durum", s.durum).sayi("sureMs", s.sure.count()).metin("mesaj", s.mesaj).kapat();
+  }
+  y.kapat(']').kapat();
+
+  http::HttpYanit yanit;
+  yanit.durum = 200;
+  yanit.basliklar.push_back({"Content-Type", kJsonTuru});
+  yanit.govde = std::move(y).bitir();
+  return yanit;
+}
+
+}  // namespace varnik::api

@@ -1,0 +1,21 @@
+#pragma once
+// The answer of "GET /v1/durum": what the bridge is doing, as one JSON object.
+
+#include <chrono>
+
+#include "internal/http/tipler.hpp"
+#include "internal/api/islem_kaydi.hpp"
+#include "internal/model/kopru_bilgisi.hpp"
+
+namespace varnik::api {
+
+// 200 with the program, its library and agent, the code page, the operations' counts,
+// the number waiting and the last operations. `simdi` is the steady clock's now, for the
+// running time.
+http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
+                   std::chrono::steady_clock::time_point simdi);
+
+// "yok", "olusturuldu", "calisiyor".
+const char* ajanAdi(model::AjanDurumu durum);
+
+}  // namespace varnik::api

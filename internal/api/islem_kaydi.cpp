@@ -1,0 +1,52 @@
+#include "internal/api/islem_kaydi.hpp"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+namespace varnik::api {
+
+std::string_view islemAdi(IslemTuru tur) {
+  switch (tur) {
+    case IslemTuru::urunGonder: return "urunGonder";
+    case IslemTuru::tumunuSil: return "tumunuSil";
+    case IslemTuru::bilgiAl: break;
+  }
+  return "bilgiAl";
+}
+
+std::string teraziAdi(std::string_view ip, int port) { return fmt::format("{}:{}", ip, port); }
+
+IslemKaydi::Bekleyen::Bekleyen(std::shared_ptr<IslemKaydi> kayit) : kayit_(std::move(kayit)) {
+  std::lock_guard k(kayit_->mu_);
+  ++kayit_->bekleyen_;
+}
+
+IslemKaydi::Bekleyen::~Bekleyen() {
+  if (!kayit_) return;
+  std::lock_guard k(kayit_->mu_);
+  --kayit_->bekleyen_;
+}
+
+void IslemKaydi::Bekleyen::bitir(IslemSatiri satir) {
+  if (!kayit_) return;
+  const std::shared_ptr<IslemKaydi> kayit = std::move(kayit_);
+  std::lock_guard k(kayit->mu_);
+  --kayit->bekleyen_;
+  ++kayit->toplam_;
+  switch (satir.durum) {
+    case 200: ++kayit->basarili_; break;
+    case 502: ++kayit->basarisiz_; break;
+    case 503: ++kayit->hazirDegil_; break;
+    default: break;  // no other status comes out of a scale operation
+  }
+  kayit->son_.push_front(std::move(satir));
+  if (kayit->son_.size() > kSonIslemSiniri) kayit->son_.pop_back();
+}
+
+IslemKaydi::Goruntu IslemKaydi::goruntu() const {
+  std::lock_guard k(mu_);
+  return Goruntu{toplam_, basarili_, basarisiz_, hazirDegil_, bekleyen_, {son_.begin(), son_.end()}};
+}
+
+}  // namespace varnik::api

@@ -1,0 +1,76 @@
+#pragma once
+// The scale operations since start as the status route shows them: counts by outcome,
+// the requests waiting for the scale, and the last operations. Every call answers at
+// once: its one lock guards a few values and is never held across a scale operation.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnik::api {
+
+enum class IslemTuru { urunGonder, bilgiAl, tumunuSil };
+
+// "urunGonder", "bilgiAl", "tumunuSil".
+std::string_view islemAdi(IslemTuru tur);
+
+// "ip:port", as the record names a scale.
+std::string teraziAdi(std::string_view ip, int port);
+
+// One answered operation. No product data beyond the count.
+struct IslemSatiri {
+  std::chrono::system_clock::time_point zaman;  // when it was answered
+  IslemTuru islem = IslemTuru::bilgiAl;
+  std::string terazi;
+  std::optional<std::size_t> urunSayisi;  // sends only
+  unsigned durum = 0;                     // the status answered: 200, 502 or 503
+  std::chrono::milliseconds sure{0};      // from passing validation until answered
+  std::string mesaj;                      // the message answered; empty on success
+};
+
+class IslemKaydi {
+ public:
+  static constexpr std::size_t kSonIslemSiniri = 50;
+
+  // One request waiting for the scale, queued or running: it counts from its making
+  // until it is answered (bitir), or until it is dropped unanswered (its destruction).
+  class Bekleyen {
+   public:
+    explicit Bekleyen(std::shared_ptr<IslemKaydi> kayit);
+    ~Bekleyen();
+    Bekleyen(const Bekleyen&) = delete;
+    Bekleyen& operator=(const Bekleyen&) = delete;
+
+    // Stops waiting and records the operation in one step, so that the counts and the
+    // number waiting never disagree. Only the first call counts.
+    void bitir(IslemSatiri satir);
+
+   private:
+    std::shared_ptr<IslemKaydi> kayit_;  // empty once finished
+  };
+
+  struct Goruntu {
+    std::uint64_t toplam = 0;
+    std::uint64_t basarili = 0;    // 200
+    std::uint64_t basarisiz = 0;   // 502
+    std::uint64_t hazirDegil = 0;  // 503
+    std::size_t bekleyen = 0;
+    std::vector<IslemSatiri> sonIslemler;  // at most kSonIslemSiniri, newest first
+  };
+  Goruntu goruntu() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::uint64_t toplam_ = 0, basarili_ = 0, basarisiz_ = 0, hazirDegil_ = 0;
+  std::size_t bekleyen_ = 0;
+  std::deque<IslemSatiri> son_;  // newest first
+};
+
+}  // namespace varnik::api

@@ -1,0 +1,63 @@
+#include "internal/api/ret_gunlugu.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
+
+#include "internal/ortak/log.hpp"
+
+namespace varnik::api {
+namespace {
+
+// A header as the page sent it, quoted; cut short and with every byte outside printable
+// ASCII written as \xNN, since the page chose it and the log must stay one plain line.
+std::string degerMetni(const std::optional<std::string>& deger) {
+  constexpr std::size_t kEnCok = 200;
+  if (!deger) return "yok";
+  std::string s = "\"";
+  for (std::size_t i = 0; i < deger->size() && i < kEnCok; ++i) {
+    const auto c = static_cast<unsigned char>((*deger)[i]);
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+      s += fmt::format("\\x{:02x}", c);
+    } else {
+      s.push_back(static_cast<char>(c));
+    }
+  }
+  if (deger->size() > kEnCok) s += "...";
+  s.push_back('"');
+  return s;
+}
+
+std::string basliklar(const http::HttpIstek& istek) {
+  return fmt::format("Origin {}, Sec-Fetch-Site {}, Host {}", degerMetni(istek.origin), degerMetni(istek.secFetchSite),
+                     degerMetni(istek.host));
+}
+
+}  // namespace
+
+RetGunlugu::RetGunlugu(SaatOku saat, Yazici yazici) : saat_(std::move(saat)), yazici_(std::move(yazici)) {
+  if (!yazici_) yazici_ = [](std::string_view satir) { logla(satir); };
+}
+
+void RetGunlugu::kaydet(const http::HttpIstek& istek) {
+  std::uint64_t sayi = 0;
+  {
+    std::lock_guard k(mu_);
+    const auto simdi = saat_();
+    if (sonSatir_) {
+      ++sonSatirdanBeri_;
+      if (simdi - *sonSatir_ < kAralik) return;
+      sayi = std::exchange(sonSatirdanBeri_, 0);
+    }
+    sonSatir_ = simdi;
+  }
+  if (sayi == 0) {
+    yazici_(fmt::format("başka bir siteden gelen istek reddedildi: {}", basliklar(istek)));
+  } else {
+    yazici_(fmt::format("başka bir siteden gelen istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", sayi,
+                        basliklar(istek)));
+  }
+}
+
+}  // namespace varnik::api

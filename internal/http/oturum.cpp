@@ -1,0 +1,425 @@
+#include "internal/http/oturum.hpp"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "internal/http/yanit.hpp"
+#include "internal/ortak/log.hpp"
+
+namespace varnik::http::detay {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using Saat = std::chrono::steady_clock;
+
+namespace {
+
+// Bytes asked for per read while waiting for a request or watching the connection.
+constexpr std::size_t kOkumaParcasi = 16 * 1024;
+// While deferred work runs, at most this much of a pipelined next request is read ahead;
+// beyond it the connection is no longer watched until the answer is out.
+constexpr std::size_t kOnOkumaSiniri = 64 * 1024;
+// Request line and headers together, as much as common servers allow.
+constexpr std::uint32_t kBaslikSiniri = 1024 * 1024;
+// Before a connection is closed on unread input (a refused body, a broken request), the
+// answer is sent, the sending side shut and the input read away for this long, so the
+// client sees the answer rather than a reset. The byte bound, the body limit and some,
+// lets a client that sends a body just over the limit finish sending it.
+constexpr auto kBosaltmaSuresi = std::chrono::seconds(3);
+constexpr std::size_t kBosaltmaPayi = 4 * 1024 * 1024;
+
+constexpr std::string_view k100Devam = "HTTP/1.1 100 Continue\r\n\r\n";
+
+// A fault in the request's syntax, as opposed to the client going away or a timeout.
+bool ayristirmaHatasi(const beast::error_code& ec) {
+  if (ec.category() != beast::error_code(http::error::bad_method).category()) return false;
+  return ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+// A field's value, repeated ones joined the way HTTP joins them, so that a second copy
+// cannot hide behind the first.
+std::optional<std::string> alan(const http::request<http::string_body>& mesaj, std::string_view ad) {
+  std::optional<std::string> deger;
+  for (auto [i, son] = mesaj.equal_range(beast::string_view(ad.data(), ad.size())); i != son; ++i) {
+    if (deger) {
+      deger->append(", ");
+    } else {
+      deger.emplace();
+    }
+    deger->append(i->value().data(), i->value().size());
+  }
+  return deger;
+}
+
+HttpYanit isiCalistir(const ErtelenmisIs& is, const Baglam& baglam) {
+  try {
+    return is(baglam);
+  } catch (const std::exception& e) {
+    loglaf("http: istek işlenirken beklenmeyen hata: {}", e.what());
+  } catch (...) {
+    loglaf("http: istek işlenirken beklenmeyen hata");
+  }
+  return metinYaniti(500, "500 Internal Server Error");
+}
+
+}  // namespace
+
+class Oturum : public std::enable_shared_from_this<Oturum> {
+ public:
+  Oturum(SunucuOrtami& ortam, BaglantiSoketi soket)
+      : ortam_(ortam), akis_(std::move(soket)), govdeSaati_(akis_.get_executor()), baslangic_(Saat::now()) {}
+
+  ~Oturum() { ortam_.kayit.cikar(this); }
+
+  void basla() {
+    net::dispatch(akis_.get_executor(), [self = shared_from_this()] { self->istekBekle(); });
+  }
+
+  void bostaysaKapat() {
+    net::post(akis_.get_executor(), [self = shared_from_this()] {
+      if (self->evre_ == Evre::IlkBayt) self->kapat();
+    });
+  }
+
+  void iptalEt(std::function<void()> sonra) {
+    net::post(akis_.get_executor(), [self = shared_from_this(), sonra = std::move(sonra)] {
+      if (self->isIptali_) self->isIptali_->request_stop();
+      self->kapat();
+      if (sonra) sonra();
+    });
+  }
+
+ private:
+  enum class Evre {
+    IlkBayt,        // waiting for the first byte of a request: idle, closed by the stop
+    Okuma,          // request line, headers, body
+    Calisma,        // deferred work runs; the connection is watched
+    Yazma,          // the answer is being written
+    GozcuBekleme,   // answer written; waiting for the watching read to give up
+    Bosaltma,       // answer written, sending side shut, input read away
+    Kapali,
+  };
+
+  auto bagla(void (Oturum::*f)(beast::error_code)) {
+    return [self = shared_from_this(), f](beast::error_code ec, std::size_t) { ((*self).*f)(ec); };
+  }
+  auto bagla(void (Oturum::*f)(beast::error_code, std::size_t)) {
+    return [self = shared_from_this(), f](beast::error_code ec, std::size_t n) { ((*self).*f)(ec, n); };
+  }
+
+  const SunucuAyarlari& ayar() const { return ortam_.ayarlar; }
+
+  // --- reading a request ---
+
+  void istekBekle() {
+    if (ortam_.kapaniyor) return kapat();
+    if (tampon_.size() > 0) {
+      if (!ilkIstek_) baslangic_ = Saat::now();
+      return basliklariOku();
+    }
+    evre_ = Evre::IlkBayt;
+    // A new connection has the header limit from its acceptance; a kept-alive one waits
+    // the idle limit, and its header limit starts with the first byte.
+    akis_.expires_at(ilkIstek_ ? baslangic_ + ayar().basliklarSiniri : Saat::now() + ayar().bostaSiniri);
+    akis_.async_read_some(tampon_.prepare(kOkumaParcasi), bagla(&Oturum::ilkBaytGeldi));
+  }
+
+  void ilkBaytGeldi(beast::error_code ec, std::size_t n) {
+    if (ec || evre_ != Evre::IlkBayt) return kapat();
+    tampon_.commit(n);
+    if (!ilkIstek_) baslangic_ = Saat::now();
+    basliklariOku();
+  }
+
+  void basliklariOku() {
+    evre_ = Evre::Okuma;
+    okumaSonAni_ = baslangic_ + ayar().okumaSiniri;
+    ayristirici_.emplace();
+    ayristirici_->header_limit(kBaslikSiniri);
+    ayristirici_->body_limit(static_cast<std::uint64_t>(ayar().govdeSiniri));
+    akis_.expires_at(std::min(baslangic_ + ayar().basliklarSiniri, okumaSonAni_));
+    http::async_read_header(akis_, tampon_, *ayristirici_, bagla(&Oturum::basliklarOkundu));
+  }
+
+  void basliklarOkundu(beast::error_code ec) {
+    yazmaSonAni_ = Saat::now() + ayar().yazmaSiniri;
+    // A Content-Length beyond the limit is refused before any of the body is read.
+    if (ec == http::error::body_limit) return istegiYonlendir(true);
+    if (ec) return okumaBasarisiz(ec);
+    const auto& istek = ayristirici_->get();
+    if (!ayristirici_->is_done() && istek.version() >= 11 &&
+        beast::iequals(istek[http::field::expect], "100-continue")) {
+      akis_.expires_at(okumaSonAni_);
+      net::async_write(akis_, net::buffer(k100Devam.data(), k100Devam.size()), bagla(&Oturum::devamGitti));
+      return;
+    }
+    govdeyiOku();
+  }
+
+  void devamGitti(beast::error_code ec) {
+    if (ec) return kapat();
+    govdeyiOku();
+  }
+
+  void govdeyiOku() {
+    if (ayristirici_->is_done()) return istegiYonlendir(false);
+    // The read limit ends the body's read without closing the socket (the stream's own
+    // timer would close it): a body that stops half way is still answered.
+    akis_.expires_never();
+    govdeBekleniyor_ = true;
+    govdeSaati_.expires_at(okumaSonAni_);
+    govdeSaati_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec && self->govdeBekleniyor_) self->akis_.socket().cancel();
+    });
+    http::async_read(akis_, tampon_, *ayristirici_, bagla(&Oturum::govdeOkundu));
+  }
+
+  void govdeOkundu(beast::error_code ec) {
+    govdeBekleniyor_ = false;
+    govdeSaati_.cancel();
+    if (!ec) return istegiYonlendir(false);
+    // Any fault while the body arrives (the limit, a broken chunk, the input ending before
+    // the body did, the read limit passing) reaches the router as an unreadable body; a
+    // client that half-closed still reads the answer. A reset leaves nobody to answer.
+    if (ec == http::error::body_limit || ec == http::error::partial_message || ayristirmaHatasi(ec) ||
+        (ec == net::error::operation_aborted && evre_ == Evre::Okuma)) {
+      return istegiYonlendir(true);
+    }
+    kapat();
+  }
+
+  void okumaBasarisiz(beast::error_code ec) {
+    if (!ayristirmaHatasi(ec)) return kapat();
+    bosaltarakKapat_ = true;
+    surum_ = 11;
+    basIstegi_ = false;
+    if (ec == http::error::header_limit) return yaz(metinYaniti(431, "431 Request Header Fields Too Large"));
+    yaz(metinYaniti(400, "400 Bad Request"));
+  }
+
+  // --- handing the request to the router ---
+
+  void istegiYonlendir(bool govdeSiniriAsildi) {
+    auto& mesaj = ayristirici_->get();
+    surum_ = mesaj.version();
+    basIstegi_ = mesaj.method() == http::verb::head;
+    canliTut_ = mesaj.keep_alive();
+    // What follows a refused body is the rest of that body, never a request.
+    if (govdeSiniriAsildi) bosaltarakKapat_ = true;
+    HttpIstek istek;
+    istek.yontem = std::string(mesaj.method_string());
+    istek.hedef = std::string(mesaj.target());
+    istek.govde = std::move(mesaj.body());
+    istek.govdeSiniriAsildi = govdeSiniriAsildi;
+    istek.origin = alan(mesaj, "Origin");
+    istek.secFetchSite = alan(mesaj, "Sec-Fetch-Site");
+    istek.host = alan(mesaj, "Host");
+    ayristirici_.reset();
+
+    std::optional<Yonlendirme> yon;
+    try {
+      yon = ortam_.yonlendirici(istek);
+    } catch (const std::exception& e) {
+      loglaf("http: yönlendirici beklenmeyen hata verdi: {}", e.what());
+    } catch (...) {
+      loglaf("http: yönlendirici beklenmeyen hata verdi");
+    }
+    if (!yon) return yaz(metinYaniti(500, "500 Internal Server Error"));
+    if (auto* yanit = std::get_if<HttpYanit>(&*yon)) return yaz(std::move(*yanit));
+    auto& is = std::get<ErtelenmisIs>(*yon);
+    if (!is) return yaz(metinYaniti(500, "500 Internal Server Error"));
+    isiBaslat(std::move(is));
+  }
+
+  // --- deferred work ---
+
+  void isiBaslat(ErtelenmisIs is) {
+    evre_ = Evre::Calisma;
+    isIptali_.emplace();
+    Baglam baglam(isIptali_->get_token(), Saat::time_point::max());
+    auto calis = [self = shared_from_this(), is = std::move(is), baglam]() mutable {
+      HttpYanit yanit = isiCalistir(is, baglam);
+      auto yurutucu = self->akis_.get_executor();
+      net::post(yurutucu, [self = std::move(self), yanit = std::move(yanit)]() mutable {
+        self->isBitti(std::move(yanit));
+      });
+    };
+    if (auto d = ortam_.isler.baslat(*isIptali_, std::move(calis)); !d) {
+      loglaf("http: istek çalıştırılamadı: {}", d.error().metin());
+      isIptali_.reset();
+      bosaltarakKapat_ = true;
+      return yaz(metinYaniti(503, "503 Service Unavailable"));
+    }
+    gozcuyuKur();
+  }
+
+  // Keeps one read pending while the work runs: the end of the input or an error on it
+  // means the client has gone, which cancels the work. What arrives meanwhile stays in
+  // the buffer, where the next request is parsed from. No read limit applies here: work
+  // may rightly run for minutes.
+  void gozcuyuKur() {
+    if (gozcuOkuyor_ || istemciGitti_) return;
+    if (bosaltarakKapat_) {
+      tampon_.clear();
+    } else if (tampon_.size() >= kOnOkumaSiniri) {
+      return;
+    }
+    akis_.expires_never();
+    gozcuOkuyor_ = true;
+    akis_.async_read_some(tampon_.prepare(kOkumaParcasi), bagla(&Oturum::gozcuDondu));
+  }
+
+  void gozcuDondu(beast::error_code ec, std::size_t n) {
+    gozcuOkuyor_ = false;
+    tampon_.commit(n);
+    const bool bilerekDurduruldu = ec == net::error::operation_aborted && evre_ == Evre::GozcuBekleme;
+    if (ec && !bilerekDurduruldu) {
+      istemciGitti_ = true;
+      if (isIptali_) isIptali_->request_stop();
+    }
+    switch (evre_) {
+      case Evre::Calisma:
+        if (!ec) gozcuyuKur();
+        return;
+      case Evre::GozcuBekleme:
+        return istemciGitti_ ? kapat() : sonrakiIstek();
+      default:
+        return;  // the write in progress, or the close, decides what comes next
+    }
+  }
+
+  void isBitti(HttpYanit yanit) {
+    if (evre_ != Evre::Calisma) return;
+    isIptali_.reset();
+    yaz(std::move(yanit));
+  }
+
+  // --- answering ---
+
+  void yaz(HttpYanit yanit) {
+    // The write limit counts from the end of the headers. Once it has passed the answer
+    // is not sent at all; the stream's own timer would let a write that fits in the
+    // socket's buffer through.
+    if (Saat::now() >= yazmaSonAni_) return kapat();
+    evre_ = Evre::Yazma;
+    canliTut_ = canliTut_ && !bosaltarakKapat_ && !istemciGitti_ && !ortam_.kapaniyor;
+    auto giden = yanitiHazirla(std::move(yanit), basIstegi_, std::chrono::system_clock::now());
+    auto& y = yanit_.emplace();
+    y.version(surum_ == 10 ? 10 : 11);
+    y.result(giden.durum);
+    for (const auto& b : giden.basliklar) y.insert(b.ad, b.deger);
+    y.body() = std::move(giden.govde);
+    y.content_length(giden.uzunluk);
+    y.keep_alive(canliTut_);
+    akis_.expires_at(yazmaSonAni_);
+    http::async_write(akis_, y, bagla(&Oturum::yazildi));
+  }
+
+  void yazildi(beast::error_code ec) {
+    yanit_.reset();
+    if (ec) return kapat();
+    if (!canliTut_) return (bosaltarakKapat_ || tampon_.size() > 0) ? kapatBosaltarak() : kapat();
+    if (gozcuOkuyor_) {
+      evre_ = Evre::GozcuBekleme;
+      beast::error_code yoksay;
+      akis_.socket().cancel(yoksay);
+      return;
+    }
+    sonrakiIstek();
+  }
+
+  void sonrakiIstek() {
+    ilkIstek_ = false;
+    basIstegi_ = false;
+    istekBekle();
+  }
+
+  // --- closing ---
+
+  void kapatBosaltarak() {
+    evre_ = Evre::Bosaltma;
+    beast::error_code ec;
+    akis_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) return kapat();
+    tampon_.clear();
+    bosaltilan_ = 0;
+    akis_.expires_after(kBosaltmaSuresi);
+    bosalt();
+  }
+
+  void bosalt() {
+    akis_.async_read_some(tampon_.prepare(kOkumaParcasi), bagla(&Oturum::bosaltildi));
+  }
+
+  void bosaltildi(beast::error_code ec, std::size_t n) {
+    bosaltilan_ += n;
+    if (ec || evre_ != Evre::Bosaltma || bosaltilan_ >= ayar().govdeSiniri + kBosaltmaPayi) return kapat();
+    bosalt();
+  }
+
+  void kapat() {
+    if (evre_ == Evre::Kapali) return;
+    evre_ = Evre::Kapali;
+    if (isIptali_) isIptali_->request_stop();
+    govdeSaati_.cancel();
+    akis_.close();
+  }
+
+  SunucuOrtami& ortam_;
+  beast::basic_stream<tcp, net::io_context::executor_type> akis_;
+  // The read limit while a body arrives (see govdeyiOku).
+  net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>,
+                            net::io_context::executor_type>
+      govdeSaati_;
+  bool govdeBekleniyor_ = false;
+  beast::flat_buffer tampon_;
+  std::optional<http::request_parser<http::string_body>> ayristirici_;
+  std::optional<http::response<http::string_body>> yanit_;
+
+  Evre evre_ = Evre::IlkBayt;
+  bool ilkIstek_ = true;
+  // Acceptance of the connection, later the first byte of each kept-alive request.
+  Saat::time_point baslangic_;
+  Saat::time_point okumaSonAni_;
+  Saat::time_point yazmaSonAni_;
+
+  // The request being served.
+  unsigned surum_ = 11;
+  bool basIstegi_ = false;
+  bool canliTut_ = false;
+  bool bosaltarakKapat_ = false;  // unread input follows: answer, then close draining
+  std::optional<std::stop_source> isIptali_;
+  bool gozcuOkuyor_ = false;
+  bool istemciGitti_ = false;
+  std::size_t bosaltilan_ = 0;
+};
+
+void oturumBaslat(SunucuOrtami& ortam, BaglantiSoketi soket) {
+  beast::error_code yoksay;
+  // Answers are small and written whole; waiting to coalesce them only adds latency.
+  soket.set_option(tcp::no_delay(true), yoksay);
+  auto oturum = std::make_shared<Oturum>(ortam, std::move(soket));
+  ortam.kayit.ekle(oturum);
+  oturum->basla();
+}
+
+void bostaysaKapat(const std::shared_ptr<Oturum>& oturum) { oturum->bostaysaKapat(); }
+
+void iptalEt(const std::shared_ptr<Oturum>& oturum, std::function<void()> sonra) {
+  oturum->iptalEt(std::move(sonra));
+}
+
+}  // namespace varnik::http::detay

@@ -1,0 +1,71 @@
+#pragma once
+// The HTTP/1.1 server in front of a router: accepts connections, reads requests
+// within the configured limits, hands each one to the router and writes the answer. Work
+// that the router defers runs on a thread of its own, with a context that ends when the
+// client's connection is lost. Beast and Asio stay inside the implementation files.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "internal/http/tipler.hpp"
+#include "internal/ortak/hata.hpp"
+
+namespace varnik::http {
+
+struct SunucuAyarlari {
+  // host:port. An empty host (":3005") means every interface; a host may be an IPv4
+  // address, a bracketed IPv6 address ("[::1]:3005") or a name, which is resolved.
+  // Port 0 takes a free port (see HttpSunucu::port).
+  std::string adres;
+  // Request line and headers must arrive within this time.
+  std::chrono::milliseconds basliklarSiniri{10000};
+  // The whole request, body included, must arrive within this time from its start.
+  std::chrono::milliseconds okumaSiniri{30000};
+  // The answer must be written within this time after the request headers were read.
+  std::chrono::milliseconds yazmaSiniri{90000};
+  // A kept-alive connection waits this long for its next request.
+  std::chrono::milliseconds bostaSiniri{60000};
+  // Bodies up to this many bytes are read; a longer one reaches the router marked
+  // govdeSiniriAsildi and the connection is closed after the answer. The limit is the
+  // handler's rule, so the server has none of its own: unless set, no body is read.
+  std::size_t govdeSiniri = 0;
+};
+
+class HttpSunucu {
+ public:
+  HttpSunucu(SunucuAyarlari ayarlar, Yonlendirici yonlendirici);
+  // Stops whatever still runs (as kapat + bitir) and joins every thread it started. The
+  // thread blocked in dinle() must have returned before the server is destroyed.
+  ~HttpSunucu();
+
+  HttpSunucu(const HttpSunucu&) = delete;
+  HttpSunucu& operator=(const HttpSunucu&) = delete;
+
+  // Binds the address and serves until kapat(); blocks the calling thread meanwhile. An
+  // end through kapat() is no error (also when kapat() came first); an address that
+  // cannot be parsed, resolved or bound is an error carrying the system's reason.
+  Durum dinle();
+
+  // The bound port once listening; 0 before that and when binding failed.
+  std::uint16_t port() const;
+  // Waits until dinle() has bound its address, failed, or kapat() was called; then port().
+  std::uint16_t hazirBekle() const;
+
+  // Graceful stop: stops accepting at once, closes idle connections, lets running
+  // requests finish (their answers carry "Connection: close") and waits for them until
+  // `sonAn`. Returns when every connection has ended or at `sonAn`; dinle() returns.
+  void kapat(std::chrono::steady_clock::time_point sonAn);
+
+  // After kapat(): cancels the contexts of requests still running, closes their
+  // connections and waits until their work threads and the I/O threads have ended.
+  void bitir();
+
+ private:
+  struct Ic;
+  std::unique_ptr<Ic> ic_;
+};
+
+}  // namespace varnik::http

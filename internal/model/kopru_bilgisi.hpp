@@ -1,0 +1,29 @@
+#pragma once
+// What the status route tells of the program and its scale link, beside the operations
+// the API itself records. Plain values fixed at start, and one question asked afresh on
+// every status request, which must answer at once.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace varnik::model {
+
+// The communication agent's state as the scale client last saw it: no handle, a handle
+// the library does not report as running, or a running agent.
+enum class AjanDurumu { yok, olusturuldu, calisiyor };
+
+struct KopruBilgisi {
+  std::string surum;  // the program's version, set by the build
+  std::chrono::system_clock::time_point baslangic = std::chrono::system_clock::now();
+  // The same moment on the steady clock, so the running time survives a clock change.
+  std::chrono::steady_clock::time_point baslangicAni = std::chrono::steady_clock::now();
+  std::string kutuphaneYolu;
+  std::optional<std::string> kutuphaneSurumu;  // the file's version resource, when it has one
+  std::string kodSayfasi;                      // "1254" on Windows, the locale's codeset natively
+  // Never waits for a scale operation.
+  std::function<AjanDurumu()> ajanDurumu = [] { return AjanDurumu::yok; };
+};
+
+}  // namespace varnik::model

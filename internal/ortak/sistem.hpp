@@ -1,0 +1,61 @@
+#pragma once
+// What every platform file needs of the system, in one place: a failed system call as an
+// error value with the system's own text, UTF-8 <-> UTF-16 for the wide Windows calls, and
+// the running executable's path. sistem_posix.cpp and sistem_windows.cpp are the two
+// halves; sistem.cpp holds the coding, which is the same everywhere.
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "internal/ortak/hata.hpp"
+
+namespace varnik {
+
+// The system's message text for an error number (errno, Windows last-error value), 0
+// included. On Windows: the message table in US English (1033), else in the default
+// language, at most 300 UTF-16 units, trailing CR and LF removed, "winapi error #<n>" when
+// the system has none. Elsewhere: strerror's text, "Unknown error <n>" when it has none.
+std::string sistemMesaji(std::uint32_t kod);
+
+// A failed system call: "<islem>: <system text>", carrying the number itself and, as its
+// cause, the bare system error that carries it too. With no islem only the system text.
+Hata sistemHatasi(std::string_view islem, std::uint32_t kod);
+
+// The same for a system error that comes with its own text (an Asio error code).
+Hata sistemHatasi(std::string_view islem, std::uint32_t kod, std::string metin);
+
+template <class Kod>
+  requires requires(const Kod& k) {
+    { k.value() } -> std::convertible_to<int>;
+    { k.message() } -> std::convertible_to<std::string>;
+  }
+Hata sistemHatasi(std::string_view islem, const Kod& kod) {
+  return sistemHatasi(islem, static_cast<std::uint32_t>(kod.value()), kod.message());
+}
+
+// The calling thread's last system error number: GetLastError() on Windows, errno elsewhere.
+std::uint32_t sonSistemHatasi() noexcept;
+
+// Our own coding, the same on every platform; it never fails: what cannot be coded
+// becomes U+FFFD, except that a three-byte form of a lone surrogate travels on as that one
+// UTF-16 unit.
+std::u16string utf8ToUtf16(std::string_view s);
+
+// Pairs give one character, an unpaired surrogate U+FFFD, a 0 unit U+0000.
+std::string utf16ToUtf8(std::u16string_view s);
+
+#ifdef _WIN32
+// The same for the wide texts of the Windows calls.
+std::wstring genis(std::string_view utf8);
+std::string dar(std::wstring_view utf16);
+#endif
+
+// The full path of the running executable, as the system names it; the system's error
+// when it cannot be found.
+Sonuclu<std::filesystem::path> calisanDosyaYolu();
+
+}  // namespace varnik

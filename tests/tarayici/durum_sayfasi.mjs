@@ -1,0 +1,275 @@
+// The status page in a real browser: headless Chromium (the system's own, driven by
+// playwright-core) against the real program and terazi-sim.
+//
+//   node tests/tarayici/durum_sayfasi.mjs --varnik build/native/bin/varnik \
+//        --terazi-sim build/native/bin/terazi-sim --ekran build/native/tarayici/durum-sayfasi.png
+//
+// It checks that the page loads with no console error and asks nothing of any other
+// server, that a send made outside the browser appears in the table with its status in
+// words, that the information form shows terazi-sim's summary and a validation message,
+// and it writes a screenshot (the one in docs/ is a copy of it).
+
+import { spawn } from 'node:child_process';
+import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+
+import { chromium } from 'playwright-core';
+
+const { values: secenek } = parseArgs({
+  options: {
+    varnik: { type: 'string' },
+    'terazi-sim': { type: 'string' },
+    ekran: { type: 'string' },
+    chromium: { type: 'string' },
+  },
+});
+if (!secenek.varnik || !secenek['terazi-sim'] || !secenek.ekran) {
+  console.error('kullanım: durum_sayfasi.mjs --varnik YOL --terazi-sim YOL --ekran PNG [--chromium YOL]');
+  process.exit(2);
+}
+
+const BEKLEME_MS = 30_000;
+// The summary terazi-sim's information file gives, Turkish letters included.
+const BILGI = 'INF\t0\tŞube Terazisi\t 2.1 \r\nikinci satır\r\n';
+const OZET = 'Şube Terazisi | 2.1';
+
+function satirBekle(surec, akis, desen, ne) {
+  return new Promise((coz, reddet) => {
+    let birikmis = '';
+    const z = setTimeout(() => reddet(new Error(`${ne}: hazır satırı gelmedi\n${birikmis}`)), BEKLEME_MS);
+    const dinle = (parca) => {
+      birikmis += parca.toString('utf8');
+      const m = birikmis.match(desen);
+      if (m) {
+        clearTimeout(z);
+        akis.off('data', dinle);
+        coz(m);
+      }
+    };
+    akis.on('data', dinle);
+    surec.once('exit', (kod, sinyal) => {
+      clearTimeout(z);
+      reddet(new Error(`${ne} hazır olmadan bitti (kod ${kod}, sinyal ${sinyal})\n${birikmis}`));
+    });
+  });
+}
+
+function bosPort() {
+  return new Promise((coz, reddet) => {
+    const s = net.createServer();
+    s.once('error', reddet);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => coz(port));
+    });
+  });
+}
+
+async function dinliyorMu(port) {
+  const son = Date.now() + BEKLEME_MS;
+  while (Date.now() < son) {
+    const oldu = await new Promise((coz) => {
+      const s = net.connect(port, '127.0.0.1');
+      s.once('connect', () => { s.destroy(); coz(true); });
+      s.once('error', () => coz(false));
+    });
+    if (oldu) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`127.0.0.1:${port} bağlantı kabul etmiyor`);
+}
+
+function bitisBekle(surec, ms) {
+  if (surec.exitCode !== null || surec.signalCode !== null) {
+    return Promise.resolve({ kod: surec.exitCode, sinyal: surec.signalCode });
+  }
+  return new Promise((coz) => {
+    const z = setTimeout(() => { surec.kill('SIGKILL'); }, ms);
+    surec.once('exit', (kod, sinyal) => { clearTimeout(z); coz({ kod, sinyal }); });
+  });
+}
+
+// A request made outside the browser, as an ERP program makes it.
+function istek(port, yontem, hedef, govde = null) {
+  return new Promise((coz, reddet) => {
+    const basliklar = { Connection: 'close' };
+    if (govde !== null) {
+      basliklar['Content-Type'] = 'application/json';
+      basliklar['Content-Length'] = Buffer.byteLength(govde);
+    }
+    const r = http.request({ host: '127.0.0.1', port, method: yontem, path: hedef, headers: basliklar, agent: false },
+      (y) => {
+        const parcalar = [];
+        y.on('data', (p) => parcalar.push(p));
+        y.on('end', () => coz({ durum: y.statusCode, govde: Buffer.concat(parcalar).toString('utf8') }));
+        y.on('error', reddet);
+      });
+    r.setTimeout(BEKLEME_MS, () => r.destroy(new Error('yanıt gelmedi')));
+    r.on('error', reddet);
+    if (govde !== null) r.write(govde);
+    r.end();
+  });
+}
+
+// The system's Chromium, found on PATH: Playwright's own browser download cannot be used here.
+function chromiumYolu() {
+  if (secenek.chromium) return secenek.chromium;
+  for (const klasor of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const ad of ['chromium', 'chromium-browser']) {
+      const aday = path.join(klasor, ad);
+      try {
+        accessSync(aday, constants.X_OK);
+        return aday;
+      } catch { /* not here */ }
+    }
+  }
+  return null;
+}
+
+const denetimler = [];
+function denetle(kosul, ne) {
+  denetimler.push({ kosul: Boolean(kosul), ne });
+  console.log(`${kosul ? 'ok  ' : 'FAIL'}  ${ne}`);
+}
+
+async function main() {
+  const calisma = mkdtempSync(path.join(tmpdir(), 'varnik-tarayici-'));
+  const bilgiDosyasi = path.join(calisma, 'bilgi.txt');
+  writeFileSync(bilgiDosyasi, BILGI);
+
+  const ortam = Object.fromEntries(
+    Object.entries(process.env).filter(([k]) => !k.startsWith('SDLSYNC_SIM_') && k !== 'ADDR'));
+  const sim = spawn(secenek['terazi-sim'], ['--port', '0', '--bilgi', bilgiDosyasi],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  let varnik = null;
+  let varnikGunlugu = '';
+  let tarayici = null;
+  try {
+    const [, simPortuMetni] = await satirBekle(sim, sim.stdout, /terazi-sim dinliyor 127\.0\.0\.1:(\d+)/, 'terazi-sim');
+    const simPortu = Number(simPortuMetni);
+    const port = await bosPort();
+    varnik = spawn(secenek.varnik, [], {
+      env: { ...ortam, LC_ALL: 'tr_TR.UTF-8', ADDR: `127.0.0.1:${port}` },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    varnik.stderr.on('data', (p) => { varnikGunlugu += p.toString('utf8'); });
+    await satirBekle(varnik, varnik.stderr, /dinleniyor/, 'varnik');
+    await dinliyorMu(port);
+    const kok = `http://127.0.0.1:${port}`;
+
+    const calistirilabilir = chromiumYolu();
+    if (!calistirilabilir) throw new Error('chromium bulunamadı (PATH; scripts/setup kurar)');
+    const argumanlar = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'];
+    // Chromium's sandbox refuses to start as root.
+    if (process.getuid?.() === 0) argumanlar.push('--no-sandbox');
+    tarayici = await chromium.launch({ executablePath: calistirilabilir, headless: true, args: argumanlar });
+    const sayfa = await tarayici.newPage({ viewport: { width: 1180, height: 900 }, locale: 'tr-TR' });
+
+    const konsolHatalari = [];
+    const yabanciIstekler = [];
+    sayfa.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') konsolHatalari.push(m.text()); });
+    sayfa.on('pageerror', (e) => konsolHatalari.push(`pageerror: ${e.message}`));
+    sayfa.on('requestfailed', (r) => konsolHatalari.push(`requestfailed: ${r.url()} ${r.failure()?.errorText}`));
+    sayfa.on('request', (r) => {
+      if (!r.url().startsWith(`${kok}/`) && !r.url().startsWith('data:')) yabanciIstekler.push(r.url());
+    });
+
+    const yanit = await sayfa.goto(`${kok}/`, { waitUntil: 'load' });
+    denetle(yanit?.status() === 200, 'sayfa 200 ile geldi');
+    denetle(yanit?.headers()['content-type'] === 'text/html; charset=utf-8', 'Content-Type text/html; charset=utf-8');
+    await sayfa.locator('#ajan').getByText('Çalışıyor').waitFor({ timeout: BEKLEME_MS });
+    denetle(true, 'iletişim servisi "Çalışıyor" gösteriliyor');
+    denetle((await sayfa.locator('#kutuphane-yol').textContent()).endsWith('/SDLSYNC.dll'), 'kütüphanenin yolu gösteriliyor');
+    denetle((await sayfa.locator('#kod-sayfasi').textContent()) === 'UTF-8', 'kod sayfası UTF-8');
+
+    // A send made outside the browser appears in the table at the page's next refresh.
+    const gonderim = await istek(port, 'POST', '/v1/terazi/urunler', JSON.stringify({
+      ip: '127.0.0.1', port: simPortu,
+      urunler: [{ pluNo: '101', ad: 'Şeftali Reçeli', fiyat: 12.5 }, { pluNo: '102', ad: 'Kaşar', fiyat: '7' }],
+    }));
+    denetle(gonderim.durum === 200, `sayfa dışından gönderim 200 (${gonderim.govde.trim()})`);
+    const satir = sayfa.locator('#son-islemler tr', { hasText: 'Ürün gönderme' });
+    await satir.waitFor({ timeout: BEKLEME_MS });
+    const hucreler = await satir.locator('td').allTextContents();
+    denetle(hucreler[2] === `127.0.0.1:${simPortu}` && hucreler[3] === '2' && hucreler[4] === 'Başarılı',
+      `gönderim tabloda: ${JSON.stringify(hucreler)}`);
+    const renk = await satir.locator('.rozet').evaluate((e) => getComputedStyle(e).color);
+    denetle(renk === 'rgb(23, 105, 47)', `başarı yeşil yazılıyor (${renk})`);
+    denetle((await sayfa.locator('#toplam').textContent()) === '1', 'toplam 1');
+
+    // A scale that is not there: the failure is shown in words and in red.
+    const kapaliPort = await bosPort();
+    const basarisiz = await istek(port, 'POST', '/v1/terazi/urunler',
+      JSON.stringify({ ip: '127.0.0.1', port: kapaliPort, urunler: [{ pluNo: '103', fiyat: 1 }] }));
+    denetle(basarisiz.durum === 502, `kapalı teraziye gönderim 502 (${basarisiz.govde.trim()})`);
+    const hataSatiri = sayfa.locator('#son-islemler tr', { hasText: `127.0.0.1:${kapaliPort}` });
+    await hataSatiri.waitFor({ timeout: BEKLEME_MS });
+    const hataHucreleri = await hataSatiri.locator('td').allTextContents();
+    denetle(hataHucreleri[4] === 'Terazi hatası' && hataHucreleri[6] === JSON.parse(basarisiz.govde).hataMesaji,
+      `başarısız gönderim tabloda mesajıyla: ${JSON.stringify(hataHucreleri)}`);
+    const kirmizi = await hataSatiri.locator('.rozet').evaluate((e) => getComputedStyle(e).color);
+    denetle(kirmizi === 'rgb(164, 22, 26)', `terazi hatası kırmızı yazılıyor (${kirmizi})`);
+
+    // The information form: terazi-sim's summary, then a validation message for a bad address.
+    await sayfa.fill('input[name="ip"]', '127.0.0.1');
+    await sayfa.fill('input[name="port"]', String(simPortu));
+    await sayfa.click('button[type="submit"]');
+    await sayfa.locator('#bilgi-sonucu.iyi').waitFor({ timeout: BEKLEME_MS });
+    const ozet = await sayfa.locator('#bilgi-sonucu').textContent();
+    denetle(ozet === OZET, `bilgi formu terazinin özetini gösteriyor (${JSON.stringify(ozet)})`);
+    await sayfa.locator('#son-islemler tr', { hasText: 'Bilgi okuma' }).waitFor({ timeout: BEKLEME_MS });
+    denetle(true, 'bilgi okuma tabloda');
+
+    // Chromium reports every 4xx answer to a fetch on the console; this one is wanted.
+    denetle(konsolHatalari.length === 0, `konsolda hata yok ${JSON.stringify(konsolHatalari)}`);
+    const hataOncesi = konsolHatalari.length;
+    await sayfa.fill('input[name="ip"]', '300.1.1.1');
+    await sayfa.click('button[type="submit"]');
+    await sayfa.locator('#bilgi-sonucu.kotu').waitFor({ timeout: BEKLEME_MS });
+    const hata = await sayfa.locator('#bilgi-sonucu').textContent();
+    denetle(hata === 'geçerli bir IPv4 adresi gerekli', `geçersiz adres hata metniyle (${JSON.stringify(hata)})`);
+    const beklenenUyari = konsolHatalari.splice(hataOncesi);
+    denetle(beklenenUyari.length === 1 && beklenenUyari[0].includes('400'),
+      `geçersiz adresin 400'ü konsolda tek satır ${JSON.stringify(beklenenUyari)}`);
+
+    // Back to the good address for the picture.
+    await sayfa.fill('input[name="ip"]', '127.0.0.1');
+    await sayfa.click('button[type="submit"]');
+    await sayfa.locator('#bilgi-sonucu.iyi').waitFor({ timeout: BEKLEME_MS });
+    mkdirSync(path.dirname(secenek.ekran), { recursive: true });
+    await sayfa.screenshot({ path: secenek.ekran, fullPage: true });
+    denetle(true, `ekran görüntüsü ${secenek.ekran}`);
+
+    // What the page asked of the bridge: reads only, never a send or a delete.
+    const durum = JSON.parse((await istek(port, 'GET', '/v1/durum')).govde);
+    const islemler = durum.sonIslemler.map((i) => i.islem);
+    denetle(JSON.stringify(islemler) === JSON.stringify(['bilgiAl', 'bilgiAl', 'urunGonder', 'urunGonder']),
+      `köprüdeki işlemler yalnız bizim gönderimimiz ve bilgi okumaları (${JSON.stringify(islemler)})`);
+
+    denetle(konsolHatalari.length === 0, `sonunda da konsolda başka hata yok ${JSON.stringify(konsolHatalari)}`);
+    denetle(yabanciIstekler.length === 0, `başka sunucuya istek yok ${JSON.stringify(yabanciIstekler)}`);
+  } catch (e) {
+    denetle(false, e.stack ?? String(e));
+  } finally {
+    if (tarayici) await tarayici.close();
+    if (varnik) {
+      varnik.kill('SIGINT');
+      const { kod, sinyal } = await bitisBekle(varnik, 15_000);
+      denetle(kod === 0, `varnik SIGINT sonrası düzgün bitti (kod ${kod}, sinyal ${sinyal})`);
+    }
+    sim.kill('SIGINT');
+    await bitisBekle(sim, 5_000);
+    rmSync(calisma, { recursive: true, force: true });
+  }
+  const kalan = denetimler.filter((d) => !d.kosul).length;
+  if (kalan > 0) console.log(`--- varnik günlüğü\n${varnikGunlugu}---`);
+  console.log(`${denetimler.length - kalan} passed, ${kalan} failed`);
+  process.exitCode = kalan === 0 ? 0 : 1;
+}
+
+await main();
