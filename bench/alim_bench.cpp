@@ -62,7 +62,7 @@ class CagrilmayanIstemci final : public model::Istemci {
  public:
   Sonuclu<model::Bilgi> BilgiAl(const Baglam&, const std::string&, int) override { return hataDon("beklenmedi"); }
   Sonuclu<model::Sonuc> TumunuSil(const Baglam&, const std::string&, int) override { return hataDon("beklenmedi"); }
-  Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int, const std::vector<model::Urun>&) override {
+  Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int, const model::UrunListesi&) override {
     return hataDon("beklenmedi");
   }
 };
@@ -91,7 +91,7 @@ void ayristirma(benchmark::State& st, const Govde& g) {
 
 // Counts the products the decoder hands over and keeps none: what is left is okuJSON.
 struct SayanAlici final : api::UrunAlici {
-  void yeniListe(std::size_t) override { sayi = 0; }
+  void yeniListe() override { sayi = 0; }
   void ekle(api::urunIstek&& urun) override {
     ++sayi;
     benchmark::DoNotOptimize(urun);
@@ -133,7 +133,7 @@ void alim(benchmark::State& st, const Govde& g) {
 }
 
 // The list a valid request hands to UrunGonder.
-std::vector<model::Urun> hazirUrunler(const Govde& g) {
+model::UrunListesi hazirUrunler(const Govde& g) {
   api::gonderIstek istek;
   api::UrunHazirlayici hazirlayici;
   if (!api::okuJSON(gonderIstegi(g), istek, hazirlayici) || hazirlayici.hata()) return {};
@@ -145,7 +145,7 @@ void gonder(benchmark::State& st, const Govde& g, sdl::Kutuphane& veri) {
     st.SkipWithError(("SDLSYNC.dll yüklenemedi: " + y.error().metin()).c_str());
     return;
   }
-  const std::vector<model::Urun> urunler = hazirUrunler(g);
+  const model::UrunListesi urunler = hazirUrunler(g);
   if (urunler.size() != g.urunSayisi) {
     st.SkipWithError("ürünler hazırlanamadı");
     return;

@@ -137,7 +137,7 @@ class SahteIstemci final : public model::Istemci {
     return sonuc(0);
   }
   Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
-                                   const std::vector<model::Urun>& urunler) override {
+                                   const model::UrunListesi& urunler) override {
     adresiDenetle(ctx, ip, port);
     dogrula(!urunler.empty(), "empty product list reached the client");
     urunSayisi = urunler.size();

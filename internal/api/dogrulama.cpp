@@ -14,38 +14,51 @@
 namespace varnik::api {
 namespace {
 
-// The trimmed text; the string itself when trimming leaves it as it is, so a request
-// being consumed hands its buffer on.
-template <class Metin>
-std::string kirpilmis(Metin&& metin) {
-  const std::string_view k = kirp(metin);
-  if (k.size() == metin.size()) return std::string(std::forward<Metin>(metin));
-  return std::string(k);
-}
+// What hazirlaUrun makes of a request, as views of the request's own texts where they
+// pass unchanged or trimmed, so the compact list can copy them straight in.
+struct Hazirlik {
+  std::string_view pluNo;
+  std::string_view indeksNo;
+  std::string_view etiketFlag;
+  std::string fiyat;
+  std::int32_t birim = 0;
+};
 
-template <class Istek>
-Sonuclu<model::Urun> hazirla(Istek&& istek) {
-  std::string pluNo = kirpilmis(std::forward<Istek>(istek).PluNo);
-  if (pluNo.empty()) return hataDon(kPluNoZorunlu);
+Sonuclu<Hazirlik> hazirla(const urunIstek& istek) {
+  Hazirlik h;
+  h.pluNo = kirp(istek.PluNo);
+  if (h.pluNo.empty()) return hataDon(kPluNoZorunlu);
   auto fiyat = fiyatYazi(istek.Fiyat);
   if (!fiyat) return hataDon(fiyat.error());
-  const std::int32_t birim = model::birimVeyaVarsayilan(istek.BirimNo);
-  std::string etiketFlag = kirpilmis(std::forward<Istek>(istek).EtiketFlag);
-  if (etiketFlag.empty()) etiketFlag = model::etiketFlagVarsayilani(birim);
+  h.fiyat = std::move(*fiyat);
+  h.birim = model::birimVeyaVarsayilan(istek.BirimNo);
+  h.etiketFlag = kirp(istek.EtiketFlag);
+  if (h.etiketFlag.empty()) h.etiketFlag = model::etiketFlagVarsayilani(h.birim);
+  h.indeksNo = kirp(istek.IndeksNo);
+  return h;
+}
 
-  model::Urun urun;
-  urun.PluNo = std::move(pluNo);
-  urun.IndeksNo = kirpilmis(std::forward<Istek>(istek).IndeksNo);
-  urun.Barkod = std::forward<Istek>(istek).Barkod;
-  urun.Ad = std::forward<Istek>(istek).Ad;
-  urun.Fiyat = std::move(*fiyat);
-  urun.BirimNo = birim;
-  urun.GrupNo = istek.GrupNo;
-  urun.EtiketFormatNo = istek.EtiketFormatNo;
-  urun.BarkodFormatNo = istek.BarkodFormatNo;
-  urun.EtiketFlag = std::move(etiketFlag);
-  urun.RafOmruGun = istek.RafOmruGun;
-  return urun;
+model::UrunGorunumu gorunumu(const urunIstek& istek, const Hazirlik& h) {
+  model::UrunGorunumu g;
+  g.PluNo = h.pluNo;
+  g.IndeksNo = h.indeksNo;
+  g.Barkod = istek.Barkod;
+  g.Ad = istek.Ad;
+  g.Fiyat = h.fiyat;
+  g.BirimNo = h.birim;
+  g.GrupNo = istek.GrupNo;
+  g.EtiketFormatNo = istek.EtiketFormatNo;
+  g.BarkodFormatNo = istek.BarkodFormatNo;
+  g.EtiketFlag = h.etiketFlag;
+  g.RafOmruGun = istek.RafOmruGun;
+  return g;
+}
+
+// The trimmed text; the string itself when trimming leaves it as it is, so a request
+// being consumed hands its buffer on.
+std::string kirpilmis(std::string&& metin, std::string_view kirpik) {
+  if (kirpik.size() == metin.size()) return std::move(metin);
+  return std::string(kirpik);
 }
 
 }  // namespace
@@ -79,13 +92,33 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port) {
   return TeraziAdresi{std::move(*noktali), *gecerliPort};
 }
 
-Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek) { return hazirla(istek); }
+Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek) {
+  auto h = hazirla(istek);
+  if (!h) return hataDon(std::move(h.error()));
+  return gorunumu(istek, *h).urun();
+}
 
-Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek) { return hazirla(std::move(istek)); }
+Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek) {
+  auto h = hazirla(istek);
+  if (!h) return hataDon(std::move(h.error()));
+  model::Urun urun;
+  urun.PluNo = kirpilmis(std::move(istek.PluNo), h->pluNo);
+  urun.IndeksNo = kirpilmis(std::move(istek.IndeksNo), h->indeksNo);
+  urun.Barkod = std::move(istek.Barkod);
+  urun.Ad = std::move(istek.Ad);
+  urun.Fiyat = std::move(h->fiyat);
+  urun.BirimNo = h->birim;
+  urun.GrupNo = istek.GrupNo;
+  urun.EtiketFormatNo = istek.EtiketFormatNo;
+  urun.BarkodFormatNo = istek.BarkodFormatNo;
+  // A view of the request or of the default literal: copied either way.
+  urun.EtiketFlag = std::string(h->etiketFlag);
+  urun.RafOmruGun = istek.RafOmruGun;
+  return urun;
+}
 
-void UrunHazirlayici::yeniListe(std::size_t tahmin) {
-  std::vector<model::Urun>().swap(urunler_);
-  tahmin_ = tahmin;
+void UrunHazirlayici::yeniListe() {
+  urunler_.clear();
   sayi_ = 0;
   hata_.reset();
 }
@@ -93,16 +126,13 @@ void UrunHazirlayici::yeniListe(std::size_t tahmin) {
 void UrunHazirlayici::ekle(urunIstek&& istek) {
   const std::size_t sira = sayi_++;
   if (hata_) return;
-  auto urun = hazirlaUrun(std::move(istek));
-  if (!urun) {
-    hata_ = Hata::sar("urunler[" + std::to_string(sira) + "]", std::move(urun.error()));
-    std::vector<model::Urun>().swap(urunler_);
+  auto h = hazirla(istek);
+  if (!h) {
+    hata_ = Hata::sar("urunler[" + std::to_string(sira) + "]", std::move(h.error()));
+    urunler_.clear();
     return;
   }
-  // Reserved at the first product that is kept rather than when the list opens: a list
-  // that fails at once then never claims room for products it will not hold.
-  if (urunler_.capacity() == 0) urunler_.reserve(tahmin_);
-  urunler_.push_back(std::move(*urun));
+  urunler_.ekle(gorunumu(istek, *h));
 }
 
 std::string yaDa(std::string_view a, std::string_view b) {

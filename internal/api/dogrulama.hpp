@@ -11,6 +11,7 @@
 
 #include "internal/api/kayitlar.hpp"
 #include "internal/model/model.hpp"
+#include "internal/model/urun_listesi.hpp"
 #include "internal/ortak/hata.hpp"
 
 namespace varnik::api {
@@ -38,12 +39,14 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port);
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek);
 Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek);
 
-// The elements of "urunler" prepared with hazirlaUrun as the decoder hands them over, so
-// no element is held as received once it has been read. From the first element that
-// fails on, nothing more is kept: no product is sent then, and the rest are only counted.
+// The elements of "urunler" prepared by the rules of hazirlaUrun as the decoder hands
+// them over, straight into the compact list, so no element is held as received once it
+// has been read. From the first element that fails on, nothing more is kept: no product
+// is sent then, and the rest are only counted. The request's texts are only read, so the
+// decoder may use their buffers again for the next element.
 class UrunHazirlayici final : public UrunAlici {
  public:
-  void yeniListe(std::size_t tahmin) override;
+  void yeniListe() override;
   void ekle(urunIstek&& urun) override;
 
   // Elements in the list, the failing one and those after it included.
@@ -51,11 +54,10 @@ class UrunHazirlayici final : public UrunAlici {
   // The first failure, as "urunler[N]: <message>" with N counted from 0.
   const std::optional<Hata>& hata() const noexcept { return hata_; }
   // The prepared products in request order: all of them when hata() is empty.
-  std::vector<model::Urun> urunler() && { return std::move(urunler_); }
+  model::UrunListesi urunler() && { return std::move(urunler_); }
 
  private:
-  std::vector<model::Urun> urunler_;
-  std::size_t tahmin_ = 0;
+  model::UrunListesi urunler_;
   std::size_t sayi_ = 0;
   std::optional<Hata> hata_;
 };

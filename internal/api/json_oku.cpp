@@ -24,6 +24,31 @@
 namespace varnik::api {
 namespace {
 
+// An element starts empty, its texts keeping their buffers: a receiver that only reads
+// an element leaves them to the next one, so a list of many products does not allocate
+// its texts anew for each of them.
+void bosalt(urunIstek& u) noexcept {
+  for (std::string* m : {&u.PluNo, &u.IndeksNo, &u.Barkod, &u.Ad, &u.Fiyat, &u.EtiketFlag}) m->clear();
+  u.BirimNo = 0;
+  u.GrupNo = 0;
+  u.EtiketFormatNo.reset();
+  u.BarkodFormatNo.reset();
+  u.RafOmruGun = 0;
+}
+
+// The reader checks every byte of the body as UTF-8 (kParseValidateEncodingFlag) and a
+// high surrogate escape for its low half, but lets an escaped lone low surrogate through,
+// written as the three bytes ED B0..BF xx. So the only ill-formed UTF-8 a decoded text can
+// hold is a surrogate's form, ED followed by A0..BF; looking for that alone spares every
+// text a second full check.
+bool vekilsiz(std::string_view s) noexcept {
+  // Texts are short and mostly ASCII: a plain loop beats a library search call here.
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) return false;
+  }
+  return true;
+}
+
 // What a key fills, by the kind of JSON value it accepts.
 struct MetinAlani { std::string* hedef; };
 struct TamsayiAlani { std::int32_t* hedef; };
@@ -92,8 +117,8 @@ struct Ziyaretci : F... {
 class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
  public:
   Cozucu(std::span<const Alan> kokAlanlari, const rapidjson::MemoryStream& akis,
-         std::span<const GizliSayi> gizli, std::size_t urunTahmini)
-      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli), urunTahmini_(urunTahmini) {}
+         std::span<const GizliSayi> gizli)
+      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli) {}
 
   // The product fields point into urun_, which every element starts afresh.
   Cozucu(const Cozucu&) = delete;
@@ -117,7 +142,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
                              [](TamsayiAlani a) { *a.hedef = 0; },
                              [](SecimliTamsayiAlani a) { a.hedef->reset(); },
                              [](FiyatAlani a) { a.hedef->clear(); },
-                             [](UrunlerAlani a) { a.alici->yeniListe(0); }},
+                             [](UrunlerAlani a) { a.alici->yeniListe(); }},
                    bekleyen_->hedef);
         return true;
       case Yer::Bitti:
@@ -152,8 +177,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
   bool String(const Ch* s, rapidjson::SizeType n, bool) {
     const std::string_view metin(s, n);
-    // The reader lets an escaped lone low surrogate through as invalid UTF-8.
-    if (!gecerliUtf8(metin)) return false;
+    if (!vekilsiz(metin)) return false;
     if (atla(Olay::Tekil)) return true;
     if (!nesneIcinde()) return false;
     return std::visit(Ziyaretci{[&](MetinAlani a) {
@@ -171,7 +195,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
   bool Key(const Ch* s, rapidjson::SizeType n, bool) {
     const std::string_view anahtar(s, n);
-    if (!gecerliUtf8(anahtar)) return false;
+    if (!vekilsiz(anahtar)) return false;
     if (atlaniyor_) return true;
     bekleyen_ = alanBul(alanlar_, anahtar, ipucu_);
     if (bekleyen_ == nullptr) {
@@ -193,7 +217,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
         yer_ = Yer::KokNesne;
         return true;
       case Yer::UrunDizisi:
-        urun_ = urunIstek{};
+        bosalt(urun_);
         alanlar_ = urunAlanlari_;
         kokIpucu_ = ipucu_;
         ipucu_ = 0;
@@ -226,7 +250,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     auto* urunler = std::get_if<UrunlerAlani>(&bekleyen_->hedef);
     if (urunler == nullptr) return false;
     urunler_ = urunler->alici;
-    urunler_->yeniListe(urunTahmini_);  // a repeated key: the last one wins
+    urunler_->yeniListe();  // a repeated key: the last one wins
     yer_ = Yer::UrunDizisi;
     return true;
   }
@@ -275,7 +299,6 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   const rapidjson::MemoryStream& akis_;
   std::span<const GizliSayi> gizli_;
   std::size_t siradakiGizli_ = 0;
-  std::size_t urunTahmini_;
   std::span<const Alan> alanlar_;  // fields of the object being read
   urunIstek urun_;  // the element being read
   const std::array<Alan, 11> urunAlanlari_ = alanlari(urun_);
@@ -291,24 +314,12 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
 bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The hint a product list is reserved by, for as many products as the body can hold:
-// every product is an object, so no more than the body has opening braces. A vector
-// growing instead would, near the limit, briefly hold old and new storage of a whole
-// list beside the body. A null in the list has no brace and simply grows it; the cap
-// keeps a body of nothing but braces from reserving beyond what it could fill.
-constexpr std::size_t kUrunBasinaEnAzBayt = 64;
-
-std::size_t urunTahmini(std::string_view govde) {
-  const auto parantez = static_cast<std::size_t>(std::count(govde.begin(), govde.end(), '{'));
-  return std::min(parantez, govde.size() / kUrunBasinaEnAzBayt);
-}
-
 enum class Okuma { Tamam, Gecersiz, SayiCokBuyuk };
 
 Okuma oku(std::string_view okunacak, std::span<const Alan> kokAlanlari, std::span<const GizliSayi> gizli) {
   // A stream with an explicit length: a NUL byte inside the body is data, not its end.
   rapidjson::MemoryStream akis(okunacak.data(), okunacak.size());
-  Cozucu cozucu(kokAlanlari, akis, gizli, urunTahmini(okunacak));
+  Cozucu cozucu(kokAlanlari, akis, gizli);
   rapidjson::Reader okuyucu;
   constexpr unsigned kBayraklar = rapidjson::kParseNumbersAsStringsFlag |
                                   rapidjson::kParseIterativeFlag |
@@ -327,7 +338,7 @@ void sifirla(adresIstek& k) { k = {}; }
 
 void sifirla(gonderIstek& k, UrunAlici& urunler) {
   k = {};
-  urunler.yeniListe(0);
+  urunler.yeniListe();
 }
 
 template <class Kayit, class... Alicilar>

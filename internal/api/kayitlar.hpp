@@ -37,9 +37,8 @@ struct adresIstek {
 class UrunAlici {
  public:
   // A list begins and whatever came before it is void: a later "urunler" key, or a null
-  // one, replaces an earlier list, and a body read again starts over. `tahmin` is how
-  // many elements the body looks able to hold, for reserving; it is not a bound.
-  virtual void yeniListe(std::size_t tahmin) = 0;
+  // one, replaces an earlier list, and a body read again starts over.
+  virtual void yeniListe() = 0;
   // The next element, in request order; a null element arrives as an empty record.
   virtual void ekle(urunIstek&& urun) = 0;
 

@@ -13,6 +13,7 @@ inline constexpr const char* kPluNoZorunlu = "pluNo zorunlu";
 inline constexpr const char* kFiyatGecersiz = "fiyat geçersiz";
 inline constexpr const char* kUrunListesiBos = "gönderilecek ürün listesi boş";
 inline constexpr const char* kServisHazirDegil = "servis hazır değil: ";
+inline constexpr const char* kBellekYetersiz = "bellek yetersiz";
 inline constexpr const char* kTeraziBasarisiz = "terazi işlemi başarısız";
 inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
 

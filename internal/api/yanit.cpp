@@ -24,6 +24,10 @@ http::HttpYanit yazServisHazirDegil(const Hata& hata) {
 
 http::HttpYanit yazBaskaSite() { return yazJSON(403, hataGovde{false, kBaskaSiteReddi}); }
 
+http::HttpYanit yazBellekYetersiz() {
+  return yazJSON(503, hataGovde{false, std::string(kServisHazirDegil) + kBellekYetersiz});
+}
+
 http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
   if (!sonuc) return yazJSON(503, hataGovde{false, yanitMesaji(sonuc)});
   if (sonuc->Basarili) return yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi});

@@ -23,6 +23,9 @@ http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);
 // 403 for a web page of another site (see koken.hpp).
 http::HttpYanit yazBaskaSite();
 
+// 503 for a request that could not be served because memory ran out.
+http::HttpYanit yazBellekYetersiz();
+
 // An information query, by the same rules; a success carries the summary and the raw
 // text, a failure only its message.
 http::HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi);

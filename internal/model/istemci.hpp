@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "internal/model/model.hpp"
+#include "internal/model/urun_listesi.hpp"
 #include "internal/ortak/baglam.hpp"
 #include "internal/ortak/hata.hpp"
 
@@ -22,7 +22,7 @@ class Istemci {
   virtual Sonuclu<Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) = 0;
   virtual Sonuclu<Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) = 0;
   virtual Sonuclu<Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
-                                    const std::vector<Urun>& urunler) = 0;
+                                    const UrunListesi& urunler) = 0;
 };
 
 }  // namespace varnik::model

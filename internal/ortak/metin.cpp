@@ -29,6 +29,13 @@ std::size_t sondakiBosluk(std::string_view s, std::size_t son) noexcept {
 }  // namespace
 
 std::string_view kirp(std::string_view s) noexcept {
+  // Most texts begin and end with a printable ASCII character, which no white space is
+  // or ends in: nothing to trim then.
+  const auto yazilir = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b > 0x20 && b < 0x80;
+  };
+  if (!s.empty() && yazilir(s.front()) && yazilir(s.back())) return s;
   std::size_t bas = 0;
   while (bas < s.size()) {
     char32_t kod;

@@ -69,7 +69,7 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override;
   Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override;
   Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
-                                   const std::vector<model::Urun>& urunler) override;
+                                   const model::UrunListesi& urunler) override;
 
   // Routes one completion (the callback's work once it has read the record).
   void teslimEt(std::uint32_t connID, taskSonuc sonuc);
@@ -102,8 +102,8 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
                            const std::string& ip, int port);
 
   // Pack building.
-  Sonuclu<std::string> paketOlustur(const std::vector<model::Urun>& urunler);
-  Durum paketeEkle(Kelime pack, const model::Urun& u);
+  Sonuclu<std::string> paketOlustur(const model::UrunListesi& urunler);
+  Durum paketeEkle(Kelime pack, const model::UrunGorunumu& u);
   Durum setItem(Kelime maker, std::int32_t indeks, std::string_view deger);
   std::string dataHatasi(Kelime maker);
   std::string packHatasi(Kelime pack);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,66 @@ Durum dosyaYaz(const std::string& yol, std::string_view icerik) {
     icerik.remove_prefix(static_cast<std::size_t>(n));
   }
   if (t.kapat() != 0) return hataDon(hata("close", yol, errno));
+  return {};
+}
+
+}  // namespace varnik::sdl
+
+namespace varnik::sdl {
+
+Sonuclu<AcikDosya> AcikDosya::okumaya(const std::string& yol) {
+  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return hataDon(hata("open", yol, errno));
+  return AcikDosya(fd, yol);
+}
+
+Sonuclu<AcikDosya> AcikDosya::okuyupSilmeye(const std::string& yol) {
+  auto f = okumaya(yol);
+  if (!f) return f;
+  // The open descriptor keeps the contents readable.
+  if (::unlink(yol.c_str()) != 0) return hataDon(hata("unlink", yol, errno));
+  return f;
+}
+
+Sonuclu<AcikDosya> AcikDosya::yazmaya(const std::string& yol) {
+  const int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return hataDon(hata("open", yol, errno));
+  return AcikDosya(fd, yol);
+}
+
+AcikDosya::AcikDosya(AcikDosya&& o) noexcept : tutamac_(std::exchange(o.tutamac_, -1)), yol_(std::move(o.yol_)) {}
+
+AcikDosya::~AcikDosya() {
+  if (tutamac_ >= 0) ::close(static_cast<int>(tutamac_));
+}
+
+Sonuclu<std::size_t> AcikDosya::oku(std::span<char> hedef) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(tutamac_), hedef.data(), hedef.size());
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return hataDon(hata("read", yol_, errno));
+  }
+}
+
+Durum AcikDosya::yaz(std::string_view veri) {
+  while (!veri.empty()) {
+    const ssize_t n = ::write(static_cast<int>(tutamac_), veri.data(), veri.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return hataDon(hata("write", yol_, errno));
+    }
+    veri.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+Durum AcikDosya::kapat() {
+  if (::close(static_cast<int>(std::exchange(tutamac_, -1))) != 0) return hataDon(hata("close", yol_, errno));
+  return {};
+}
+
+Durum dosyaYerineKoy(const std::string& kaynak, const std::string& hedef) {
+  if (::rename(kaynak.c_str(), hedef.c_str()) != 0) return hataDon(hata("rename", kaynak, errno));
   return {};
 }
 

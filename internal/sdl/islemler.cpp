@@ -10,7 +10,7 @@
 namespace varnik::sdl {
 
 Sonuclu<model::Sonuc> Client::UrunGonder(const Baglam& ctx, const std::string& ip, int port,
-                                         const std::vector<model::Urun>& urunler) {
+                                         const model::UrunListesi& urunler) {
   std::lock_guard op(opMu);
   if (urunler.empty()) return model::Sonuc{false, "Gönderilecek ürün listesi boş.", 0};
   kalanDosyalar.yenidenDene();

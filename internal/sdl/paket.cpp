@@ -49,7 +49,7 @@ Durum Client::setItem(Kelime maker, std::int32_t indeks, std::string_view deger)
   return hataDon(fmt::format("alan {} yazılamadı: {}", indeks, dataHatasi(maker)));
 }
 
-Durum Client::paketeEkle(Kelime pack, const model::Urun& u) {
+Durum Client::paketeEkle(Kelime pack, const model::UrunGorunumu& u) {
   const std::string plu(kirp(u.PluNo));
   if (plu.empty()) return hataDon("PluNo boş olamaz");
 
@@ -97,7 +97,7 @@ Durum Client::paketeEkle(Kelime pack, const model::Urun& u) {
   return {};
 }
 
-Sonuclu<std::string> Client::paketOlustur(const std::vector<model::Urun>& urunler) {
+Sonuclu<std::string> Client::paketOlustur(const model::UrunListesi& urunler) {
   if (auto y = lib_.yukle(); !y) return hataDon(std::move(y.error()));
 
   const Cagri olustur = lib_.cagir(Islev::CreatePack, {dataPLU});

@@ -2,6 +2,9 @@
 // platform's (kod_sayfasi.hpp).
 #include "internal/sdl/text.hpp"
 
+#include <cstring>
+#include <span>
+
 #include "internal/sdl/dosya.hpp"
 #include "internal/sdl/kod_sayfasi.hpp"
 
@@ -10,6 +13,8 @@ namespace {
 
 // The most readANSI takes from a library address, NUL or not.
 constexpr std::size_t kOkumaSiniri = 4096;
+// Bytes of a saved pack read and converted at a time.
+constexpr std::size_t kCevirmeParcasi = 1024 * 1024;
 
 // Most product fields are ASCII only, and where the code page keeps ASCII as it is
 // (asciiAynen) such a text needs no conversion at all.
@@ -62,18 +67,44 @@ std::string readANSI(Kelime p) {
 }
 
 Durum paketiUtf8eCevir(const std::string& yol) {
-  auto icerik = dosyaOku(yol);
-  if (!icerik) return hataDon(std::move(icerik.error()));
-  auto metin = acpBytesToString(*icerik);
-  if (!metin) return hataDon(std::move(metin.error()));
-  // A pack of many products runs to tens of MB: the bytes as saved go before the file's
-  // new content is put together, so at most two copies exist at once.
-  std::string().swap(*icerik);
-  constexpr std::string_view kBas = "\xEF\xBB\xBF\r\n";
-  std::string yeni;
-  yeni.reserve(kBas.size() + metin->size());
-  yeni.append(kBas).append(*metin);
-  return dosyaYaz(yol, yeni);
+  // The saved file moves aside and is read from there while the UTF-8 form is written
+  // under its own name; the moved one goes when it is closed.
+  const std::string eski = yol + ".ansi";
+  if (auto e = dosyaYerineKoy(yol, eski); !e) return e;
+  auto kaynak = AcikDosya::okuyupSilmeye(eski);
+  if (!kaynak) {
+    // Back under its name, where the caller's clean-up finds it.
+    static_cast<void>(dosyaYerineKoy(eski, yol));
+    return hataDon(std::move(kaynak.error()));
+  }
+  auto hedef = AcikDosya::yazmaya(yol);
+  if (!hedef) return hataDon(std::move(hedef.error()));
+  if (auto e = hedef->yaz("\xEF\xBB\xBF\r\n"); !e) return e;
+
+  // A pack of a million products runs to a hundred MB or more, so it is converted a
+  // piece at a time. Each piece ends after a line feed, a byte that no ANSI code page
+  // uses inside a character, so no character is split; a line longer than the buffer
+  // makes it grow to that line.
+  std::string tampon(kCevirmeParcasi, '\0');
+  std::size_t dolu = 0;
+  for (;;) {
+    if (dolu == tampon.size()) tampon.resize(tampon.size() * 2);
+    auto n = kaynak->oku(std::span<char>(tampon).subspan(dolu));
+    if (!n) return hataDon(std::move(n.error()));
+    dolu += *n;
+    const bool bitti = *n == 0;
+    const std::size_t lf = std::string_view(tampon.data(), dolu).rfind('\n');
+    const std::size_t kesim = bitti ? dolu : (lf == std::string_view::npos ? 0 : lf + 1);
+    if (kesim > 0) {
+      auto metin = acpBytesToString(std::string_view(tampon.data(), kesim));
+      if (!metin) return hataDon(std::move(metin.error()));
+      if (auto e = hedef->yaz(*metin); !e) return e;
+      std::memmove(tampon.data(), tampon.data() + kesim, dolu - kesim);
+      dolu -= kesim;
+    }
+    if (bitti) break;
+  }
+  return hedef->kapat();
 }
 
 }  // namespace varnik::sdl

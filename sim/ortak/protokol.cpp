@@ -72,14 +72,30 @@ std::optional<YanitBasligi> yanitBasligiOku(std::string_view bayt) {
   return YanitBasligi{static_cast<std::int32_t>(*gh), static_cast<std::int32_t>(*sh), *boy};
 }
 
+void kayitYaz(std::string& hedef, const UrunKaydi& kayit) {
+  u32Yaz(hedef, static_cast<std::uint32_t>(kayit.size()));
+  for (const Alan& a : kayit) {
+    u32Yaz(hedef, static_cast<std::uint32_t>(a.no));
+    u32Yaz(hedef, static_cast<std::uint32_t>(a.deger.size()));
+    hedef += a.deger;
+  }
+}
+
+std::size_t kayitBoyu(const UrunKaydi& kayit) {
+  std::size_t n = 4;
+  for (const Alan& a : kayit) n += 8 + a.deger.size();
+  return n;
+}
+
+std::string sayiBaytlari(std::uint32_t sayi) {
+  std::string s;
+  u32Yaz(s, sayi);
+  return s;
+}
+
 void urunYaz(std::string& govde, const UrunKaydi& kayit) {
   if (govde.size() < 4) govde.resize(4, '\0');
-  u32Yaz(govde, static_cast<std::uint32_t>(kayit.size()));
-  for (const Alan& a : kayit) {
-    u32Yaz(govde, static_cast<std::uint32_t>(a.no));
-    u32Yaz(govde, static_cast<std::uint32_t>(a.deger.size()));
-    govde += a.deger;
-  }
+  kayitYaz(govde, kayit);
 }
 
 void urunSayisiniKoy(std::string& govde, std::uint32_t sayi) {
@@ -102,23 +118,31 @@ std::optional<std::vector<UrunKaydi>> urunleriOku(std::string_view govde) {
   if (!kayitSayisi || *kayitSayisi > o.kalan() / 4) return std::nullopt;
   std::vector<UrunKaydi> kayitlar;
   kayitlar.reserve(*kayitSayisi);
+  if (!urunleriGez(govde, [&](UrunKaydi&& k) { kayitlar.push_back(std::move(k)); })) return std::nullopt;
+  return kayitlar;
+}
+
+bool urunleriGez(std::string_view govde, const std::function<void(UrunKaydi&&)>& her) {
+  Okuyucu o(govde);
+  auto kayitSayisi = o.u32();
+  if (!kayitSayisi || *kayitSayisi > o.kalan() / 4) return false;
   for (std::uint32_t k = 0; k < *kayitSayisi; ++k) {
     auto alanSayisi = o.u32();
-    if (!alanSayisi || *alanSayisi > o.kalan() / 8) return std::nullopt;
+    if (!alanSayisi || *alanSayisi > o.kalan() / 8) return false;
     UrunKaydi kayit;
     kayit.reserve(*alanSayisi);
     for (std::uint32_t a = 0; a < *alanSayisi; ++a) {
       auto no = o.u32();
       auto boy = o.u32();
-      if (!no || !boy) return std::nullopt;
+      if (!no || !boy) return false;
       auto deger = o.bayt(*boy);
-      if (!deger) return std::nullopt;
+      if (!deger) return false;
       kayit.push_back({static_cast<std::int32_t>(*no), std::string(*deger)});
     }
-    kayitlar.push_back(std::move(kayit));
+    her(std::move(kayit));
   }
-  if (o.kalan() != 0) return std::nullopt;
-  return kayitlar;
+  if (o.kalan() != 0) return false;
+  return true;
 }
 
 }  // namespace varnik::sim::protokol

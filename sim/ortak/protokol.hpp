@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@
 namespace varnik::sim::protokol {
 
 inline constexpr std::size_t kBaslikBoyu = 16;
-inline constexpr std::uint32_t kEnBuyukGovde = 64u << 20;
+// A send of millions of products (the bridge's largest body holds 2.4 million, some
+// 90 bytes each here) must fit.
+inline constexpr std::uint32_t kEnBuyukGovde = 1u << 30;
 
 struct IstekBasligi {
   std::uint32_t kod;
@@ -48,6 +51,14 @@ std::string urunleriYaz(const std::vector<UrunKaydi>& kayitlar);
 // urunSayisiniKoy completes with the count (the body starts with its four bytes).
 void urunYaz(std::string& govde, const UrunKaydi& kayit);
 void urunSayisiniKoy(std::string& govde, std::uint32_t sayi);
+// For a body sent in pieces: one record's bytes appended to `hedef` as they stand in the
+// body, the count's four bytes, and how many bytes a record takes.
+void kayitYaz(std::string& hedef, const UrunKaydi& kayit);
+std::string sayiBaytlari(std::uint32_t sayi);
+std::size_t kayitBoyu(const UrunKaydi& kayit);
+// The products of a body handed to `her` one at a time; false when the body does not
+// hold exactly a product list (records before the fault have been handed over then).
+bool urunleriGez(std::string_view govde, const std::function<void(UrunKaydi&&)>& her);
 // Empty when the body does not hold exactly a product list.
 std::optional<std::vector<UrunKaydi>> urunleriOku(std::string_view govde);
 

@@ -1,8 +1,10 @@
 #include "sim/sdlsync/paket_bicimi.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace varnik::sim {
 namespace {
@@ -124,6 +126,51 @@ std::expected<std::uint32_t, GorevHatasi> paketiGez(std::string_view icerik,
     her(*kayit);
   }
   return *sayi;
+}
+
+std::expected<std::uint32_t, GorevHatasi> paketiGez(std::FILE* dosya,
+                                                   const std::function<bool(const UrunKaydi&)>& her) {
+  // The rules of the reading above, line by line: blank lines and a byte-order mark
+  // before the header, then exactly the counted records.
+  bool ilkSatir = true, baslikOkundu = false;
+  std::uint32_t beklenen = 0, okunan = 0;
+  bool durdu = false;
+  const auto satirIsle = [&](std::string_view satir) -> bool {
+    if (!satir.empty() && satir.back() == '\r') satir.remove_suffix(1);
+    if (std::exchange(ilkSatir, false) && satir.starts_with(kBom)) satir.remove_prefix(kBom.size());
+    if (!baslikOkundu) {
+      if (satir.empty()) return true;
+      if (!satir.starts_with(kBaslikOnu)) return false;
+      auto sayi = tamSayi<std::uint32_t>(satir.substr(kBaslikOnu.size()));
+      if (!sayi) return false;
+      beklenen = *sayi;
+      baslikOkundu = true;
+      return true;
+    }
+    if (okunan == beklenen) return false;
+    auto kayit = kayitCoz(satir);
+    if (!kayit) return false;
+    ++okunan;
+    if (!her(*kayit)) durdu = true;
+    return true;
+  };
+
+  std::string tampon;
+  std::array<char, 65536> parca;
+  std::size_t n;
+  while (!durdu && (n = std::fread(parca.data(), 1, parca.size(), dosya)) > 0) {
+    tampon.append(parca.data(), n);
+    std::size_t bas = 0;
+    for (std::size_t lf; !durdu && (lf = tampon.find('\n', bas)) != std::string::npos; bas = lf + 1) {
+      if (!satirIsle(std::string_view(tampon).substr(bas, lf - bas))) return std::unexpected(kBozukVeri);
+    }
+    tampon.erase(0, bas);
+  }
+  if (durdu) return okunan;
+  if (std::ferror(dosya)) return std::unexpected(kBozukVeri);
+  if (!tampon.empty() && !satirIsle(tampon)) return std::unexpected(kBozukVeri);
+  if (!baslikOkundu || okunan != beklenen) return std::unexpected(kBozukVeri);
+  return okunan;
 }
 
 std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view icerik) {

@@ -4,6 +4,7 @@
 // "<item>=<value>" fields separated by TAB; backslash, TAB, LF and CR in a value are
 // written as \\ \t \n \r; every line ends in CR LF.
 
+#include <cstdio>
 #include <expected>
 #include <functional>
 #include <string>
@@ -29,5 +30,10 @@ std::expected<std::vector<UrunKaydi>, GorevHatasi> paketCoz(std::string_view ice
 // of records. On kBozukVeri the records handed over so far are not a pack.
 std::expected<std::uint32_t, GorevHatasi> paketiGez(std::string_view icerik,
                                                    const std::function<void(const UrunKaydi&)>& her);
+// The same reading straight from an open file, a piece at a time, so a pack of millions of
+// records is never held whole; `her` returning false stops the reading (the result is then
+// the records handed over). A file that cannot be read is kBozukVeri too.
+std::expected<std::uint32_t, GorevHatasi> paketiGez(std::FILE* dosya,
+                                                   const std::function<bool(const UrunKaydi&)>& her);
 
 }  // namespace varnik::sim

@@ -19,54 +19,50 @@ struct DosyaKapat {
 using Dosya = std::unique_ptr<std::FILE, DosyaKapat>;
 
 // Paths are ANSI bytes; the narrow C runtime takes them as such on both platforms.
-std::optional<std::string> dosyaOku(const std::string& yol) {
-  Dosya f(std::fopen(yol.c_str(), "rb"));
-  if (!f) return std::nullopt;
-  std::string icerik;
-  std::array<char, 65536> tampon;
-  std::size_t n;
-  while ((n = std::fread(tampon.data(), 1, tampon.size(), f.get())) > 0) icerik.append(tampon.data(), n);
-  if (std::ferror(f.get())) return std::nullopt;
-  return icerik;
-}
-
 TakasSonucu hata(std::int32_t gorevHatasi, std::int32_t sistemHatasi, std::uint32_t sayilan = 0) {
   return {gorevHatasi, sistemHatasi, sayilan, 0};
 }
 
-// The request body, or the task's end when the task cannot even be sent.
+// The request body, or the task's end when the task cannot even be sent. A send's body
+// is not held: it is made from the pack file again while it goes out (paket, govdeBoyu).
 struct Hazirlik {
   std::string govde;
+  Dosya paket;
+  std::uint64_t govdeBoyu = 0;
   std::uint32_t sayilan = 0;
   std::optional<TakasSonucu> bitti;
 };
+
+// Bytes gathered before each write while a send's body goes out.
+constexpr std::size_t kGonderimParcasi = 256 * 1024;
 
 Hazirlik hazirla(const Gorev& g) {
   Hazirlik h;
   switch (g.kod) {
     case kGorevUrunGonder: {
-      auto icerik = dosyaOku(g.dosya);
-      if (!icerik) {
+      h.paket = Dosya(std::fopen(g.dosya.c_str(), "rb"));
+      if (!h.paket) {
         h.bitti = hata(kDosyaYok, dosyaHatasi());
         return h;
       }
-      // Each record goes straight into the request body: the pack is never held as
-      // records, and its text goes as soon as the body is built.
-      auto sayi = paketiGez(*icerik, [&](const UrunKaydi& k) { protokol::urunYaz(h.govde, k); });
-      icerik.reset();
+      // A first reading checks the pack and measures the body; the records are made
+      // again from the file while the body goes out, so neither the pack nor the body
+      // is ever held whole.
+      h.govdeBoyu = 4;
+      auto sayi = paketiGez(h.paket.get(), [&](const UrunKaydi& k) {
+        h.govdeBoyu += protokol::kayitBoyu(k);
+        return true;
+      });
       if (!sayi) {
-        h.govde = std::string();
         h.bitti = hata(sayi.error(), 0);
         return h;
       }
       h.sayilan = *sayi;
       if (*sayi == 0) {
-        h.govde = std::string();
         h.bitti = hata(kVeriBos, 0);
         return h;
       }
-      protokol::urunSayisiniKoy(h.govde, *sayi);
-      if (h.govde.size() > protokol::kEnBuyukGovde) h.bitti = hata(kVeriCokUzun, 0, h.sayilan);
+      if (h.govdeBoyu > protokol::kEnBuyukGovde) h.bitti = hata(kVeriCokUzun, 0, h.sayilan);
       return h;
     }
     case kGorevBilgiAl:
@@ -126,9 +122,30 @@ TakasSonucu takasEt(const Gorev& g, const Iptal& iptal, std::chrono::millisecond
   if (!baglanti) return hata(kVeriGonderilemedi, baglanti.error(), h.sayilan);
 
   const std::uint32_t kod = static_cast<std::uint32_t>(g.kod);
-  std::string istek = protokol::istekBasligiYaz({kod, static_cast<std::uint32_t>(h.govde.size())});
-  istek += h.govde;
-  if (auto r = baglanti->gonder(istek, iptal, sure); !r) return hata(kVeriGonderilemedi, r.error(), h.sayilan);
+  const auto boy = static_cast<std::uint32_t>(h.paket ? h.govdeBoyu : h.govde.size());
+  std::string istek = protokol::istekBasligiYaz({kod, boy});
+  if (!h.paket) {
+    istek += h.govde;
+    if (auto r = baglanti->gonder(istek, iptal, sure); !r) return hata(kVeriGonderilemedi, r.error(), h.sayilan);
+  } else {
+    istek += protokol::sayiBaytlari(h.sayilan);
+    std::optional<SistemKodu> gonderimHatasi;
+    const auto gonder = [&] {
+      if (auto r = baglanti->gonder(istek, iptal, sure); !r) gonderimHatasi = r.error();
+      istek.clear();
+      return !gonderimHatasi;
+    };
+    std::rewind(h.paket.get());
+    auto okunan = paketiGez(h.paket.get(), [&](const UrunKaydi& k) {
+      protokol::kayitYaz(istek, k);
+      return istek.size() < kGonderimParcasi || gonder();
+    });
+    if (!gonderimHatasi && !istek.empty()) gonder();
+    if (gonderimHatasi) return hata(kVeriGonderilemedi, *gonderimHatasi, h.sayilan);
+    // The file changed between the two readings: what went out is not the counted body.
+    if (!okunan || *okunan != h.sayilan) return hata(kBozukVeri, 0, h.sayilan);
+    h.paket.reset();
+  }
 
   auto baslikBaytlari = baglanti->oku(protokol::kBaslikBoyu, iptal, sure);
   if (!baslikBaytlari) return hata(kVeriGonderilemedi, baslikBaytlari.error(), h.sayilan);

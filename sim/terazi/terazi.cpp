@@ -42,13 +42,14 @@ TeraziYaniti Terazi::isle(std::uint32_t kod, std::string_view govde) {
   if (hata_) return {hata_->gorevHatasi, hata_->sistemHatasi, {}};
   switch (kod) {
     case kUrunGonder: {
-      auto urunler = protokol::urunleriOku(govde);
-      if (!urunler) return {kBozukVeri, 0, {}};
+      // Checked whole first, so a broken body changes nothing; then taken record by
+      // record, as a list of millions of records would not fit beside its body.
+      if (!protokol::urunleriGez(govde, [](UrunKaydi&&) {})) return {kBozukVeri, 0, {}};
       std::lock_guard k(mu_);
-      for (UrunKaydi& u : *urunler) {
+      static_cast<void>(protokol::urunleriGez(govde, [this](UrunKaydi&& u) {
         std::string plu = pluNo(u);
         urunler_.insert_or_assign(std::move(plu), std::move(u));
-      }
+      }));
       return {};
     }
     case kBilgiAl:

@@ -301,7 +301,7 @@ TEST(UrunHazirlayici, IlkHatadanSonraHicbirUrunTutulmaz) {
   buyukFiyat.Fiyat = "1e400";
 
   UrunHazirlayici h;
-  h.yeniListe(8);
+  h.yeniListe();
   h.ekle(urunOrnegi());
   h.ekle(urunIstek(buyukFiyat));
   // Neither a later failure nor a good product changes anything any more.
@@ -313,7 +313,7 @@ TEST(UrunHazirlayici, IlkHatadanSonraHicbirUrunTutulmaz) {
   EXPECT_TRUE(UrunHazirlayici(h).urunler().empty());
 
   // A new list forgets the failure and the count.
-  h.yeniListe(0);
+  h.yeniListe();
   EXPECT_EQ(h.sayi(), 0u);
   EXPECT_FALSE(h.hata().has_value());
   h.ekle(urunOrnegi());
@@ -325,7 +325,7 @@ TEST(UrunHazirlayici, IlkHatadanSonraHicbirUrunTutulmaz) {
 
 TEST(UrunHazirlayici, UrunleriSirasiylaHazirlar) {
   UrunHazirlayici h;
-  h.yeniListe(1);  // a hint only: more products than it are kept too
+  h.yeniListe();
   for (const char* plu : {" 1", "2 ", "3"}) {
     urunIstek u = urunOrnegi();
     u.PluNo = plu;
@@ -333,7 +333,7 @@ TEST(UrunHazirlayici, UrunleriSirasiylaHazirlar) {
   }
   EXPECT_EQ(h.sayi(), 3u);
   EXPECT_FALSE(h.hata().has_value());
-  const auto urunler = std::move(h).urunler();
+  const auto urunler = std::move(h).urunler().urunler();
   ASSERT_EQ(urunler.size(), 3u);
   EXPECT_EQ(urunler[0].PluNo, "1");
   EXPECT_EQ(urunler[1].PluNo, "2");

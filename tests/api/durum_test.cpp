@@ -43,7 +43,7 @@ class BetikliIstemci : public model::Istemci {
     return sonuc(port);
   }
   Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int port,
-                                   const std::vector<model::Urun>&) override {
+                                   const model::UrunListesi&) override {
     std::lock_guard terazi(teraziMu_);
     bekle(port);
     return sonuc(port);

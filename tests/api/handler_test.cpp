@@ -49,8 +49,8 @@ class KaydedenIstemci : public model::Istemci {
     return sonuc;
   }
   Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
-                                   const std::vector<model::Urun>& urunler) override {
-    kaydet("UrunGonder", ctx, ip, port, urunler);
+                                   const model::UrunListesi& urunler) override {
+    kaydet("UrunGonder", ctx, ip, port, urunler.urunler());
     if (auto h = bekle(ctx)) return hataDon(*h);
     return sonuc;
   }

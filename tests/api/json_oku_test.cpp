@@ -24,7 +24,7 @@ HttpIstek istek(std::string govde) {
 
 // Keeps the elements as the decoder hands them over, as received.
 struct Toplayici final : UrunAlici {
-  void yeniListe(std::size_t) override { urunler.clear(); }
+  void yeniListe() override { urunler.clear(); }
   void ekle(urunIstek&& urun) override { urunler.push_back(std::move(urun)); }
 
   std::vector<urunIstek> urunler;

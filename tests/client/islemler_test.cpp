@@ -105,6 +105,41 @@ TEST_F(Islemler, AlanlarSiraVeVarsayilanlarla) {
   EXPECT_EQ(lib.sayi(Islev::DestroyPack), 1u);
 }
 
+// Pack building over a list that spans several chunks, with a product larger than a
+// chunk among them: every product once, in order, with its own values.
+TEST_F(Islemler, ParcaliListedenPaket) {
+  std::vector<model::Urun> urunler;
+  for (int i = 0; i < 12; ++i) {
+    model::Urun u = urun(std::to_string(i));
+    u.Ad = std::string(i == 7 ? model::UrunListesi::kParcaBoyu * 2 : 20 * 1024, static_cast<char>('a' + i));
+    u.RafOmruGun = i;
+    urunler.push_back(std::move(u));
+  }
+  const model::UrunListesi liste(urunler);
+  ASSERT_GT(liste.parcaSayisi(), 3u);
+
+  auto r = client->UrunGonder(sureli(2s), "127.0.0.1", 4001, liste);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->Basarili);
+  EXPECT_EQ(r->IslenenKayitSayisi, 12);
+  Alanlar plular, adlar, raflar;
+  for (const auto& [no, deger] : lib.yazilanAlanlar()) {
+    if (no == 2) plular.push_back({no, deger});
+    if (no == 16) adlar.push_back({no, deger});
+    if (no == 33) raflar.push_back({no, deger});
+  }
+  Alanlar beklenenPlu, beklenenAd, beklenenRaf;
+  for (int i = 0; i < 12; ++i) {
+    beklenenPlu.push_back({2, std::to_string(i)});
+    beklenenAd.push_back({16, urunler[static_cast<std::size_t>(i)].Ad});
+    if (i > 0) beklenenRaf.push_back({33, std::to_string(i)});
+  }
+  EXPECT_EQ(plular, beklenenPlu);
+  EXPECT_TRUE(adlar == beklenenAd);
+  EXPECT_EQ(raflar, beklenenRaf);
+  EXPECT_EQ(lib.sayi(Islev::Push), 12u);
+}
+
 TEST_F(Islemler, PaketDosyasiUtf8OlarakYazilirVeMutlakYolGider) {
   model::Urun u = urun("1");
   u.Ad = "Şeker";

@@ -33,7 +33,7 @@ class SayanIstemci : public model::Istemci {
     return model::Sonuc{true, "", 0};
   }
   Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int,
-                                   const std::vector<model::Urun>& urunler) override {
+                                   const model::UrunListesi& urunler) override {
     ++cagri;
     return model::Sonuc{true, "", static_cast<int>(urunler.size())};
   }

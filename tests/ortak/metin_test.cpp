@@ -63,6 +63,11 @@ TEST(Kirp, UnicodeBosluklariIkiUctanSiler) {
       {"ş", "ş"},
       {"\xff ", "\xff"},        // invalid bytes are kept, not treated as space
       {" \xc2", "\xc2"},        // a cut sequence at the end stays
+      {"a", "a"},               // printable ASCII at both ends: nothing to look at
+      {"a\u00A0", "a"},         // only one end printable: the other is still trimmed
+      {"\u3000a", "a"},
+      {"~ \u00A0 !", "~ \u00A0 !"},  // white space inside stays
+      {"\x7f", "\x7f"},         // DEL is no white space
   };
   for (const auto& d : durumlar) EXPECT_EQ(kirp(d.girdi), d.beklenen) << d.girdi;
   EXPECT_TRUE(bosMu(" \u00A0 "));

@@ -182,6 +182,30 @@ TEST_F(PaketDosyasi, BosDosyaYalnizBasBaytlari) {
   EXPECT_EQ(oku(p), "\xEF\xBB\xBF\r\n");
 }
 
+// A pack far larger than the pieces it is converted in, with letters outside ASCII on
+// both sides of every piece boundary, lines of every length up to one longer than a
+// piece, and a last line without its end: the same as converting it whole.
+TEST_F(PaketDosyasi, BuyukPaketParcaParcaAyniSonuc) {
+  const Sayfaya<S> harf = {"Ş", "S", "Ş", "Ç"};
+  std::string utf8;
+  for (std::size_t satir = 0; utf8.size() < 5u * 1024 * 1024; ++satir) {
+    utf8 += std::to_string(satir) + "\t";
+    for (std::size_t i = 0; i < satir % 97; ++i) utf8 += harf(kSayfa);
+    utf8 += "\r\n";
+  }
+  utf8 += std::string(3u * 1024 * 1024, 'u') + harf(kSayfa) + "\r\n" + harf(kSayfa) + "son";
+  const auto ansi = utf8ToACP(utf8);
+  ASSERT_TRUE(ansi);
+  const std::string p = yol("buyuk.txt");
+  yaz(p, ansi->substr(0, ansi->size() - 1));
+  ASSERT_TRUE(paketiUtf8eCevir(p));
+  const std::string sonuc = oku(p);
+  EXPECT_EQ(sonuc.size(), utf8.size() + 5);
+  EXPECT_TRUE(sonuc == "\xEF\xBB\xBF\r\n" + utf8);
+  // Nothing is left beside it.
+  EXPECT_FALSE(fs::exists(GeciciKlasor::fsYolu(p + ".ansi")));
+}
+
 TEST_F(PaketDosyasi, OlmayanDosyaPlatformHatasiVeDosyaYapilmaz) {
   const std::string p = yol("yok.txt");
   const auto d = paketiUtf8eCevir(p);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+
 #include "sim/ortak/protokol.hpp"
 #include "sim/sdlsync/ayar.hpp"
 #include "sim/sdlsync/paket_bicimi.hpp"
@@ -73,6 +76,56 @@ TEST(PaketBicimi, BozukPaketReddedilir) {
     auto r = paketCoz(b);
     ASSERT_FALSE(r.has_value()) << testing::PrintToString(b);
     EXPECT_EQ(r.error(), kBozukVeri);
+  }
+}
+
+// The reading straight from a file, as the send does it, against the reading of the whole
+// text: the same records or the same fault for every text above, and for a pack of many
+// pieces of the file's buffer.
+std::expected<std::vector<UrunKaydi>, GorevHatasi> dosyadanCoz(const std::string& icerik) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::tmpfile(), &std::fclose);
+  if (!f || std::fwrite(icerik.data(), 1, icerik.size(), f.get()) != icerik.size()) {
+    ADD_FAILURE() << "geçici dosya yazılamadı";
+    return std::unexpected(kDosyaYok);
+  }
+  std::rewind(f.get());
+  std::vector<UrunKaydi> kayitlar;
+  auto sayi = paketiGez(f.get(), [&](const UrunKaydi& k) {
+    kayitlar.push_back(k);
+    return true;
+  });
+  if (!sayi) return std::unexpected(sayi.error());
+  EXPECT_EQ(*sayi, kayitlar.size());
+  return kayitlar;
+}
+
+TEST(PaketBicimi, DosyadanOkumaMetindenOkumaylaAyni) {
+  const std::string metin = paketMetni(kOrnekUrunler);
+  std::vector<UrunKaydi> cok;
+  for (int i = 0; i < 20000; ++i) cok.push_back({{2, std::to_string(i)}, {16, std::string(i % 50, 'x')}});
+  const std::vector<std::string> metinler = {
+      metin,
+      "\xEF\xBB\xBF\r\n" + metin,
+      metin.substr(0, metin.size() - 2),
+      paketMetni(cok),
+      paketMetni(cok) + "2=fazla\r\n",
+      "",
+      "\r\n\r\n",
+      "SDLSIM-PAKET\t1\t2\t2\r\n2=a\r\n",
+      "SDLSIM-PAKET\t1\t2\t1\r\n2=a\r\n\r\n",
+      "SDLSIM-PAKET\t1\t2\t1\r\n2=a\\x\r\n",
+      "2=a\r\n",
+  };
+  for (const std::string& m : metinler) {
+    SCOPED_TRACE(testing::PrintToString(m.substr(0, 60)));
+    const auto beklenen = paketCoz(m);
+    const auto r = dosyadanCoz(m);
+    ASSERT_EQ(r.has_value(), beklenen.has_value());
+    if (r) {
+      EXPECT_TRUE(*r == *beklenen);
+    } else {
+      EXPECT_EQ(r.error(), beklenen.error());
+    }
   }
 }
 

@@ -1,0 +1,254 @@
+// Memory running out while a route is served: answered 503 by the API with one log line,
+// and the server goes on serving. The failures are made, not waited for: a scale client
+// that throws std::bad_alloc, and an allocator of this program that refuses every block
+// from a given size on while a test asks it to (armed only around the call under test).
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "internal/api/handler.hpp"
+#include "internal/ortak/log.hpp"
+#include "tests/http/calisan_sunucu.hpp"
+#include "tests/http/test_istemcisi.hpp"
+
+namespace {
+
+// Blocks of at least this many bytes are refused; none while it is at its maximum.
+std::atomic<std::size_t> gReddedilenBoy{static_cast<std::size_t>(-1)};
+
+void* ayir(std::size_t n) {
+  if (n >= gReddedilenBoy.load(std::memory_order_relaxed)) throw std::bad_alloc();
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return ayir(n); }
+void* operator new[](std::size_t n) { return ayir(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace varnik::api {
+namespace {
+
+using http::ErtelenmisIs;
+using http::HttpIstek;
+using http::HttpYanit;
+using http::Yonlendirici;
+using http::Yonlendirme;
+
+constexpr std::string_view kBellekYaniti =
+    "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: bellek yetersiz\"}\n";
+
+// Refuses large blocks for as long as it lives.
+class BuyukAyirmaReddi {
+ public:
+  explicit BuyukAyirmaReddi(std::size_t boy) { gReddedilenBoy = boy; }
+  ~BuyukAyirmaReddi() { gReddedilenBoy = static_cast<std::size_t>(-1); }
+  BuyukAyirmaReddi(const BuyukAyirmaReddi&) = delete;
+  BuyukAyirmaReddi& operator=(const BuyukAyirmaReddi&) = delete;
+};
+
+// Throws std::bad_alloc from the operations it is told to, as a client whose own
+// allocation failed would; answers the others with a success.
+class AtanIstemci final : public model::Istemci {
+ public:
+  std::atomic<int> atilacak{0};  // how many of the next calls throw
+  std::atomic<int> cagri{0};
+
+  Sonuclu<model::Bilgi> BilgiAl(const Baglam&, const std::string&, int) override {
+    belki();
+    return model::Bilgi{true, {}, "özet", "ham"};
+  }
+  Sonuclu<model::Sonuc> TumunuSil(const Baglam&, const std::string&, int) override {
+    belki();
+    return model::Sonuc{true, {}, 0};
+  }
+  Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int,
+                                   const model::UrunListesi& urunler) override {
+    belki();
+    return model::Sonuc{true, {}, static_cast<std::int32_t>(urunler.size())};
+  }
+
+ private:
+  void belki() {
+    ++cagri;
+    if (atilacak.fetch_sub(1) > 0) throw std::bad_alloc();
+  }
+};
+
+std::string logYolu() {
+  return (std::filesystem::temp_directory_path() / "varnik_bellek_test.log").string();
+}
+
+// The log is this program's own file; each test counts the lines it added.
+class Bellek : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::filesystem::remove(logYolu());
+    ASSERT_TRUE(logDosyayaYonlendir(logYolu()));
+  }
+  void SetUp() override { isaretle(); }
+  // From here on lines count as new.
+  void isaretle() { logBasi_ = logMetni().size(); }
+
+  static std::string logMetni() {
+    std::ifstream f(logYolu(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  std::string yeniLog() const { return logMetni().substr(logBasi_); }
+
+  Yonlendirme yonlendir(std::string yontem, std::string hedef, std::string govde = {}) {
+    HttpIstek istek{std::move(yontem), std::move(hedef), std::move(govde)};
+    return router(istek);
+  }
+
+  AtanIstemci istemci;
+  Yonlendirici router = NewHandler(istemci);
+  std::size_t logBasi_ = 0;
+};
+
+std::size_t satirSayisi(std::string_view metin) {
+  std::size_t n = 0;
+  for (char c : metin) n += c == '\n';
+  return n;
+}
+
+// The client throws inside the deferred work of each route.
+TEST_F(Bellek, IstemcidenBadAlloc503VeBirSatir) {
+  const struct {
+    const char* yontem;
+    const char* hedef;
+    const char* govde;
+  } durumlar[] = {
+      {"POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2"}]})"},
+      {"GET", "/v1/terazi/bilgi?ip=127.0.0.1", ""},
+      {"DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.1"})"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.yontem);
+    isaretle();
+    istemci.atilacak = 1;
+    auto y = yonlendir(d.yontem, d.hedef, d.govde);
+    auto* is = std::get_if<ErtelenmisIs>(&y);
+    ASSERT_NE(is, nullptr);
+    const HttpYanit yanit = (*is)(Baglam());
+    EXPECT_EQ(yanit.durum, 503u);
+    EXPECT_EQ(yanit.govde, kBellekYaniti);
+    const std::string log = yeniLog();
+    EXPECT_EQ(satirSayisi(log), 1u) << log;
+    EXPECT_NE(log.find(std::string(d.yontem) + " /v1/terazi/"), std::string::npos) << log;
+    EXPECT_NE(log.find("bellek yetersiz"), std::string::npos) << log;
+
+    // The next request is served as usual.
+    auto y2 = yonlendir(d.yontem, d.hedef, d.govde);
+    ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y2));
+    EXPECT_EQ(std::get<ErtelenmisIs>(y2)(Baglam()).durum, 200u);
+  }
+}
+
+// The allocation fails while the body is decoded and the products are prepared: a
+// product name larger than any block the decoder or the list otherwise asks for.
+TEST_F(Bellek, CozmedeBadAlloc503VeIstemciyeUlasmaz) {
+  const std::string ad(300 * 1024, 'a');
+  const std::string govde = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2","ad":")" + ad + R"("}]})";
+  {
+    HttpIstek istek{"POST", "/v1/terazi/urunler", govde};
+    Yonlendirme y;
+    {
+      const BuyukAyirmaReddi red(256 * 1024);
+      y = router(istek);
+    }
+    auto* yanit = std::get_if<HttpYanit>(&y);
+    ASSERT_NE(yanit, nullptr) << "the work was deferred";
+    EXPECT_EQ(yanit->durum, 503u);
+    EXPECT_EQ(yanit->govde, kBellekYaniti);
+  }
+  EXPECT_EQ(istemci.cagri.load(), 0);
+  EXPECT_EQ(satirSayisi(yeniLog()), 1u) << yeniLog();
+
+  // Without the refusal the same request goes through.
+  auto y = yonlendir("POST", "/v1/terazi/urunler", govde);
+  ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
+  const HttpYanit yanit = std::get<ErtelenmisIs>(y)(Baglam());
+  EXPECT_EQ(yanit.durum, 200u);
+  EXPECT_EQ(yanit.govde, "{\"basarili\":true,\"islenenKayitSayisi\":2}\n");
+}
+
+// The operation record shows a send that ran out of memory in its work as answered 503
+// with the answer's message; one that ran out while its body was decoded never became an
+// operation, as a request that fails validation does not.
+TEST_F(Bellek, IslemKaydinda503VeMesaji) {
+  const std::string ad(300 * 1024, 'a');
+  {
+    HttpIstek istek{"POST", "/v1/terazi/urunler",
+                    R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1","ad":")" + ad + R"("}]})"};
+    Yonlendirme y;
+    {
+      const BuyukAyirmaReddi red(256 * 1024);
+      y = router(istek);
+    }
+    ASSERT_TRUE(std::holds_alternative<HttpYanit>(y));
+  }
+  istemci.atilacak = 1;
+  auto y = yonlendir("POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2"}]})");
+  ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
+  EXPECT_EQ(std::get<ErtelenmisIs>(y)(Baglam()).durum, 503u);
+
+  auto d = yonlendir("GET", "/v1/durum");
+  auto* yanit = std::get_if<HttpYanit>(&d);
+  ASSERT_NE(yanit, nullptr);
+  rapidjson::Document json;
+  json.Parse(yanit->govde.c_str(), yanit->govde.size());
+  ASSERT_FALSE(json.HasParseError()) << yanit->govde;
+  const auto& islemler = json["islemler"];
+  EXPECT_EQ(islemler["toplam"].GetUint64(), 1u) << yanit->govde;
+  EXPECT_EQ(islemler["hazirDegil"].GetUint64(), 1u) << yanit->govde;
+  EXPECT_EQ(json["bekleyen"].GetUint64(), 0u) << yanit->govde;
+  const auto& son = json["sonIslemler"];
+  ASSERT_EQ(son.Size(), 1u) << yanit->govde;
+  EXPECT_EQ(son[0]["durum"].GetUint(), 503u);
+  EXPECT_EQ(son[0]["urunSayisi"].GetUint64(), 2u);
+  EXPECT_STREQ(son[0]["mesaj"].GetString(), "servis hazır değil: bellek yetersiz");
+}
+
+// Through the real server: the answer is the API's, not the server's plain 500, and the
+// same connection goes on to be served.
+TEST_F(Bellek, SunucuHizmeteDevamEder) {
+  test::CalisanSunucu sunucu(router);
+  test::TestIstemcisi baglanti(sunucu.port());
+  ASSERT_TRUE(baglanti.bagli());
+  istemci.atilacak = 1;
+  const std::string govde = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})";
+  ASSERT_TRUE(baglanti.gonder(test::istekMetni("POST", "/v1/terazi/urunler", govde)));
+  auto ilk = baglanti.yanitAl();
+  ASSERT_TRUE(ilk);
+  EXPECT_EQ(ilk->result_int(), 503u);
+  EXPECT_EQ(ilk->body(), kBellekYaniti);
+
+  ASSERT_TRUE(baglanti.gonder(test::istekMetni("GET", "/v1/terazi/bilgi?ip=127.0.0.1")));
+  auto ikinci = baglanti.yanitAl();
+  ASSERT_TRUE(ikinci);
+  EXPECT_EQ(ikinci->result_int(), 200u);
+
+  const std::string log = yeniLog();
+  EXPECT_EQ(log.find("beklenmeyen"), std::string::npos) << log;
+  EXPECT_EQ(satirSayisi(log), 1u) << log;
+}
+
+}  // namespace
+}  // namespace varnik::api
