@@ -30,6 +30,36 @@ struct Yuk : ::testing::Test {
   void TearDown() override { EXPECT_EQ(geciciDosyalar(), std::vector<std::string>{}); }
 };
 
+// The most threads the process had while a burst was answered, sampled every 50 ms from
+// construction to bitir(). An assertion that leaves the test early still stops the
+// sampling, so the test ends instead of waiting on it.
+class IplikOlcer {
+ public:
+  explicit IplikOlcer(pid_t pid)
+      : olcum_(std::async(std::launch::async, [this, pid] {
+          long enCok = 0;
+          while (!bitti_) {
+            enCok = std::max(enCok, iplikSayisi(pid).value_or(0));
+            std::this_thread::sleep_for(50ms);
+          }
+          return enCok;
+        })) {}
+  IplikOlcer(const IplikOlcer&) = delete;
+  IplikOlcer& operator=(const IplikOlcer&) = delete;
+  ~IplikOlcer() {
+    if (olcum_.valid()) bitir();
+  }
+
+  long bitir() {
+    bitti_ = true;
+    return olcum_.get();
+  }
+
+ private:
+  std::atomic<bool> bitti_{false};  // before olcum_: the sampler reads it from its start
+  std::future<long> olcum_;
+};
+
 // Request i of a round: mostly sends (each with a PLU number of its own), some information
 // queries and clears. The key names what the scale logs for it.
 struct Istek {
@@ -99,15 +129,7 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
     ASSERT_TRUE(bekleKadar([&] { return hazir == kIstek; }, 20s));
     const auto bas = Saat::now();
     basla.set_value();
-    std::atomic<bool> olcumBitti{false};
-    auto iplikOlcer = std::async(std::launch::async, [&] {
-      long enCok = 0;
-      while (!olcumBitti) {
-        enCok = std::max(enCok, iplikSayisi(pid).value_or(0));
-        std::this_thread::sleep_for(50ms);
-      }
-      return enCok;
-    });
+    IplikOlcer iplikOlcer(pid);
 
     std::map<std::string, Saat::time_point> varis;
     int yanitli = 0;
@@ -122,8 +144,7 @@ TEST_F(Yuk, IkiYuzEsZamanliIstek) {
       ++yanitli;
     }
     const auto sure = Saat::now() - bas;
-    olcumBitti = true;
-    iplikEnCok = std::max(iplikEnCok, iplikOlcer.get());
+    iplikEnCok = std::max(iplikEnCok, iplikOlcer.bitir());
     EXPECT_EQ(yanitli, kIstek);
 
     // Every request reached the scale once. One at a time: the round lasts at least as long
@@ -235,15 +256,7 @@ TEST_F(Yuk, BinIstekAyniAnda) {
   ASSERT_TRUE(bekleKadar([&] { return hazir == kIstek; }, 60s));
   const auto bas = Saat::now();
   basla.set_value();
-  std::atomic<bool> olcumBitti{false};
-  auto iplikOlcer = std::async(std::launch::async, [&] {
-    long enCok = 0;
-    while (!olcumBitti) {
-      enCok = std::max(enCok, iplikSayisi(pid).value_or(0));
-      std::this_thread::sleep_for(50ms);
-    }
-    return enCok;
-  });
+  IplikOlcer iplikOlcer(pid);
   std::map<std::string, int> durumlar;
   int json = 0;
   for (int i = 0; i < kIstek; ++i) {
@@ -257,8 +270,7 @@ TEST_F(Yuk, BinIstekAyniAnda) {
     ++durumlar[std::to_string(y->durum)];
   }
   const auto sure = Saat::now() - bas;
-  olcumBitti = true;
-  const long iplikEnCok = iplikOlcer.get();
+  const long iplikEnCok = iplikOlcer.bitir();
   EXPECT_EQ(json, kIstek);
   // Queued work holds no thread: a handful of I/O threads, the work thread, the library's.
   EXPECT_LT(iplikEnCok, iplikBos + 40) << "threads grew with the requests";

@@ -12,7 +12,7 @@ import http from 'node:http';
 import { after, before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 
-import { bosPort, kopruBaslat } from './kopru.mjs';
+import { bosPort, istekAt, kopruBaslat } from './kopru.mjs';
 import { tarayiciAc } from './tarayici.mjs';
 
 const { values: secenek } = parseArgs({
@@ -56,22 +56,6 @@ function sayfa(kopruPortu, simPortu) {
   new Image().src = ${JSON.stringify(`${adres}/v1/terazi/bilgi?ip=127.0.0.1&port=${simPortu}`)};
 </script>
 `;
-}
-
-function istekAt(port, yontem, hedef, govde, basliklar = {}) {
-  return new Promise((coz, reddet) => {
-    const r = http.request({ host: '127.0.0.1', port, method: yontem, path: hedef, agent: false,
-                             headers: { Connection: 'close', ...basliklar } }, (yanit) => {
-      const parcalar = [];
-      yanit.on('data', (p) => parcalar.push(p));
-      yanit.on('end', () => coz({ durum: yanit.statusCode, govde: Buffer.concat(parcalar).toString('utf8') }));
-      yanit.on('error', reddet);
-    });
-    r.setTimeout(BEKLEME_MS, () => r.destroy(new Error('yanıt gelmedi')));
-    r.on('error', reddet);
-    if (govde !== undefined) r.write(govde);
-    r.end();
-  });
 }
 
 before(async () => {
@@ -160,8 +144,9 @@ test('başka kökenden bir sayfanın form, fetch ve resim istekleri teraziye ula
 // sends them, do reach the scale.
 test('aynı istekler tarayıcı başlıkları olmadan teraziye ulaşır', async () => {
   const formGovdesi = `${JSON.stringify(urunGovdesi(kopru.simPortu, '666', '0.01')).slice(0, -3)},"x":"="}]}\r\n`;
-  const gonderim = await istekAt(kopru.port, 'POST', '/v1/terazi/urunler', formGovdesi, { 'Content-Type': 'text/plain' });
-  assert.deepEqual(gonderim, { durum: 200, govde: '{"basarili":true,"islenenKayitSayisi":1}\n' });
+  const { durum, govde } =
+    await istekAt(kopru.port, 'POST', '/v1/terazi/urunler', formGovdesi, { 'Content-Type': 'text/plain' });
+  assert.deepEqual({ durum, govde }, { durum: 200, govde: '{"basarili":true,"islenenKayitSayisi":1}\n' });
   const bilgi = await istekAt(kopru.port, 'GET', `/v1/terazi/bilgi?ip=127.0.0.1&port=${kopru.simPortu}`);
   assert.equal(bilgi.durum, 200);
 

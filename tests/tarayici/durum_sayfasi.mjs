@@ -9,15 +9,13 @@
 // words, that the information form shows terazi-sim's summary and a validation message,
 // and it writes a screenshot (the one in docs/ is a copy of it).
 
-import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import http from 'node:http';
-import net from 'node:net';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
 
-import { chromium } from 'playwright-core';
+import { bosPort, jsonIstekAt, kopruBaslat } from './kopru.mjs';
+import { tarayiciAc } from './tarayici.mjs';
 
 const { values: secenek } = parseArgs({
   options: {
@@ -37,99 +35,6 @@ const BEKLEME_MS = 30_000;
 const BILGI = 'INF\t0\tŞube Terazisi\t 2.1 \r\nikinci satır\r\n';
 const OZET = 'Şube Terazisi | 2.1';
 
-function satirBekle(surec, akis, desen, ne) {
-  return new Promise((coz, reddet) => {
-    let birikmis = '';
-    const z = setTimeout(() => reddet(new Error(`${ne}: hazır satırı gelmedi\n${birikmis}`)), BEKLEME_MS);
-    const dinle = (parca) => {
-      birikmis += parca.toString('utf8');
-      const m = birikmis.match(desen);
-      if (m) {
-        clearTimeout(z);
-        akis.off('data', dinle);
-        coz(m);
-      }
-    };
-    akis.on('data', dinle);
-    surec.once('exit', (kod, sinyal) => {
-      clearTimeout(z);
-      reddet(new Error(`${ne} hazır olmadan bitti (kod ${kod}, sinyal ${sinyal})\n${birikmis}`));
-    });
-  });
-}
-
-function bosPort() {
-  return new Promise((coz, reddet) => {
-    const s = net.createServer();
-    s.once('error', reddet);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => coz(port));
-    });
-  });
-}
-
-async function dinliyorMu(port) {
-  const son = Date.now() + BEKLEME_MS;
-  while (Date.now() < son) {
-    const oldu = await new Promise((coz) => {
-      const s = net.connect(port, '127.0.0.1');
-      s.once('connect', () => { s.destroy(); coz(true); });
-      s.once('error', () => coz(false));
-    });
-    if (oldu) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`127.0.0.1:${port} bağlantı kabul etmiyor`);
-}
-
-function bitisBekle(surec, ms) {
-  if (surec.exitCode !== null || surec.signalCode !== null) {
-    return Promise.resolve({ kod: surec.exitCode, sinyal: surec.signalCode });
-  }
-  return new Promise((coz) => {
-    const z = setTimeout(() => { surec.kill('SIGKILL'); }, ms);
-    surec.once('exit', (kod, sinyal) => { clearTimeout(z); coz({ kod, sinyal }); });
-  });
-}
-
-// A request made outside the browser, as an ERP program makes it.
-function istek(port, yontem, hedef, govde = null) {
-  return new Promise((coz, reddet) => {
-    const basliklar = { Connection: 'close' };
-    if (govde !== null) {
-      basliklar['Content-Type'] = 'application/json';
-      basliklar['Content-Length'] = Buffer.byteLength(govde);
-    }
-    const r = http.request({ host: '127.0.0.1', port, method: yontem, path: hedef, headers: basliklar, agent: false },
-      (y) => {
-        const parcalar = [];
-        y.on('data', (p) => parcalar.push(p));
-        y.on('end', () => coz({ durum: y.statusCode, govde: Buffer.concat(parcalar).toString('utf8') }));
-        y.on('error', reddet);
-      });
-    r.setTimeout(BEKLEME_MS, () => r.destroy(new Error('yanıt gelmedi')));
-    r.on('error', reddet);
-    if (govde !== null) r.write(govde);
-    r.end();
-  });
-}
-
-// The system's Chromium, found on PATH: Playwright's own browser download cannot be used here.
-function chromiumYolu() {
-  if (secenek.chromium) return secenek.chromium;
-  for (const klasor of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const ad of ['chromium', 'chromium-browser']) {
-      const aday = path.join(klasor, ad);
-      try {
-        accessSync(aday, constants.X_OK);
-        return aday;
-      } catch { /* not here */ }
-    }
-  }
-  return null;
-}
-
 const denetimler = [];
 function denetle(kosul, ne) {
   denetimler.push({ kosul: Boolean(kosul), ne });
@@ -141,33 +46,19 @@ async function main() {
   const bilgiDosyasi = path.join(calisma, 'bilgi.txt');
   writeFileSync(bilgiDosyasi, BILGI);
 
-  const ortam = Object.fromEntries(
-    Object.entries(process.env).filter(([k]) => !k.startsWith('SDLSYNC_SIM_') && k !== 'ADDR'));
-  const sim = spawn(secenek['terazi-sim'], ['--port', '0', '--bilgi', bilgiDosyasi],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  let varnik = null;
-  let varnikGunlugu = '';
+  let kopru = null;
   let tarayici = null;
   try {
-    const [, simPortuMetni] = await satirBekle(sim, sim.stdout, /terazi-sim dinliyor 127\.0\.0\.1:(\d+)/, 'terazi-sim');
-    const simPortu = Number(simPortuMetni);
-    const port = await bosPort();
-    varnik = spawn(secenek.varnik, [], {
-      env: { ...ortam, LC_ALL: 'tr_TR.UTF-8', ADDR: `127.0.0.1:${port}` },
-      stdio: ['ignore', 'ignore', 'pipe'],
+    kopru = await kopruBaslat({
+      varnik: secenek.varnik,
+      teraziSim: secenek['terazi-sim'],
+      teraziSimArgumanlari: ['--bilgi', bilgiDosyasi],
+      ortam: { LC_ALL: 'tr_TR.UTF-8' },
     });
-    varnik.stderr.on('data', (p) => { varnikGunlugu += p.toString('utf8'); });
-    await satirBekle(varnik, varnik.stderr, /dinleniyor/, 'varnik');
-    await dinliyorMu(port);
+    const { port, simPortu } = kopru;
     const kok = `http://127.0.0.1:${port}`;
 
-    const calistirilabilir = chromiumYolu();
-    if (!calistirilabilir) throw new Error('chromium bulunamadı (PATH; scripts/setup kurar)');
-    const argumanlar = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'];
-    // Chromium's sandbox refuses to start as root.
-    if (process.getuid?.() === 0) argumanlar.push('--no-sandbox');
-    tarayici = await chromium.launch({ executablePath: calistirilabilir, headless: true, args: argumanlar });
+    tarayici = await tarayiciAc([], { yol: secenek.chromium });
     const sayfa = await tarayici.newPage({ viewport: { width: 1180, height: 900 }, locale: 'tr-TR' });
 
     const konsolHatalari = [];
@@ -188,7 +79,7 @@ async function main() {
     denetle((await sayfa.locator('#kod-sayfasi').textContent()) === 'UTF-8', 'kod sayfası UTF-8');
 
     // A send made outside the browser appears in the table at the page's next refresh.
-    const gonderim = await istek(port, 'POST', '/v1/terazi/urunler', JSON.stringify({
+    const gonderim = await jsonIstekAt(port, 'POST', '/v1/terazi/urunler', JSON.stringify({
       ip: '127.0.0.1', port: simPortu,
       urunler: [{ pluNo: '101', ad: 'Şeftali Reçeli', fiyat: 12.5 }, { pluNo: '102', ad: 'Kaşar', fiyat: '7' }],
     }));
@@ -204,7 +95,7 @@ async function main() {
 
     // A scale that is not there: the failure is shown in words and in red.
     const kapaliPort = await bosPort();
-    const basarisiz = await istek(port, 'POST', '/v1/terazi/urunler',
+    const basarisiz = await jsonIstekAt(port, 'POST', '/v1/terazi/urunler',
       JSON.stringify({ ip: '127.0.0.1', port: kapaliPort, urunler: [{ pluNo: '103', fiyat: 1 }] }));
     denetle(basarisiz.durum === 502, `kapalı teraziye gönderim 502 (${basarisiz.govde.trim()})`);
     const hataSatiri = sayfa.locator('#son-islemler tr', { hasText: `127.0.0.1:${kapaliPort}` });
@@ -246,7 +137,7 @@ async function main() {
     denetle(true, `ekran görüntüsü ${secenek.ekran}`);
 
     // What the page asked of the bridge: reads only, never a send or a delete.
-    const durum = JSON.parse((await istek(port, 'GET', '/v1/durum')).govde);
+    const durum = JSON.parse((await jsonIstekAt(port, 'GET', '/v1/durum')).govde);
     const islemler = durum.sonIslemler.map((i) => i.islem);
     denetle(JSON.stringify(islemler) === JSON.stringify(['bilgiAl', 'bilgiAl', 'urunGonder', 'urunGonder']),
       `köprüdeki işlemler yalnız bizim gönderimimiz ve bilgi okumaları (${JSON.stringify(islemler)})`);
@@ -257,17 +148,15 @@ async function main() {
     denetle(false, e.stack ?? String(e));
   } finally {
     if (tarayici) await tarayici.close();
-    if (varnik) {
-      varnik.kill('SIGINT');
-      const { kod, sinyal } = await bitisBekle(varnik, 15_000);
+    if (kopru) {
+      const { kod, sinyal } = await kopru.kapat();
       denetle(kod === 0, `varnik SIGINT sonrası düzgün bitti (kod ${kod}, sinyal ${sinyal})`);
     }
-    sim.kill('SIGINT');
-    await bitisBekle(sim, 5_000);
     rmSync(calisma, { recursive: true, force: true });
   }
   const kalan = denetimler.filter((d) => !d.kosul).length;
-  if (kalan > 0) console.log(`--- varnik günlüğü\n${varnikGunlugu}---`);
+  // A bridge that did not start has its log in the error above.
+  if (kalan > 0 && kopru) console.log(`--- varnik günlüğü\n${kopru.gunluk()}---`);
   console.log(`${denetimler.length - kalan} passed, ${kalan} failed`);
   process.exitCode = kalan === 0 ? 0 : 1;
 }

@@ -1,8 +1,11 @@
-// The real program and a simulated scale for a browser test: terazi-sim on a free
-// loopback port with its task log, the bridge on another, both stopped at the end.
+// The real program and a simulated scale for the tests driven from Node (the browser tests
+// here, the OpenAPI examples): terazi-sim on a free loopback port with its task log, the
+// bridge on another, both stopped at the end; and requests to the bridge as a back-office
+// program sends them.
 
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -71,8 +74,11 @@ function durdur(surec, ms) {
 
 // Starts terazi-sim and the bridge; `gunluk()` is the bridge's log so far, `gorevler()`
 // the tasks the scale has read, `kapat()` stops both and returns the bridge's exit.
-export async function kopruBaslat({ varnik, teraziSim }) {
-  const klasor = mkdtempSync(path.join(os.tmpdir(), 'varnik-tarayici-'));
+// `teraziSimArgumanlari` go to terazi-sim after its port and log. The bridge gets this
+// process's environment without any SDLSYNC_SIM_* switch of the stand-in library, then
+// `ortam` (a test's own switches, a locale).
+export async function kopruBaslat({ varnik, teraziSim, teraziSimArgumanlari = [], ortam: ekOrtam = {} }) {
+  const klasor = mkdtempSync(path.join(os.tmpdir(), 'varnik-kopru-'));
   const kayit = path.join(klasor, 'gorevler.jsonl');
   const ortam = Object.fromEntries(
     Object.entries(process.env).filter(([k]) => !k.startsWith('SDLSYNC_SIM_') && k !== 'ADDR'));
@@ -86,10 +92,14 @@ export async function kopruBaslat({ varnik, teraziSim }) {
     return sonuc;
   };
   try {
-    sim = spawn(teraziSim, ['--port', '0', '--kayit', kayit], { stdio: ['ignore', 'pipe', 'inherit'] });
+    sim = spawn(teraziSim, ['--port', '0', '--kayit', kayit, ...teraziSimArgumanlari],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
     const [, simPortu] = await satirBekle(sim, sim.stdout, /terazi-sim dinliyor 127\.0\.0\.1:(\d+)/, 'terazi-sim');
     const port = await bosPort();
-    kopru = spawn(varnik, [], { env: { ...ortam, ADDR: `127.0.0.1:${port}` }, stdio: ['ignore', 'ignore', 'pipe'] });
+    kopru = spawn(varnik, [], {
+      env: { ...ortam, ...ekOrtam, ADDR: `127.0.0.1:${port}` },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
     kopru.stderr.on('data', (p) => { gunluk += p.toString('utf8'); });
     await satirBekle(kopru, kopru.stderr, /dinleniyor/, 'varnik');
     await dinliyorMu(port);
@@ -112,4 +122,32 @@ export async function kopruBaslat({ varnik, teraziSim }) {
     await kapat();
     throw e;
   }
+}
+
+// One request on a connection of its own, with only the headers given (and Node's own);
+// resolves with the status, the answer's headers (names in lower case) and its body.
+export function istekAt(port, yontem, hedef, govde = null, basliklar = {}) {
+  return new Promise((coz, reddet) => {
+    const r = http.request({ host: '127.0.0.1', port, method: yontem, path: hedef, agent: false,
+                             headers: { Connection: 'close', ...basliklar } }, (yanit) => {
+      const parcalar = [];
+      yanit.on('data', (p) => parcalar.push(p));
+      yanit.on('end', () => coz({
+        durum: yanit.statusCode, basliklar: yanit.headers, govde: Buffer.concat(parcalar).toString('utf8'),
+      }));
+      yanit.on('error', reddet);
+    });
+    r.setTimeout(BEKLEME_MS, () => r.destroy(new Error('yanıt gelmedi')));
+    r.on('error', reddet);
+    if (govde != null) r.write(govde);
+    r.end();
+  });
+}
+
+// The same with a JSON body, as the back-office programs send it: its type and length given.
+export function jsonIstekAt(port, yontem, hedef, govde = null, basliklar = {}) {
+  const jsonBasliklari = govde == null
+    ? {}
+    : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(govde) };
+  return istekAt(port, yontem, hedef, govde, { ...jsonBasliklari, ...basliklar });
 }

@@ -7,8 +7,9 @@ import path from 'node:path';
 
 import { chromium } from 'playwright-core';
 
-// VARNIK_CHROMIUM, else the first chromium on PATH.
-export function chromiumYolu() {
+// The path given, else VARNIK_CHROMIUM, else the first chromium on PATH.
+export function chromiumYolu(verilen) {
+  if (verilen) return verilen;
   if (process.env.VARNIK_CHROMIUM) return process.env.VARNIK_CHROMIUM;
   for (const klasor of (process.env.PATH ?? '').split(path.delimiter)) {
     for (const ad of ['chromium', 'chromium-browser']) {
@@ -26,8 +27,9 @@ export function chromiumYolu() {
 
 // A browser that stays on this machine and quiet: no GPU, no QUIC, no first-run pages, no
 // background fetches or updates. Chromium's sandbox refuses to start as root, so only
-// there it is switched off. Extra flags (for instance --host-resolver-rules) come last.
-export async function tarayiciAc(ekBayraklar = []) {
+// there it is switched off. Extra flags (for instance --host-resolver-rules) come last;
+// `yol` is the Chromium to start, when the caller was told one.
+export async function tarayiciAc(ekBayraklar = [], { yol } = {}) {
   const bayraklar = [
     '--disable-gpu',
     '--disable-quic',
@@ -38,5 +40,5 @@ export async function tarayiciAc(ekBayraklar = []) {
     ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
     ...ekBayraklar,
   ];
-  return chromium.launch({ executablePath: chromiumYolu(), headless: true, args: bayraklar, timeout: 60_000 });
+  return chromium.launch({ executablePath: chromiumYolu(yol), headless: true, args: bayraklar, timeout: 60_000 });
 }
