@@ -61,9 +61,9 @@ class Yazici {
 
 const char* ajanAdi(model::AjanDurumu durum) {
   switch (durum) {
-    case model::AjanDurumu::calisiyor: return "calisiyor";
-    case model::AjanDurumu::olusturuldu: return "olusturuldu";
-    case model::AjanDurumu::yok: break;
+    case model::AjanDurumu::Calisiyor: return "calisiyor";
+    case model::AjanDurumu::Olusturuldu: return "olusturuldu";
+    case model::AjanDurumu::Yok: break;
   }
   return "yok";
 }
@@ -71,7 +71,7 @@ const char* ajanAdi(model::AjanDurumu durum) {
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
                    std::chrono::steady_clock::time_point simdi) {
   const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
-  const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::yok;
+  const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::Yok;
 
   Yazici y;
   y.ac()

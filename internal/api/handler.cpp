@@ -103,7 +103,7 @@ class Handler {
     // Taken before the work's captures move the address and the list away.
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     const std::size_t urunSayisi = urunler->size();
-    return teraziIsi(kGonderRotasi, IslemTuru::urunGonder, std::move(terazi), urunSayisi,
+    return teraziIsi(kGonderRotasi, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
                      [istemci = istemci_, hedef = std::move(*hedef),
                       urunler = std::move(urunler)](const Baglam& baglam) {
       return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
@@ -118,7 +118,7 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
-    return teraziIsi(kBilgiRotasi, IslemTuru::bilgiAl, std::move(terazi), std::nullopt,
+    return teraziIsi(kBilgiRotasi, IslemTuru::BilgiAl, std::move(terazi), std::nullopt,
                      [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
       return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
     });
@@ -131,7 +131,7 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
-    return teraziIsi(kSilRotasi, IslemTuru::tumunuSil, std::move(terazi), std::nullopt,
+    return teraziIsi(kSilRotasi, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
                      [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
       return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
     });

@@ -8,9 +8,9 @@ namespace varnik::api {
 
 std::string_view islemAdi(IslemTuru tur) {
   switch (tur) {
-    case IslemTuru::urunGonder: return "urunGonder";
-    case IslemTuru::tumunuSil: return "tumunuSil";
-    case IslemTuru::bilgiAl: break;
+    case IslemTuru::UrunGonder: return "urunGonder";
+    case IslemTuru::TumunuSil: return "tumunuSil";
+    case IslemTuru::BilgiAl: break;
   }
   return "bilgiAl";
 }

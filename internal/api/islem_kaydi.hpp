@@ -16,7 +16,7 @@
 
 namespace varnik::api {
 
-enum class IslemTuru { urunGonder, bilgiAl, tumunuSil };
+enum class IslemTuru { UrunGonder, BilgiAl, TumunuSil };
 
 // "urunGonder", "bilgiAl", "tumunuSil".
 std::string_view islemAdi(IslemTuru tur);
@@ -27,7 +27,7 @@ std::string teraziAdi(std::string_view ip, int port);
 // One answered operation. No product data beyond the count.
 struct IslemSatiri {
   std::chrono::system_clock::time_point zaman;  // when it was answered
-  IslemTuru islem = IslemTuru::bilgiAl;
+  IslemTuru islem = IslemTuru::BilgiAl;
   std::string terazi;
   std::optional<std::size_t> urunSayisi;  // sends only
   unsigned durum = 0;                     // the status answered: 200, 502 or 503

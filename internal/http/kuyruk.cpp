@@ -41,12 +41,12 @@ Durum IsKuyrugu::ekle(std::stop_source iptal, std::function<void()> is, Reddet r
   {
     std::lock_guard k(mu_);
     --hazirlanan_;
-    if (kayit->evre == Evre::dusuruldu) return hataDon(kIptalEdildi);
+    if (kayit->evre == Evre::Dusuruldu) return hataDon(kIptalEdildi);
     if (kapali_) {
-      kayit->evre = Evre::dusuruldu;
+      kayit->evre = Evre::Dusuruldu;
       return hataDon("sunucu kapanıyor");
     }
-    kayit->evre = Evre::bekliyor;
+    kayit->evre = Evre::Bekliyor;
     kayit->yer = kuyruk_.insert(kuyruk_.end(), kayit);
     yeniDongu = yuvaAl();
   }
@@ -63,7 +63,7 @@ Durum IsKuyrugu::ekle(std::stop_source iptal, std::function<void()> is, Reddet r
     --dongu_;
     if (dongu_ > 0) return {};
     for (auto& r : kuyruk_) {
-      r->evre = Evre::dusuruldu;
+      r->evre = Evre::Dusuruldu;
       if (r == kayit) {
         bizimki = true;
       } else {
@@ -86,12 +86,12 @@ void IsKuyrugu::dusur(Kayit& kayit) {
   std::function<void()> is;
   {
     std::lock_guard k(mu_);
-    if (kayit.evre == Evre::hazirlaniyor) {
-      kayit.evre = Evre::dusuruldu;  // ekle answers for it
+    if (kayit.evre == Evre::Hazirlaniyor) {
+      kayit.evre = Evre::Dusuruldu;  // ekle answers for it
       return;
     }
-    if (kayit.evre != Evre::bekliyor) return;  // begun: it sees the stop itself
-    kayit.evre = Evre::dusuruldu;
+    if (kayit.evre != Evre::Bekliyor) return;  // begun: it sees the stop itself
+    kayit.evre = Evre::Dusuruldu;
     tut = *kayit.yer;
     kuyruk_.erase(kayit.yer);
     reddet = std::move(kayit.reddet);
@@ -110,7 +110,7 @@ void IsKuyrugu::calis() {
     }
     std::shared_ptr<Kayit> kayit = std::move(kuyruk_.front());
     kuyruk_.pop_front();
-    kayit->evre = Evre::basladi;
+    kayit->evre = Evre::Basladi;
     kayit->yer = calisanlar_.insert(calisanlar_.end(), kayit);
     ++calisan_;
     k.unlock();

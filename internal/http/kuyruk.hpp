@@ -53,12 +53,12 @@ class IsKuyrugu {
     Kayit* kayit;
     void operator()() const noexcept;
   };
-  enum class Evre { hazirlaniyor, bekliyor, basladi, dusuruldu };
+  enum class Evre { Hazirlaniyor, Bekliyor, Basladi, Dusuruldu };
   struct Kayit {
     std::stop_source iptal;
     std::function<void()> is;
     Reddet reddet;
-    Evre evre = Evre::hazirlaniyor;
+    Evre evre = Evre::Hazirlaniyor;
     std::list<std::shared_ptr<Kayit>>::iterator yer;  // while bekliyor
     // Declared last, destroyed first: a drop still running on another thread ends
     // before the rest of the record goes.

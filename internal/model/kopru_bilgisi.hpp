@@ -12,7 +12,7 @@ namespace varnik::model {
 
 // The communication agent's state as the scale client last saw it: no handle, a handle
 // the library does not report as running, or a running agent.
-enum class AjanDurumu { yok, olusturuldu, calisiyor };
+enum class AjanDurumu { Yok, Olusturuldu, Calisiyor };
 
 struct KopruBilgisi {
   std::string surum;  // the program's version, set by the build
@@ -23,7 +23,7 @@ struct KopruBilgisi {
   std::optional<std::string> kutuphaneSurumu;  // the file's version resource, when it has one
   std::string kodSayfasi;                      // "1254" on Windows, the locale's codeset natively
   // Never waits for a scale operation.
-  std::function<AjanDurumu()> ajanDurumu = [] { return AjanDurumu::yok; };
+  std::function<AjanDurumu()> ajanDurumu = [] { return AjanDurumu::Yok; };
 };
 
 }  // namespace varnik::model

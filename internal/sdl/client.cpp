@@ -28,16 +28,16 @@ Durum Client::ensure() {
     agent = c.sonuc;
   }
   if (lib_.cagir(Islev::HasStarted, {agent}).sonuc != 0) {
-    ajanDurumu_.store(model::AjanDurumu::calisiyor, std::memory_order_relaxed);
+    ajanDurumu_.store(model::AjanDurumu::Calisiyor, std::memory_order_relaxed);
     return {};
   }
-  ajanDurumu_.store(model::AjanDurumu::olusturuldu, std::memory_order_relaxed);
+  ajanDurumu_.store(model::AjanDurumu::Olusturuldu, std::memory_order_relaxed);
   auto bos = ansiCString("");
   if (!bos) return hataDon(std::move(bos.error()));
   const Cagri c = lib_.cagir(Islev::Start, {agent, bos->adres(), 1});
   // On failure the handle stays: the next ensure retries the start with the same agent.
   if (c.sonuc == 0) return hataDon("iletişim servisi başlatılamadı: " + sistemNedeni(c.sonHata));
-  ajanDurumu_.store(model::AjanDurumu::calisiyor, std::memory_order_relaxed);
+  ajanDurumu_.store(model::AjanDurumu::Calisiyor, std::memory_order_relaxed);
   return {};
 }
 
@@ -47,7 +47,7 @@ void Client::Close() {
   {
     std::lock_guard k(mu);
     h = std::exchange(agent, 0);
-    ajanDurumu_.store(model::AjanDurumu::yok, std::memory_order_relaxed);
+    ajanDurumu_.store(model::AjanDurumu::Yok, std::memory_order_relaxed);
   }
   if (h != 0) {
     // mu is free here, so completions the library still delivers while stopping are routed.

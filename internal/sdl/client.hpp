@@ -119,7 +119,7 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   std::unordered_map<std::uint32_t, taskSonuc> early;
   std::unordered_set<std::uint32_t> abandoned;
   // Written under mu beside agent, read without it.
-  std::atomic<model::AjanDurumu> ajanDurumu_{model::AjanDurumu::yok};
+  std::atomic<model::AjanDurumu> ajanDurumu_{model::AjanDurumu::Yok};
   // The ANSI strings of abandoned tasks, until their late completion (under mu).
   TerkEdilenMetinler terkEdilenMetinler;
   // Temporary files that could not be removed yet (a guard of its own).

@@ -92,7 +92,7 @@ model::KopruBilgisi ornekKopru() {
   k.kutuphaneYolu = R"(C:\Program Files\Varnik\SDLSYNC.dll)";
   k.kutuphaneSurumu = "3.1.4.0";
   k.kodSayfasi = "1254";
-  k.ajanDurumu = [] { return model::AjanDurumu::calisiyor; };
+  k.ajanDurumu = [] { return model::AjanDurumu::Calisiyor; };
   return k;
 }
 
@@ -239,10 +239,10 @@ TEST_F(DurumTest, KopruBilgisiBicimleri) {
     const char* kutuphane;
     const char* ajanAdi;
   } durumlar[] = {
-      {model::AjanDurumu::yok, std::nullopt, R"({"yol":"/opt/varnik/SDLSYNC.dll"})", "yok"},
-      {model::AjanDurumu::olusturuldu, "1.0.0.7", R"({"yol":"/opt/varnik/SDLSYNC.dll","surum":"1.0.0.7"})",
+      {model::AjanDurumu::Yok, std::nullopt, R"({"yol":"/opt/varnik/SDLSYNC.dll"})", "yok"},
+      {model::AjanDurumu::Olusturuldu, "1.0.0.7", R"({"yol":"/opt/varnik/SDLSYNC.dll","surum":"1.0.0.7"})",
        "olusturuldu"},
-      {model::AjanDurumu::calisiyor, std::nullopt, R"({"yol":"/opt/varnik/SDLSYNC.dll"})", "calisiyor"},
+      {model::AjanDurumu::Calisiyor, std::nullopt, R"({"yol":"/opt/varnik/SDLSYNC.dll"})", "calisiyor"},
   };
   for (const auto& d : durumlar) {
     model::KopruBilgisi k;

@@ -15,7 +15,7 @@ using model::AjanDurumu;
 TEST(AjanDurumu, SonGorulenHal) {
   test::SahteKutuphane lib;
   const auto client = Client::NewClient(lib);
-  EXPECT_EQ(client->ajanDurumu(), AjanDurumu::yok);
+  EXPECT_EQ(client->ajanDurumu(), AjanDurumu::Yok);
 
   const struct {
     const char* adim;
@@ -23,17 +23,17 @@ TEST(AjanDurumu, SonGorulenHal) {
     AjanDurumu beklenen;
   } adimlar[] = {
       {"oluşturma başarısız", [&] { lib.hatalar = {{Islev::CreateAgent, 0}}; (void)client->Start(); },
-       AjanDurumu::yok},
+       AjanDurumu::Yok},
       {"başlatma başarısız", [&] { lib.hatalar = {{Islev::Start, 5}}; (void)client->Start(); },
-       AjanDurumu::olusturuldu},
-      {"başlatıldı", [&] { lib.hatalar.clear(); (void)client->Start(); }, AjanDurumu::calisiyor},
+       AjanDurumu::Olusturuldu},
+      {"başlatıldı", [&] { lib.hatalar.clear(); (void)client->Start(); }, AjanDurumu::Calisiyor},
       // The library stopping the agent by itself is seen only at the next ensure.
-      {"kendiliğinden durdu", [&] { lib.calisiyor = false; }, AjanDurumu::calisiyor},
+      {"kendiliğinden durdu", [&] { lib.calisiyor = false; }, AjanDurumu::Calisiyor},
       {"yeniden başlatılamadı", [&] { lib.hatalar = {{Islev::Start, 5}}; (void)client->Start(); },
-       AjanDurumu::olusturuldu},
-      {"kapatıldı", [&] { client->Close(); }, AjanDurumu::yok},
-      {"yeni ajan", [&] { lib.hatalar.clear(); (void)client->Start(); }, AjanDurumu::calisiyor},
-      {"çalışırken soruldu", [&] { (void)client->Start(); }, AjanDurumu::calisiyor},
+       AjanDurumu::Olusturuldu},
+      {"kapatıldı", [&] { client->Close(); }, AjanDurumu::Yok},
+      {"yeni ajan", [&] { lib.hatalar.clear(); (void)client->Start(); }, AjanDurumu::Calisiyor},
+      {"çalışırken soruldu", [&] { (void)client->Start(); }, AjanDurumu::Calisiyor},
   };
   for (const auto& a : adimlar) {
     a.yap();
