@@ -51,6 +51,11 @@ TEST(Surec, GeriDonusAdresiVeBaslangicSatiriBicimi) {
   for (std::size_t i : {4u, 7u}) EXPECT_EQ(satir[i], '/') << satir;
   for (std::size_t i : {13u, 16u}) EXPECT_EQ(satir[i], ':') << satir;
   EXPECT_EQ(satir.substr(19, 8), " varnik ") << satir;
+  // Redirected standard error takes the UTF-8 bytes as they are, also from varnik.exe:
+  // the whole line, its "ı" as the two bytes C4 B1, a bare line feed, no UTF-16, no CR.
+  EXPECT_EQ(log.substr(19, beklenen.size() + 9), " varnik " + beklenen + "\n") << log;
+  EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+  EXPECT_EQ(log.find('\0'), std::string::npos) << log;
   EXPECT_EQ(k.durdur(), 0) << k.log();
 }
 
