@@ -17,13 +17,19 @@
 
 !define ICACLS '"$SYSDIR\icacls.exe"'
 
-; Push a path; pops it in the one form that is compared: its long form when it exists,
-; "\" for "/", and no trailing "\".
+; Push a path; pops it in the one form that is compared: full (no "." or ".." left, so
+; "C:\Program Files\..\Varnik" is not taken for a folder inside), in its long form when it
+; exists, "\" for "/", and no trailing "\".
 Function yolKarsilastirmaBicimi
   Exch $R0
   Push $R1
   Push $R2
   ${WordReplace} $R0 "/" "\" "+" $R0
+  System::Call 'kernel32::GetFullPathNameW(w R0, i ${NSIS_MAX_STRLEN}, w .R1, p 0) i.R2'
+  ${If} $R2 > 0
+  ${AndIf} $R2 < ${NSIS_MAX_STRLEN}
+    StrCpy $R0 $R1
+  ${EndIf}
   System::Call 'kernel32::GetLongPathNameW(w R0, w .R1, i ${NSIS_MAX_STRLEN}) i.R2'
   ${If} $R2 > 0
   ${AndIf} $R2 < ${NSIS_MAX_STRLEN}

@@ -233,8 +233,8 @@ windows_dosyasi_var() {  # windows_dosyasi_var 'C:\A\b.exe': letters' case aside
 # The install folder's rights. Wine enforces none and its icacls does nothing, so the
 # prefix's icacls.exe is replaced by a stand-in that records its arguments, and the case
 # checks what the installer asked for: the three calls for a folder outside Program Files
-# (also when only its name begins like it), again on an upgrade, none inside it whatever
-# the letters' case; a refusing icacls stops the install before any file is copied.
+# (also when only its name begins like it, or it is reached through ".." from there),
+# again on an upgrade, none inside it whatever the letters' case; a refusing icacls stops the install before any file is copied.
 vaka_haklar() {
   [[ -f $bin/varnik.exe ]] || atla "varnik.exe yok ($bin)"
   [[ -f $bin/icacls_kaydedici.exe ]] || atla "icacls_kaydedici.exe yok ($bin)"
@@ -248,8 +248,9 @@ vaka_haklar() {
   export VARNIK_ICACLS_KAYIT
   VARNIK_ICACLS_KAYIT=$(winyol "$kayit_dosyasi")
 
-  local klasor beklenen_cagri
-  # FOLDER|outside: the folder that icacls must be given, empty for inside Program Files.
+  local klasor beklenen_cagri gercek_klasor
+  # FOLDER|CALLED[|REAL]: the folder that icacls must be given, empty for inside Program
+  # Files; the folder it really is when that is written another way.
   local durumlar=(
     'C:\Program Files\Varnik|'
     'c:\PROGRAM FILES\Varnik Küçük|'
@@ -257,16 +258,16 @@ vaka_haklar() {
     'C:\Varnik|C:\Varnik'
     'C:\Varnik|C:\Varnik'
     'C:\Mağaza\Varnik|C:\Mağaza\Varnik'
+    'C:\Program Files\..\VarnikUst|C:\Program Files\..\VarnikUst|C:\VarnikUst'
   )
   local durum
   for durum in "${durumlar[@]}"; do
-    klasor=${durum%%|*}
-    beklenen_cagri=${durum#*|}
+    IFS='|' read -r klasor beklenen_cagri gercek_klasor <<<"$durum"
     rm -f "$kayit_dosyasi"
     # Through cmd, so that /D= reaches the installer unquoted even with blanks in it.
     w cmd /c "$(winyol "$kurulum") /S /D=$klasor" >/dev/null
     beklenen "kurulum $klasor: çıkış kodu" "$?" 0
-    windows_dosyasi_var "$klasor\\varnik.exe" || basarisiz "kurulum $klasor: varnik.exe orada yok"
+    windows_dosyasi_var "${gercek_klasor:-$klasor}\\varnik.exe" || basarisiz "kurulum $klasor: varnik.exe orada yok"
     if [[ -z $beklenen_cagri ]]; then
       dosya_yok "Program Files içine kurulumda icacls çağrıldı ($klasor)" "$kayit_dosyasi"
     else
