@@ -15,6 +15,7 @@
 ; SDLSYNC.dll is the scale vendor's and never ships with this installer. It is looked for
 ; in the chosen folder: there, the service is started; missing, the installer says so and
 ; leaves the service registered but stopped. An upgrade keeps the log and the library.
+; A folder outside Program Files gets its rights set (klasor_haklari.nsh).
 
 Unicode true
 ManifestDPIAware true
@@ -37,6 +38,7 @@ SetCompressor /SOLID lzma
 !include Sections.nsh
 !include WordFunc.nsh
 !include servis.nsh
+!include klasor_haklari.nsh
 
 !define URUN_ADI "Varnik terazi köprüsü"
 !define ACIKLAMA "Mağaza yazılımı ile ağdaki etiket terazileri arasındaki HTTP köprüsü; teraziyle SDLSYNC.dll üzerinden konuşur."
@@ -185,6 +187,15 @@ Section "Varnik" BolumProgram
     ${EndIf}
     Sleep 250
   ${Loop}
+
+  ; Before the files, so that they inherit the folder's rights as they are written.
+  Call klasorHaklariniAyarla
+  Pop $0
+  ${If} $0 != ""
+    MessageBox MB_ICONSTOP "Klasörün hakları ayarlanamadı; kurulum yarıda kesildi:$\r$\n$0" /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
 
   ; Only the program and its notes: varnik_servis.log and SDLSYNC.dll are left as found.
   File "/oname=varnik.exe" "${PROGRAM}"

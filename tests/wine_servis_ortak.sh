@@ -83,3 +83,12 @@ uyuyani_baslat() {
     sleep 0.5
   done
 }
+
+# The three icacls calls with which the installer and servis-kur.cmd set the rights of
+# a folder outside Program Files, as the stand-in icacls records them.
+haklar_cagrilari() {  # haklar_cagrilari KLASÖR_WIN: the three calls, one a line
+  printf '%s\n' \
+    "\"$1\" /setowner *S-1-5-32-544 /T /C /Q" \
+    "\"$1\" /reset /T /C /Q" \
+    "\"$1\" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q"
+}

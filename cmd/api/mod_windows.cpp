@@ -36,35 +36,41 @@ Sonuclu<std::optional<SurecKaydi>> bul(HANDLE anlik, DWORD no) {
   return std::nullopt;
 }
 
-}  // namespace
-
-Sonuclu<EbeveynSureci> ebeveynSureci() {
+Sonuclu<EbeveynKaydi> ebeveyn() {
   HANDLE tutamac = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (tutamac == INVALID_HANDLE_VALUE) return hataDon(sistemHatasi("süreç listesi alınamadı", GetLastError()));
   Anlik anlik(tutamac);
 
-  const DWORD benim = GetCurrentProcessId();
-  auto ben = bul(anlik.get(), benim);
+  auto ben = bul(anlik.get(), GetCurrentProcessId());
   if (!ben) return hataDon(ben.error());
   if (!*ben) return hataDon("süreç listesinde bu süreç yok");
 
   auto ebeveyn = bul(anlik.get(), (*ben)->ebeveynNo);
   if (!ebeveyn) return hataDon(ebeveyn.error());
-  if (!*ebeveyn) return EbeveynSureci{};
-
-  DWORD oturum = 0;
-  if (!ProcessIdToSessionId((*ben)->ebeveynNo, &oturum)) {
-    // The parent ended after the snapshot was taken: as good as not found.
-    if (GetLastError() == ERROR_INVALID_PARAMETER) return EbeveynSureci{};
-    return hataDon(sistemHatasi("üst sürecin oturumu alınamadı", GetLastError()));
-  }
-  return EbeveynSureci{true, dar((*ebeveyn)->ad), oturum};
+  if (!*ebeveyn) return EbeveynKaydi{};
+  return EbeveynKaydi{true, dar((*ebeveyn)->ad), (*ben)->ebeveynNo};
 }
 
-Sonuclu<bool> servisModundaMi() {
-  auto ebeveyn = ebeveynSureci();
-  if (!ebeveyn) return hataDon(ebeveyn.error());
-  return servisModuKarari(ebeveyn->ad, ebeveyn->bulundu, ebeveyn->oturum);
+Sonuclu<OturumYaniti> oturum(std::uint32_t surecNo) {
+  DWORD no = 0;
+  if (ProcessIdToSessionId(surecNo, &no)) return OturumYaniti{OturumYaniti::Durum::Okundu, no};
+  const DWORD kod = GetLastError();
+  if (kod == ERROR_ACCESS_DENIED) return OturumYaniti{OturumYaniti::Durum::ErisimYok};
+  // The process ended after the snapshot was taken.
+  if (kod == ERROR_INVALID_PARAMETER) return OturumYaniti{OturumYaniti::Durum::SurecYok};
+  return hataDon(sistemHatasi("üst sürecin oturumu alınamadı", kod));
 }
+
+Sonuclu<std::uint32_t> kendiOturumu() {
+  DWORD no = 0;
+  if (ProcessIdToSessionId(GetCurrentProcessId(), &no)) return std::uint32_t{no};
+  return hataDon(sistemHatasi("bu sürecin oturumu alınamadı", GetLastError()));
+}
+
+}  // namespace
+
+ModSorulari sistemModSorulari() { return ModSorulari{ebeveyn, oturum, kendiOturumu}; }
+
+Sonuclu<bool> servisModundaMi() { return servisModuSorgula(sistemModSorulari()); }
 
 }  // namespace varnik

@@ -5,12 +5,13 @@
 
 namespace varnik::http::detay {
 
-void dinlemeSecenekleri(boost::asio::ip::tcp::acceptor& dinleyici) {
-  // SO_REUSEADDR would let a second program bind the same port here and take over its
-  // connections; the exclusive option keeps the port ours while we listen on it.
-  BOOL acik = TRUE;
-  ::setsockopt(dinleyici.native_handle(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&acik),
-               sizeof acik);
+void dinlemeSecenekleri(boost::asio::ip::tcp::acceptor&) {
+  // No address-reuse option, as a standard Windows server sets none. SO_REUSEADDR would
+  // let another program bind the same port and take connections from us. SO_EXCLUSIVEADDRUSE
+  // keeps the address from being bound again while connections accepted on it are still
+  // active, so a service stopped and started again right after serving (a restart, an
+  // upgrade) could fail to listen. Without either, a second bind to a port in use fails
+  // unless it asks for reuse, and even that is refused to any other account than ours.
 }
 
 bool geciciKabulHatasi(const boost::system::error_code& ec) {

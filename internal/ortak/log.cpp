@@ -1,14 +1,16 @@
 #include "internal/ortak/log.hpp"
 
-#include <spdlog/sinks/basic_file_sink.h>
-#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+
+#include "internal/ortak/log_stderr.hpp"
 
 namespace varnik {
 namespace {
@@ -24,9 +26,27 @@ std::shared_ptr<spdlog::logger> olustur(spdlog::sink_ptr hedef) {
   return l;
 }
 
+// Standard error, each formatted line handed whole to stderrSatiriYaz; the sink's mutex
+// keeps lines from several threads apart.
+class StderrHedefi final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit StderrHedefi(StderrUclari uclar) : uclar_(std::move(uclar)) {}
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& mesaj) override {
+    spdlog::memory_buf_t satir;
+    formatter_->format(mesaj, satir);
+    stderrSatiriYaz(uclar_, std::string_view(satir.data(), satir.size()));
+  }
+  void flush_() override {}
+
+ private:
+  const StderrUclari uclar_;
+};
+
 std::mutex kayitciMu;
 std::shared_ptr<spdlog::logger>& kayitci() {
-  static std::shared_ptr<spdlog::logger> l = olustur(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  static std::shared_ptr<spdlog::logger> l = olustur(std::make_shared<StderrHedefi>(sistemStderrUclari()));
   return l;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide log. Every line is "YYYY/MM/DD HH:MM:SS varnik <message>", written
-// whole from any thread; standard error by default.
+// whole from any thread; standard error by default (a Windows console gets it as UTF-16,
+// see log_stderr.hpp), the service's file as UTF-8.
 
 #include <fmt/format.h>
 

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <cstdint>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "internal/ortak/hata.hpp"
@@ -15,6 +14,11 @@ namespace varnik::sdl {
 
 // Creates a new, empty file named onek + random decimal digits + ".txt" in the system's
 // temporary folder (exclusively: never an existing file), closes it and returns its path.
+//
+// Every failure of this file's operations is a system error built by sistemHatasi: the
+// operation, the path, ": " and the system's own text (on Windows the message table's,
+// UTF-8), never the C++ library's text, which Windows gives in the ANSI code page and the
+// user's language.
 Sonuclu<std::string> geciciDosyaOlustur(std::string_view onek);
 
 // Removes the file at the path; a failed removal is ignored.
@@ -39,14 +43,17 @@ class DosyaSilici {
   KalanDosyalar* kalan_;
 };
 
-// The cleaned absolute form of a path, or nothing when it cannot be made.
-std::optional<std::string> mutlakYol(const std::string& yol);
+// The cleaned absolute form of a path.
+Sonuclu<std::string> mutlakYol(const std::string& yol);
 
-// The size of the file at the path, or nothing when it cannot be examined.
+// The size of the regular file at the path, or nothing when it cannot be examined.
 std::optional<std::uintmax_t> dosyaBoyutu(const std::string& yol);
 
-// Platform part: creates the file exclusively and closes it; false with the error when it
-// could not (std::errc::file_exists when the name is taken).
-bool yeniDosyaOlustur(const std::string& yol, std::error_code& hata);
+// Platform part (gecici_dosya_posix.cpp, gecici_dosya_windows.cpp).
+// The system's temporary folder, ending in a path separator.
+Sonuclu<std::string> geciciKlasor();
+// Creates the file exclusively and closes it: true when made, false when the name is
+// taken.
+Sonuclu<bool> yeniDosyaOlustur(const std::string& yol);
 
 }  // namespace varnik::sdl

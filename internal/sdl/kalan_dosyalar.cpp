@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "internal/ortak/metin.hpp"
+#include "internal/sdl/gecici_dosya.hpp"
 
 namespace varnik::sdl {
 namespace fs = std::filesystem;
@@ -57,12 +58,9 @@ bool bizimAdimiz(std::string_view ad) {
 }  // namespace
 
 std::size_t eskiGeciciDosyalariSil() {
-  std::error_code ec;
-  const fs::path klasor = fs::temp_directory_path(ec);
-  if (ec) return 0;
-  const auto u8 = klasor.u8string();
-  return eskiGeciciDosyalariSil(std::string(reinterpret_cast<const char*>(u8.data()), u8.size()),
-                                std::chrono::hours(1));
+  auto klasor = geciciKlasor();
+  if (!klasor) return 0;
+  return eskiGeciciDosyalariSil(*klasor, std::chrono::hours(1));
 }
 
 std::size_t eskiGeciciDosyalariSil(const std::string& klasorMetni, std::chrono::seconds yas) {

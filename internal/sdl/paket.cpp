@@ -122,7 +122,9 @@ Sonuclu<std::string> Client::paketOlustur(const model::UrunListesi& urunler) {
   if (auto e = paketiUtf8eCevir(*yol); !e) return hataDon(std::move(e.error()));
 
   dosya.birak();
-  return mutlakYol(*yol).value_or(*yol);
+  // A path that cannot be made absolute is handed on as it was made.
+  auto mutlak = mutlakYol(*yol);
+  return mutlak ? std::move(*mutlak) : std::move(*yol);
 }
 
 }  // namespace varnik::sdl

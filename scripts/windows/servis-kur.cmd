@@ -7,12 +7,20 @@ rem   servis-kur.cmd [varnik.exe yolu]
 rem
 rem Yol verilmezse bu betiğin yanındaki varnik.exe kurulur. SDLSYNC.dll exe ile aynı
 rem klasörde olmalıdır; servisin günlüğü aynı klasördeki varnik_servis.log dosyasıdır.
+rem
+rem Servis SYSTEM olarak çalışır ve exe ile SDLSYNC.dll'i bu klasörden yükler. Klasör
+rem Program Files içinde değilse, servis kurulmadan önce hakları ayarlanır: sahibi
+rem Administrators olur, devralma kapanır, Administrators ve SYSTEM tam denetim, Users
+rem okuma ve çalıştırma alır. Hesaplar adlarıyla değil bilinen SID'leriyle verilir
+rem (Türkçe Windows'ta adlar çevrilmiştir).
 setlocal
 for /f "tokens=2 delims=:." %%a in ('chcp') do set "ESKI_KOD_SAYFASI=%%a"
 chcp 65001 >nul
 set "AD=VarnikServis"
 set "CIKTI=%TEMP%\varnik-servis-kur.txt"
 set "SONUC=0"
+rem Tam yoluyla: yükseltilmiş bir komut istemi geçerli klasördeki bir icacls.exe'yi de bulurdu.
+set "ICACLS=%SystemRoot%\System32\icacls.exe"
 
 rem Parantezli bloklardan kaçınılır: "Program Files (x86)" gibi bir yol onları bozar.
 set "EXE=%~f1"
@@ -30,6 +38,8 @@ echo Başka bir exe ile kurmak için önce servis-kaldir.cmd çalıştırın.
 goto baslat
 
 :kur
+call :haklar
+if errorlevel 1 goto son
 sc create "%AD%" binPath= "\"%EXE%\"" type= own start= auto DisplayName= "Varnik terazi köprüsü" >"%CIKTI%" 2>&1
 if errorlevel 1 goto kurulamadi
 sc description "%AD%" "Mağaza yazılımı ile ağdaki etiket terazileri arasındaki HTTP köprüsü; teraziyle SDLSYNC.dll üzerinden konuşur." >nul 2>&1
@@ -64,3 +74,54 @@ set "SONUC=1"
 if exist "%CIKTI%" del "%CIKTI%" >nul 2>&1
 if defined ESKI_KOD_SAYFASI chcp %ESKI_KOD_SAYFASI% >nul
 exit /b %SONUC%
+
+rem Exe'nin klasörü Program Files dışındaysa haklarını ayarlar. Çıkış kodu 1: ayarlanamadı
+rem (SONUC da 1 olur).
+:haklar
+for %%i in ("%EXE%") do set "KLASOR=%%~dpi"
+set "KLASOR=%KLASOR:~0,-1%"
+if "%KLASOR:~-1%"==":" goto haklar_kok
+set "ICINDE="
+call :icinde_mi "%ProgramFiles%"
+if defined ProgramFiles(x86) call :icinde_mi "%ProgramFiles(x86)%"
+if defined ProgramW6432 call :icinde_mi "%ProgramW6432%"
+if not defined ICINDE goto haklar_ayarla
+echo Klasör Program Files içinde; hakları olduğu gibi kaldı: "%KLASOR%"
+exit /b 0
+
+:haklar_ayarla
+echo Klasör Program Files dışında; hakları ayarlanıyor (Administrators ve SYSTEM tam denetim, Users okuma ve çalıştırma, devralma kapalı): "%KLASOR%"
+rem Önce sahibi: bir klasörün sahibi haklarını her zaman değiştirebilir.
+"%ICACLS%" "%KLASOR%" /setowner *S-1-5-32-544 /T /C /Q >"%CIKTI%" 2>&1
+if errorlevel 1 goto haklar_olmadi
+rem Klasörde ve içindekilerde başkasına verilmiş haklar kalmasın.
+"%ICACLS%" "%KLASOR%" /reset /T /C /Q >"%CIKTI%" 2>&1
+if errorlevel 1 goto haklar_olmadi
+"%ICACLS%" "%KLASOR%" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q >"%CIKTI%" 2>&1
+if errorlevel 1 goto haklar_olmadi
+echo Klasörün hakları ayarlandı.
+exit /b 0
+
+:haklar_olmadi
+echo HATA: klasörün hakları ayarlanamadı; servis kurulmadı:
+type "%CIKTI%"
+set "SONUC=1"
+exit /b 1
+
+:haklar_kok
+echo HATA: program bir sürücünün kökünde ("%KLASOR%\"); servis kurulmadı. Programı bir klasöre koyun.
+set "SONUC=1"
+exit /b 1
+
+rem ICINDE'yi, KLASOR verilen Program Files klasörünün kendisi ya da içindeyse tanımlar.
+rem Harfler büyük-küçük ayrımı yapılmadan karşılaştırılır (değiştirme öyle çalışır); "?"
+rem hiçbir yolda bulunmadığından yalnızca baştaki eşleşme düşer, ve sondaki "\" ile
+rem "C:\Program Files Yan" "C:\Program Files" içinde sayılmaz.
+:icinde_mi
+set "PD=%~1"
+if not defined PD exit /b 0
+if "%PD:~-1%"=="\" set "PD=%PD:~0,-1%"
+set "SINANAN=?%KLASOR%\"
+call set "KALAN=%%SINANAN:?%PD%\=%%"
+if not "%KALAN%"=="%SINANAN%" set "ICINDE=1"
+exit /b 0

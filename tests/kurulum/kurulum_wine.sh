@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installer and uninstaller under Wine, each case in a fresh Wine prefix of its own:
 #
-#   kurulum_wine.sh urun|servis
+#   kurulum_wine.sh urun|servis|haklar
 #
 # urun: the product installer (varnik.exe), silent, into the default folder under Program
 #   Files, without SDLSYNC.dll: files, service and list entry in place, the service left
@@ -13,6 +13,7 @@
 #   run again it is started and answers HTTP on 127.0.0.1; an upgrade stops
 #   it, replaces the exe, keeps the log and the library and starts it again; a silent
 #   uninstall removes service and program and keeps the log and the library.
+# haklar: the rights the installer sets on a folder outside Program Files (vaka_haklar).
 #
 # Environment (ctest sets it): VARNIK_DERLEME, the win32 build (bin/ holds varnik.exe,
 # servis_deneme.exe, uyuyan.exe, SDLSYNC.dll); VARNIK_KURULUM_IS, a work folder.
@@ -23,7 +24,7 @@
 # stops and deletes the service and ends the sleeper and the prefix's server.
 set -uo pipefail
 
-vaka=${1:?"kullanım: kurulum_wine.sh urun|servis"}
+vaka=${1:?"kullanım: kurulum_wine.sh urun|servis|haklar"}
 kok=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 derleme=${VARNIK_DERLEME:?VARNIK_DERLEME gerekli}
 bin=$derleme/bin
@@ -223,8 +224,69 @@ vaka_servis() {
   beklenen "kaldırmadan sonra günlüğün başı" "$(head -n 2 "$log" 2>/dev/null)" $'eski satır 1\r\neski satır 2'
 }
 
+windows_dosyasi_var() {  # windows_dosyasi_var 'C:\A\b.exe': letters' case aside, as Wine finds it
+  local alt=${1:3}
+  alt=${alt//\\//}
+  [[ -n $(find "$WINEPREFIX/drive_c" -ipath "$WINEPREFIX/drive_c/$alt" 2>/dev/null) ]]
+}
+
+# The install folder's rights. Wine enforces none and its icacls does nothing, so the
+# prefix's icacls.exe is replaced by a stand-in that records its arguments, and the case
+# checks what the installer asked for: the three calls for a folder outside Program Files
+# (also when only its name begins like it, or it is reached through ".." from there),
+# again on an upgrade, none inside it whatever the letters' case; a refusing icacls stops the install before any file is copied.
+vaka_haklar() {
+  [[ -f $bin/varnik.exe ]] || atla "varnik.exe yok ($bin)"
+  [[ -f $bin/icacls_kaydedici.exe ]] || atla "icacls_kaydedici.exe yok ($bin)"
+  taze_onek
+  local kurulum=$is/varnik-kurulum.exe
+  paketle "$kurulum"
+  cp "$bin/icacls_kaydedici.exe" "$WINEPREFIX/drive_c/windows/system32/icacls.exe" || exit 1
+  # Wine prefers its own programs to a file of the same name in system32.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;icacls.exe=n"
+  local kayit_dosyasi=$is/icacls.txt
+  export VARNIK_ICACLS_KAYIT
+  VARNIK_ICACLS_KAYIT=$(winyol "$kayit_dosyasi")
+
+  local klasor beklenen_cagri gercek_klasor
+  # FOLDER|CALLED[|REAL]: the folder that icacls must be given, empty for inside Program
+  # Files; the folder it really is when that is written another way.
+  local durumlar=(
+    'C:\Program Files\Varnik|'
+    'c:\PROGRAM FILES\Varnik Küçük|'
+    'C:\Program Files Yan\Varnik|C:\Program Files Yan\Varnik'
+    'C:\Varnik|C:\Varnik'
+    'C:\Varnik|C:\Varnik'
+    'C:\Mağaza\Varnik|C:\Mağaza\Varnik'
+    'C:\Program Files\..\VarnikUst|C:\Program Files\..\VarnikUst|C:\VarnikUst'
+  )
+  local durum
+  for durum in "${durumlar[@]}"; do
+    IFS='|' read -r klasor beklenen_cagri gercek_klasor <<<"$durum"
+    rm -f "$kayit_dosyasi"
+    # Through cmd, so that /D= reaches the installer unquoted even with blanks in it.
+    w cmd /c "$(winyol "$kurulum") /S /D=$klasor" >/dev/null
+    beklenen "kurulum $klasor: çıkış kodu" "$?" 0
+    windows_dosyasi_var "${gercek_klasor:-$klasor}\\varnik.exe" || basarisiz "kurulum $klasor: varnik.exe orada yok"
+    if [[ -z $beklenen_cagri ]]; then
+      dosya_yok "Program Files içine kurulumda icacls çağrıldı ($klasor)" "$kayit_dosyasi"
+    else
+      beklenen "kurulum $klasor: icacls çağrıları" "$(cat "$kayit_dosyasi" 2>/dev/null)" \
+        "$(haklar_cagrilari "$beklenen_cagri")"
+    fi
+  done
+
+  # icacls refuses: nothing is copied into the folder and the installer says it failed.
+  rm -f "$kayit_dosyasi"
+  VARNIK_ICACLS_CIKIS=5 w "$(winyol "$kurulum")" /S '/D=C:\VarnikHata' >/dev/null
+  beklenen "icacls başarısızken kurulumun çıkış kodu" "$?" 2
+  beklenen "icacls başarısızken çağrılar" "$(cat "$kayit_dosyasi" 2>/dev/null)" \
+    "\"C:\VarnikHata\" /setowner *S-1-5-32-544 /T /C /Q"
+  dosya_yok "icacls başarısızken kurulan exe" "$WINEPREFIX/drive_c/VarnikHata/varnik.exe"
+}
+
 case $vaka in
-  urun | servis) "vaka_$vaka" ;;
+  urun | servis | haklar) "vaka_$vaka" ;;
   *) echo "bilinmeyen vaka: $vaka" >&2; exit 2 ;;
 esac
 

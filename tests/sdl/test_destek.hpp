@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnik::sdl::test {
@@ -18,6 +20,19 @@ std::filesystem::path calisanKlasor();
 // or did not end normally.
 int calistir(const std::filesystem::path& exe, const std::vector<std::string>& argumanlar,
              const std::filesystem::path& klasor, const std::filesystem::path& cikti);
+
+// Points the process's temporary folder at `utf8Yol` (TMPDIR; on Windows TMP and TEMP,
+// which GetTempPathW reads) until the returned value goes; then the old setting is back.
+class GeciciKlasorAyari {
+ public:
+  explicit GeciciKlasorAyari(const std::string& utf8Yol);
+  ~GeciciKlasorAyari();
+  GeciciKlasorAyari(const GeciciKlasorAyari&) = delete;
+  GeciciKlasorAyari& operator=(const GeciciKlasorAyari&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> eski_;  // name, old UTF-8 value
+};
 
 // One read/write page directly followed by a page that may not be touched at all.
 class KorumaliSayfa {

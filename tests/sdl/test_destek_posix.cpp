@@ -47,4 +47,17 @@ KorumaliSayfa::KorumaliSayfa() : boyut_(static_cast<std::size_t>(sysconf(_SC_PAG
 
 KorumaliSayfa::~KorumaliSayfa() { munmap(bas_, 2 * boyut_); }
 
+GeciciKlasorAyari::GeciciKlasorAyari(const std::string& utf8Yol) {
+  const char* eski = std::getenv("TMPDIR");
+  eski_.emplace_back("TMPDIR", eski ? std::optional<std::string>(eski) : std::nullopt);
+  ::setenv("TMPDIR", utf8Yol.c_str(), 1);
+}
+
+GeciciKlasorAyari::~GeciciKlasorAyari() {
+  for (const auto& [ad, deger] : eski_) {
+    if (deger) ::setenv(ad.c_str(), deger->c_str(), 1);
+    else ::unsetenv(ad.c_str());
+  }
+}
+
 }  // namespace varnik::sdl::test

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "internal/ortak/sistem.hpp"
 #include "tests/sdl/test_destek.hpp"
 
 namespace varnik::sdl::test {
@@ -54,5 +55,22 @@ KorumaliSayfa::KorumaliSayfa() {
 }
 
 KorumaliSayfa::~KorumaliSayfa() { VirtualFree(bas_, 0, MEM_RELEASE); }
+
+GeciciKlasorAyari::GeciciKlasorAyari(const std::string& utf8Yol) {
+  for (const char* ad : {"TMP", "TEMP"}) {
+    const std::wstring g = genis(ad);
+    std::wstring tampon(32768, L'\0');
+    const DWORD n = GetEnvironmentVariableW(g.c_str(), tampon.data(), static_cast<DWORD>(tampon.size()));
+    eski_.emplace_back(ad, n > 0 ? std::optional<std::string>(dar(std::wstring_view(tampon.data(), n)))
+                                 : std::nullopt);
+    SetEnvironmentVariableW(g.c_str(), genis(utf8Yol).c_str());
+  }
+}
+
+GeciciKlasorAyari::~GeciciKlasorAyari() {
+  for (const auto& [ad, deger] : eski_) {
+    SetEnvironmentVariableW(genis(ad).c_str(), deger ? genis(*deger).c_str() : nullptr);
+  }
+}
 
 }  // namespace varnik::sdl::test

@@ -25,12 +25,24 @@ namespace {
 
 // One line, UTF-8.
 std::string modSatiri() {
-  auto e = varnik::ebeveynSureci();
+  const varnik::ModSorulari sorular = varnik::sistemModSorulari();
+  auto e = sorular.ebeveyn();
   auto karar = varnik::servisModundaMi();
   if (!e) return "hata=" + e.error().metin() + "\n";
   if (!karar) return "hata=" + karar.error().metin() + "\n";
-  return "ebeveyn=" + e->ad + " bulundu=" + std::to_string(e->bulundu) + " oturum=" +
-         std::to_string(e->oturum) + " karar=" + (*karar ? "servis" : "konsol") + "\n";
+  std::string oturum = "-";
+  if (e->bulundu) {
+    auto o = sorular.oturum(e->no);
+    if (!o) {
+      oturum = "hata";
+    } else if (o->durum == varnik::OturumYaniti::Durum::Okundu) {
+      oturum = std::to_string(o->oturum);
+    } else {
+      oturum = o->durum == varnik::OturumYaniti::Durum::ErisimYok ? "erisim-yok" : "surec-yok";
+    }
+  }
+  return "ebeveyn=" + e->ad + " bulundu=" + std::to_string(e->bulundu) + " oturum=" + oturum +
+         " karar=" + (*karar ? "servis" : "konsol") + "\n";
 }
 
 std::filesystem::path exeKlasoru() {

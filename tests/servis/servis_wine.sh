@@ -166,6 +166,15 @@ vaka_betikler() {
   kur_cmd=$(winyol "$kok/scripts/windows/servis-kur.cmd")
   kaldir_cmd=$(winyol "$kok/scripts/windows/servis-kaldir.cmd")
   exe=$(winyol "$klasor/servis_deneme.exe")
+  # Wine enforces no rights and its icacls does nothing: a stand-in records what the
+  # script asks of it (tests/kurulum/icacls_kaydedici.cpp).
+  [[ -f $bin/icacls_kaydedici.exe ]] || atla "icacls_kaydedici.exe yok ($bin)"
+  cp "$bin/icacls_kaydedici.exe" "$WINEPREFIX/drive_c/windows/system32/icacls.exe" || exit 1
+  export WINEDLLOVERRIDES="mscoree,mshtml=;icacls.exe=n"
+  local icacls_kaydi=$dizin/icacls.txt
+  rm -f "$icacls_kaydi"
+  export VARNIK_ICACLS_KAYIT
+  VARNIK_ICACLS_KAYIT=$(winyol "$icacls_kaydi")
 
   # Wine's cmd does not honour chcp for its output, so only the ASCII words are compared.
   cikti=$(w cmd /c "$kur_cmd" "$(winyol "$dizin")\\yok.exe")
@@ -203,6 +212,27 @@ vaka_betikler() {
   cikti=$(w cmd /c "$kaldir_cmd")
   beklenen "yeniden kaldır: çıkış" "$?" 0
   icerir "yeniden kaldır" "$cikti" "$ad kurulu de"
+
+  # The folder's rights: the folder above lies outside Program Files, so it got them; one
+  # inside gets none, and a refusing icacls means no service.
+  beklenen "Program Files dışındaki klasörün icacls çağrıları" "$(cat "$icacls_kaydi" 2>/dev/null)" \
+    "$(haklar_cagrilari "$(winyol "$klasor")")"
+  local ic_klasor="$WINEPREFIX/drive_c/Program Files/Varnik Deneme"
+  hazirla "$ic_klasor" dll
+  rm -f "$icacls_kaydi"
+  cikti=$(w cmd /c "$kur_cmd" "C:\\Program Files\\Varnik Deneme\\servis_deneme.exe")
+  beklenen "Program Files içine kur: çıkış" "$?" 0
+  icerir "Program Files içine kur" "$cikti" "$ad kuruldu"
+  [[ -e $icacls_kaydi ]] && basarisiz "Program Files içindeki klasör için icacls çağrıldı: $(cat "$icacls_kaydi")"
+  cikti=$(w cmd /c "$kaldir_cmd")
+  beklenen "Program Files içinden kaldır: çıkış" "$?" 0
+  bekle_hal "" 15 2>/dev/null || basarisiz "kaldırdıktan sonra durum: '$(hal)' (beklenen '')"
+
+  rm -f "$icacls_kaydi"
+  cikti=$(VARNIK_ICACLS_CIKIS=5 w cmd /c "$kur_cmd" "$exe")
+  beklenen "icacls başarısızken kur: çıkış" "$?" 1
+  icerir "icacls başarısızken kur" "$cikti" "HATA: klas"
+  [[ -z $(hal) ]] || basarisiz "icacls başarısızken servis kuruldu"
 }
 
 # A stop while a scale operation runs: stop pending at once, and stopped only once the

@@ -51,7 +51,47 @@ TEST(Surec, GeriDonusAdresiVeBaslangicSatiriBicimi) {
   for (std::size_t i : {4u, 7u}) EXPECT_EQ(satir[i], '/') << satir;
   for (std::size_t i : {13u, 16u}) EXPECT_EQ(satir[i], ':') << satir;
   EXPECT_EQ(satir.substr(19, 8), " varnik ") << satir;
+  // Redirected standard error takes the UTF-8 bytes as they are, also from varnik.exe:
+  // the whole line, its "ı" as the two bytes C4 B1, a bare line feed, no UTF-16, no CR.
+  EXPECT_EQ(log.substr(19, beklenen.size() + 9), " varnik " + beklenen + "\n") << log;
+  EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+  EXPECT_EQ(log.find('\0'), std::string::npos) << log;
   EXPECT_EQ(k.durdur(), 0) << k.log();
+}
+
+// A restart on the same port right after serving kept-alive connections: one closed by
+// the client, one left idle and closed by the server at its stop, so connections of the
+// first run linger (TIME_WAIT) on both sides of that port. The second run must listen at
+// once all the same, as a service restarted or upgraded right after work must.
+TEST(Surec, HizmettenHemenSonraAyniPortaYenidenBaslar) {
+  Kopru ilk;
+  ASSERT_TRUE(ilk.surec().calisiyor()) << ilk.log();
+  const int port = ilk.port();
+  HamBaglanti acikKalan(port);
+  ASSERT_TRUE(acikKalan.bagli());
+  {
+    HamBaglanti istemciKapatir(port);
+    ASSERT_TRUE(istemciKapatir.bagli());
+    for (int i = 0; i < 3; ++i) {
+      for (HamBaglanti* b : {&istemciKapatir, &acikKalan}) {
+        ASSERT_TRUE(b->gonder(istekMetni("GET", "/v1/terazi/bilgi")));
+        const auto y = b->yanitAl(20s);
+        ASSERT_TRUE(y) << ilk.log();
+        EXPECT_EQ(y->durum, 400);
+        EXPECT_FALSE(b->kapandi());
+      }
+    }
+  }
+  EXPECT_EQ(ilk.durdur(), 0) << ilk.log();
+  EXPECT_TRUE(acikKalan.oku(5s).kapandi) << "the stop left the idle connection open";
+
+  Kopru ikinci(Ortam{{"ADDR", "127.0.0.1:" + std::to_string(port)}});
+  ASSERT_TRUE(ikinci.surec().calisiyor()) << ikinci.log();
+  EXPECT_EQ(ikinci.log().find("dinlenemedi"), std::string::npos) << ikinci.log();
+  const auto y = ikinci.istek("GET", "/v1/terazi/bilgi");
+  ASSERT_TRUE(y) << ikinci.log();
+  EXPECT_EQ(y->durum, 400);
+  EXPECT_EQ(ikinci.durdur(), 0) << ikinci.log();
 }
 
 TEST(Surec, DinlenemeyenAdresCikis1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cctype>
 #include <fstream>
 #include <future>
 
@@ -186,6 +187,115 @@ TEST_F(Uctan, KutuphaneHatalari) {
     EXPECT_EQ(y->govde, d.govde) << d.anahtar;
   }
   EXPECT_TRUE(terazi.kayitSatirlari().empty());
+}
+
+// The temporary folder replaced by a plain file for as long as this lives: natively
+// through TMPDIR, under Wine in the prefix itself (Wine takes TMP and TEMP from the
+// prefix's registry, not from the environment it is started with), the folder put back
+// afterwards.
+class DosyaOlanGeciciKlasor {
+ public:
+  DosyaOlanGeciciKlasor() {
+    const Programlar p = programlar();
+    if (p.wine()) {
+      yol_ = p.geciciKlasor;
+      yedek_ = yol_;
+      yedek_ += ".varnik-yedek";
+      fs::remove_all(yedek_);
+      fs::rename(yol_, yedek_);
+    } else {
+      yol_ = calismaKlasoru() / "geçici-ş.txt";
+      ortam_["TMPDIR"] = yol_.string();
+    }
+    std::ofstream(yol_) << "klasör değil\n";
+  }
+  ~DosyaOlanGeciciKlasor() {
+    std::error_code e;
+    fs::remove(yol_, e);
+    if (!yedek_.empty()) fs::rename(yedek_, yol_, e);
+  }
+  DosyaOlanGeciciKlasor(const DosyaOlanGeciciKlasor&) = delete;
+  DosyaOlanGeciciKlasor& operator=(const DosyaOlanGeciciKlasor&) = delete;
+
+  const Ortam& ortam() const { return ortam_; }
+  // The file's name as the program names it: natively its path; under Wine the prefix's
+  // Windows path of it ends in "\Temp".
+  bool adiDogru(const std::string& ad) const {
+    if (yedek_.empty()) return ad == yol_.string();
+    return ad.size() > 5 && ad.compare(ad.size() - 5, 5, "\\Temp") == 0 && ad.find(":\\") == 1;
+  }
+
+ private:
+  fs::path yol_, yedek_;
+  Ortam ortam_;
+};
+
+// Whether the bytes are UTF-8 and hold no U+FFFD, the JSON writer's stand-in for bytes
+// that were not.
+bool temizUtf8(const std::string& s) {
+  if (s.find("\xEF\xBF\xBD") != std::string::npos) return false;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t j = 1; j < n; ++j) {
+      if ((static_cast<unsigned char>(s[i + j]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// A temporary folder that is a plain file: each operation answers with the file's name
+// and the system's own reason, UTF-8 whatever the code page (the C++ library's text is
+// in the ANSI code page and the user's language on Windows, and names no file).
+TEST_F(Uctan, GeciciKlasorDosyaIse) {
+  const DosyaOlanGeciciKlasor gecici;
+  Kopru k(gecici.ortam());
+  ASSERT_TRUE(k.surec().calisiyor()) << k.log();
+  const std::string adres = "\"ip\":\"127.0.0.1\",\"port\":" + std::to_string(bosPort());
+  struct Durum {
+    std::string yontem, hedef, govde;
+    int durum;
+    std::string onek, dosyaOneki;
+  } durumlar[] = {
+      {"GET", "/v1/terazi/bilgi?ip=127.0.0.1&port=9", "", 503, "servis hazır değil: ", "VARNIK_ERP_INF_"},
+      {"DELETE", "/v1/terazi/urunler", "{" + adres + "}", 503, "servis hazır değil: ", "VARNIK_ERP_CLR_"},
+      {"POST", "/v1/terazi/urunler", "{" + adres + R"(,"urunler":[{"pluNo":"7"}]})", 502, "",
+       "VARNIK_ERP_PAKET_"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.yontem);
+    auto y = k.istek(d.yontem, d.hedef, d.govde);
+    ASSERT_TRUE(y) << k.log();
+    EXPECT_EQ(y->durum, d.durum) << y->govde;
+    EXPECT_TRUE(temizUtf8(y->govde)) << y->govde;
+    rapidjson::Document j;
+    j.Parse(y->govde.c_str(), y->govde.size());
+    ASSERT_TRUE(j.IsObject() && j.HasMember("hataMesaji")) << y->govde;
+    const std::string mesaj(j["hataMesaji"].GetString(), j["hataMesaji"].GetStringLength());
+    // "<prefix>open <file><separator><pattern><digits>.txt: <system text>"
+    ASSERT_EQ(mesaj.rfind(d.onek + "open ", 0), 0u) << mesaj;
+    const auto ad = mesaj.find(d.dosyaOneki);
+    ASSERT_NE(ad, std::string::npos) << mesaj;
+    const std::size_t klasorBasi = d.onek.size() + 5;
+    EXPECT_TRUE(gecici.adiDogru(mesaj.substr(klasorBasi, ad - 1 - klasorBasi))) << mesaj;
+    std::size_t i = ad + d.dosyaOneki.size();
+    const std::size_t rakamlar = i;
+    while (i < mesaj.size() && std::isdigit(static_cast<unsigned char>(mesaj[i]))) ++i;
+    EXPECT_GT(i, rakamlar) << mesaj;
+    ASSERT_EQ(mesaj.compare(i, 6, ".txt: "), 0) << mesaj;
+    const std::string neden = mesaj.substr(i + 6);
+    EXPECT_FALSE(neden.empty()) << mesaj;
+    if (programlar().wine()) {
+      // The message table's text, not the C++ library's.
+      EXPECT_NE(neden, "Not a directory") << mesaj;
+      EXPECT_EQ(neden.find("winapi error #"), std::string::npos) << mesaj;
+    } else {
+      EXPECT_EQ(neden, "Not a directory") << mesaj;
+    }
+  }
+  EXPECT_EQ(k.durdur(), 0) << k.log();
 }
 
 TEST_F(Uctan, KapaliTeraziyeBaglanilamaz) {
