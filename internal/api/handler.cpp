@@ -69,7 +69,10 @@ http::ErtelenmisIs kayitliVeKorumali(std::string_view rota, http::ErtelenmisIs i
         return bellekKorumali(rota, [&] { return (*kayitli)(istekBaglami); });
       },
       [rota, kayitli](const Hata& neden) {
-        return bellekKorumali(rota, [&] { return kayitli->reddet(neden).value_or(yazServisHazirDegil(neden)); });
+        return bellekKorumali(rota, [&] {
+          if (auto yanit = kayitli->reddet(neden)) return std::move(*yanit);
+          return yazServisHazirDegil(neden);
+        });
       });
 }
 
