@@ -8,10 +8,13 @@
 
 namespace varnik::api {
 
-void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru) {
+void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru,
+                         model::Teslimat* teslim) {
   auto bilgi = std::make_shared<const model::KopruBilgisi>(std::move(kopru));
-  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), bilgi](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
-    return yazDurum(*bilgi, kayit->goruntu(), std::chrono::steady_clock::now());
+  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), bilgi, teslim](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
+    std::optional<model::TeslimOzeti> teslimler;
+    if (teslim != nullptr) teslimler = teslim->ozet();
+    return yazDurum(*bilgi, kayit->goruntu(), std::chrono::steady_clock::now(), teslimler);
   });
   rotalar.ekle("GET /", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme { return durumSayfasi(); });
 }

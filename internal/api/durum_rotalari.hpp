@@ -7,9 +7,12 @@
 #include "internal/api/islem_kaydi.hpp"
 #include "internal/http/yonlendirici.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
+#include "internal/model/teslim.hpp"
 
 namespace varnik::api {
 
-void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru);
+// With `teslim`, the status shows the stored deliveries too.
+void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru,
+                         model::Teslimat* teslim = nullptr);
 
 }  // namespace varnik::api

@@ -5,59 +5,11 @@
 #include <string_view>
 
 #include "internal/api/json_yaz.hpp"
+#include "internal/api/json_yazici.hpp"
+#include "internal/api/teslim_rotalari.hpp"
 #include "internal/ortak/zaman.hpp"
 
 namespace varnik::api {
-namespace {
-
-// Keys in the order written; the caller closes each object it opens.
-class Yazici {
- public:
-  Yazici& ac(std::string_view anahtar = {}, char ayrac = '{') {
-    virgul();
-    if (!anahtar.empty()) anahtarYaz(anahtar);
-    metin_.push_back(ayrac);
-    ilk_ = true;
-    return *this;
-  }
-  Yazici& kapat(char ayrac = '}') {
-    metin_.push_back(ayrac);
-    ilk_ = false;
-    return *this;
-  }
-  Yazici& metin(std::string_view anahtar, std::string_view deger) {
-    virgul();
-    anahtarYaz(anahtar);
-    metin_ += jsonMetni(deger);
-    return *this;
-  }
-  template <class Sayi>
-  Yazici& sayi(std::string_view anahtar, Sayi deger) {
-    virgul();
-    anahtarYaz(anahtar);
-    metin_ += std::to_string(deger);
-    return *this;
-  }
-  std::string bitir() && {
-    metin_.push_back('\n');
-    return std::move(metin_);
-  }
-
- private:
-  void virgul() {
-    if (!ilk_) metin_.push_back(',');
-    ilk_ = false;
-  }
-  void anahtarYaz(std::string_view anahtar) {
-    metin_ += jsonMetni(anahtar);
-    metin_.push_back(':');
-  }
-
-  std::string metin_;
-  bool ilk_ = true;
-};
-
-}  // namespace
 
 const char* ajanAdi(model::AjanDurumu durum) {
   switch (durum) {
@@ -69,7 +21,8 @@ const char* ajanAdi(model::AjanDurumu durum) {
 }
 
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
-                   std::chrono::steady_clock::time_point simdi) {
+                   std::chrono::steady_clock::time_point simdi,
+                   const std::optional<model::TeslimOzeti>& teslimler) {
   const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
   const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::Yok;
 
@@ -95,7 +48,9 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
     if (s.urunSayisi) y.sayi("urunSayisi", *s.urunSayisi);
     y.sayi("durum", s.durum).sayi("sureMs", s.sure.count()).metin("mesaj", s.mesaj).kapat();
   }
-  y.kapat(']').kapat();
+  y.kapat(']');
+  if (teslimler) teslimOzetiYaz(y, *teslimler);
+  y.kapat();
 
   http::HttpYanit yanit;
   yanit.durum = 200;

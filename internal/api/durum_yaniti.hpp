@@ -2,10 +2,12 @@
 // The answer of "GET /v1/durum": what the bridge is doing, as one JSON object.
 
 #include <chrono>
+#include <optional>
 
 #include "internal/http/tipler.hpp"
 #include "internal/api/islem_kaydi.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
+#include "internal/model/teslim.hpp"
 
 namespace varnik::api {
 
@@ -13,7 +15,8 @@ namespace varnik::api {
 // the number waiting and the last operations. `simdi` is the steady clock's now, for the
 // running time.
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
-                   std::chrono::steady_clock::time_point simdi);
+                   std::chrono::steady_clock::time_point simdi,
+                   const std::optional<model::TeslimOzeti>& teslimler = std::nullopt);
 
 // "yok", "olusturuldu", "calisiyor".
 const char* ajanAdi(model::AjanDurumu durum);

@@ -1,5 +1,6 @@
 #include "internal/api/handler.hpp"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,6 +16,8 @@
 #include "internal/api/koken.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/ret_gunlugu.hpp"
+#include "internal/api/tercih.hpp"
+#include "internal/api/teslim_rotalari.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/http/yonlendirici.hpp"
@@ -82,8 +85,8 @@ constexpr std::string_view kSilRotasi = "DELETE /v1/terazi/urunler";
 
 class Handler {
  public:
-  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit)
-      : istemci_(&istemci), kayit_(std::move(kayit)) {}
+  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit, model::Teslimat* teslim)
+      : istemci_(&istemci), kayit_(std::move(kayit)), teslim_(teslim) {}
 
   http::Yonlendirme gonder(http::HttpIstek& istek) const {
     gonderIstek govde;
@@ -91,15 +94,20 @@ class Handler {
     // order: the body, the address, an empty list, then the first product that failed.
     UrunHazirlayici hazirlayici;
     if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazHata(okundu.error().metin());
-    // Nothing reads the body past decoding; a body near the limit would otherwise stay
-    // beside its products until the request ends.
-    std::string().swap(istek.govde);
+    const bool saklanacak = eszamansizMi(istek);
+    // Nothing reads the body past decoding, unless it is stored; a body near the limit
+    // would otherwise stay beside its products until the request ends.
+    if (!saklanacak) std::string().swap(istek.govde);
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
     // Ahead of any product's own failure and of the client, whose wording of this case
     // thus never reaches a caller.
     if (hazirlayici.sayi() == 0) return yazHata(kUrunListesiBos);
     if (const auto& hata = hazirlayici.hata()) return yazHata(hata->metin());
+    if (saklanacak) {
+      return teslimeAl(istek, model::TeslimIslemi::UrunGonder, *hedef,
+                       static_cast<std::int64_t>(hazirlayici.sayi()));
+    }
     // Shared rather than copied: the work is a std::function, which must be copyable.
     auto urunler = std::make_shared<const model::UrunListesi>(std::move(hazirlayici).urunler());
 
@@ -107,10 +115,10 @@ class Handler {
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     const std::size_t urunSayisi = urunler->size();
     return teraziIsi(kGonderRotasi, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
-                     [istemci = istemci_, hedef = std::move(*hedef),
-                      urunler = std::move(urunler)](const Baglam& baglam) {
-      return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
-    });
+                     siradaTeslim([istemci = istemci_, hedef = *hedef, urunler = std::move(urunler)](
+                                      const Baglam& baglam) {
+                       return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
+                     }, *hedef));
   }
 
   http::Yonlendirme bilgi(std::string_view sorgu) const {
@@ -122,8 +130,11 @@ class Handler {
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     return teraziIsi(kBilgiRotasi, IslemTuru::BilgiAl, std::move(terazi), std::nullopt,
-                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
-      return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
+                     [istemci = istemci_, teslim = teslim_, hedef = std::move(*hedef)](const Baglam& baglam) {
+      auto bilgi = istemci->BilgiAl(baglam, hedef.ip, hedef.port);
+      // A scale that answers is back: its stored jobs need not wait for their back-off.
+      if (teslim != nullptr && bilgi && bilgi->Basarili) teslim->basariliTemas(hedef.ip, hedef.port);
+      return bilgi;
     });
   }
 
@@ -132,12 +143,13 @@ class Handler {
     if (auto okundu = okuJSON(istek, govde); !okundu) return yazHata(okundu.error().metin());
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
+    if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt);
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     return teraziIsi(kSilRotasi, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
-                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
-      return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
-    });
+                     siradaTeslim([istemci = istemci_, hedef = *hedef](const Baglam& baglam) {
+                       return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
+                     }, *hedef));
   }
 
  private:
@@ -156,15 +168,46 @@ class Handler {
                                              Baglam::Saat::now() + islemSure, std::move(korumali)));
   }
 
+  // "Prefer: respond-async" asks for a stored delivery; without deliveries the request is
+  // answered as every other.
+  bool eszamansizMi(const http::HttpIstek& istek) const {
+    return teslim_ != nullptr && eszamansizIsteniyor(istek.prefer);
+  }
+
+  // A valid request committed to the store before it is answered: 202, or 409 for a key
+  // that came with another request, or 503 when the store cannot take it.
+  http::Yonlendirme teslimeAl(const http::HttpIstek& istek, model::TeslimIslemi islem, const TeraziAdresi& hedef,
+                              std::optional<std::int64_t> urunSayisi) const {
+    auto anahtar = isAnahtari(istek.idempotencyKey);
+    if (!anahtar) return yazHata(anahtar.error().metin());
+    const model::TeslimIstegi teslimIstegi{islem, hedef.ip, hedef.port, istek.govde, urunSayisi, std::move(*anahtar)};
+    auto kabul = teslim_->kabulEt(teslimIstegi);
+    if (!kabul) return yazServisHazirDegil(kabul.error());
+    return yazKabul(*kabul);
+  }
+
+  // A synchronous send or clear goes behind the stored jobs of its scale accepted before
+  // it passed validation.
+  template <class Islem>
+  std::function<Sonuclu<model::Sonuc>(const Baglam&)> siradaTeslim(Islem islem, const TeraziAdresi& hedef) const {
+    model::Teslimat* teslim = teslim_;
+    const std::uint64_t sira = teslim != nullptr ? teslim->kabulSirasi() : 0;
+    return [teslim, sira, hedef, islem = std::move(islem)](const Baglam& baglam) -> Sonuclu<model::Sonuc> {
+      if (teslim == nullptr) return islem(baglam);
+      return teslim->sirayla(baglam, hedef.ip, hedef.port, sira, islem);
+    };
+  }
+
   model::Istemci* istemci_;
   std::shared_ptr<IslemKaydi> kayit_;
+  model::Teslimat* teslim_;
 };
 
 }  // namespace
 
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru) {
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, model::Teslimat* teslim) {
   auto kayit = std::make_shared<IslemKaydi>();
-  const Handler handler(istemci, kayit);
+  const Handler handler(istemci, kayit, teslim);
   auto rotalar = std::make_shared<http::Rotalar>();
   rotalar->ekle(kGonderRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return bellekKorumali(kGonderRotasi, [&] { return handler.gonder(istek); });
@@ -175,7 +218,8 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   rotalar->ekle(kSilRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return bellekKorumali(kSilRotasi, [&] { return handler.sil(istek); });
   });
-  durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru));
+  if (teslim != nullptr) isRotalariniEkle(*rotalar, *teslim);
+  durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru), teslim);
   auto retGunlugu = std::make_shared<RetGunlugu>();
   return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
           retGunlugu](http::HttpIstek& istek) -> http::Yonlendirme {

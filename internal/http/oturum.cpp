@@ -237,6 +237,8 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     istek.origin = alan(mesaj, "Origin");
     istek.secFetchSite = alan(mesaj, "Sec-Fetch-Site");
     istek.host = alan(mesaj, "Host");
+    istek.prefer = alan(mesaj, "Prefer");
+    istek.idempotencyKey = alan(mesaj, "Idempotency-Key");
     ayristirici_.reset();
 
     std::optional<Yonlendirme> yon;

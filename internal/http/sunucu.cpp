@@ -320,6 +320,10 @@ void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
   ic_->ortam.kayit.bosalanaKadarBekle(sonAn);
 }
 
+Durum HttpSunucu::isEkle(std::stop_source iptal, std::function<void()> is, std::function<void(const Hata&)> reddet) {
+  return ic_->ortam.isler.ekle(std::move(iptal), std::move(is), std::move(reddet));
+}
+
 void HttpSunucu::bitir() {
   {
     std::lock_guard k(ic_->mu);

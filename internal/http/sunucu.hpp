@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "internal/http/tipler.hpp"
@@ -69,6 +70,12 @@ class HttpSunucu {
   // requests finish (their answers carry "Connection: close") and waits for them until
   // `sonAn`. Returns when every connection has ended or at `sonAn`; dinle() returns.
   void kapat(std::chrono::steady_clock::time_point sonAn);
+
+  // Work of the program's own (not a request's) in the same queue as deferred requests,
+  // under the same rules: `is` runs in its turn; when it will not run (its stop source
+  // fired while it waited, or the server stops) `reddet` is called. An error means it was
+  // not queued, and then `reddet` is not called.
+  Durum isEkle(std::stop_source iptal, std::function<void()> is, std::function<void(const Hata&)> reddet);
 
   // After kapat(): cancels the contexts of requests still running, closes their
   // connections and waits until their work threads and the I/O threads have ended.

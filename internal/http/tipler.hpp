@@ -30,6 +30,9 @@ struct HttpIstek {
   std::optional<std::string> origin{};
   std::optional<std::string> secFetchSite{};
   std::optional<std::string> host{};
+  // The headers of a stored delivery, repeated ones joined with ", " likewise.
+  std::optional<std::string> prefer{};
+  std::optional<std::string> idempotencyKey{};
 };
 
 struct HttpYanit {
