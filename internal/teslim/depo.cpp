@@ -67,9 +67,12 @@ std::int64_t ozetle(std::string_view govde) {
 
 Hata depoHatasi(const Hata& h) { return Hata::sar("teslim deposu", h); }
 
+// A job behind the oldest undelivered one of its scale has no try of its own planned:
+// its next try comes only after that one's end, so none is shown.
 constexpr const char* kIsSutunlari =
-    "no, islem, ip, port, urunSayisi, durum, kabul, denemeSayisi, sonDeneme, sonrakiDeneme, bitis, "
-    "sonucDurum, sonucMesaj, sonucSayi";
+    "no, islem, ip, port, urunSayisi, durum, kabul, denemeSayisi, sonDeneme, "
+    "CASE WHEN no = (SELECT min(b.no) FROM isler b WHERE b.ip = isler.ip AND b.port = isler.port "
+    "AND b.durum IN (0, 1)) THEN sonrakiDeneme END, bitis, sonucDurum, sonucMesaj, sonucSayi";
 
 model::TeslimIsi isOku(const Ifade& s) {
   model::TeslimIsi is;

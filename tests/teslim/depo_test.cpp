@@ -214,6 +214,10 @@ TEST_F(DepoTest, HerTerazininEnEskiIsiSiradadir) {
   auto sinirli = depo.bekleyenler("127.0.0.1", 4001, nolar[1]);
   ASSERT_TRUE(sinirli);
   EXPECT_EQ(*sinirli, (std::vector<std::int64_t>{nolar[0]})) << "only jobs accepted up to the mark";
+  // Only the head of a scale has a try of its own planned.
+  EXPECT_TRUE((*depo.getir(nolar[0]))->sonrakiDeneme);
+  EXPECT_FALSE((*depo.getir(nolar[2]))->sonrakiDeneme);
+  EXPECT_TRUE((*depo.getir(nolar[3]))->sonrakiDeneme);
 }
 
 TEST_F(DepoTest, OmruBitenIsBasarisizOlurOzetiBirHaftaKalir) {
