@@ -105,8 +105,11 @@ class Handler {
     if (hazirlayici.sayi() == 0) return yazHata(kUrunListesiBos);
     if (const auto& hata = hazirlayici.hata()) return yazHata(hata->metin());
     if (saklanacak) {
-      return teslimeAl(istek, model::TeslimIslemi::UrunGonder, *hedef,
-                       static_cast<std::int64_t>(hazirlayici.sayi()));
+      // Only the body is stored; the prepared products go before the store writes it, so
+      // the body and its products are never held beside the store's own buffers.
+      const auto sayi = static_cast<std::int64_t>(hazirlayici.sayi());
+      { const model::UrunListesi atilan = std::move(hazirlayici).urunler(); }
+      return teslimeAl(istek, model::TeslimIslemi::UrunGonder, *hedef, sayi);
     }
     // Shared rather than copied: the work is a std::function, which must be copyable.
     auto urunler = std::make_shared<const model::UrunListesi>(std::move(hazirlayici).urunler());

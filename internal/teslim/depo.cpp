@@ -459,7 +459,7 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
     return hataDon(d.error());
   if (vt_.degisen() != 1) return std::optional<BaslayanIs>();
   auto s = vt_.hazirla(
-      "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, g.govde FROM isler i "
+      "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, g.no IS NOT NULL FROM isler i "
       "LEFT JOIN govdeler g ON g.no = i.no WHERE i.no = ?1");
   if (!s) return hataDon(depoHatasi(s.error()));
   s->bagla(1, no);
@@ -472,8 +472,14 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
                static_cast<int>(s->tamsayi(2)),
                s->tamsayi(3),
                zaman(s->tamsayi(4)),
-               std::string(s->bayt(5))};
+               {}};
+  const bool govdeVar = s->tamsayi(5) != 0;
   (void)s->calistir();
+  if (govdeVar) {
+    auto govde = vt_.baytOku("govdeler", "govde", no);
+    if (!govde) return hataDon(depoHatasi(govde.error()));
+    b.govde = std::move(*govde);
+  }
   if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
   return std::optional<BaslayanIs>(std::move(b));
 }

@@ -158,6 +158,22 @@ Durum Vt::yurut(const char* sql) {
   return {};
 }
 
+Sonuclu<std::string> Vt::baytOku(const char* tablo, const char* sutun, std::int64_t satir) {
+  sqlite3_blob* b = nullptr;
+  int r = sqlite3_blob_open(db_, "main", tablo, sutun, satir, 0, &b);
+  if (r != SQLITE_OK) {
+    Hata h = vtHatasi(db_, "", r);
+    sqlite3_blob_close(b);
+    return hataDon(std::move(h));
+  }
+  std::string bayt(static_cast<std::size_t>(sqlite3_blob_bytes(b)), '\0');
+  r = bayt.empty() ? SQLITE_OK : sqlite3_blob_read(b, bayt.data(), static_cast<int>(bayt.size()), 0);
+  Hata h = vtHatasi(db_, "", r);
+  sqlite3_blob_close(b);
+  if (r != SQLITE_OK) return hataDon(std::move(h));
+  return bayt;
+}
+
 std::int64_t Vt::sonEklenen() const { return sqlite3_last_insert_rowid(db_); }
 
 int Vt::degisen() const { return sqlite3_changes(db_); }

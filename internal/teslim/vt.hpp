@@ -78,6 +78,8 @@ class Vt {
   Sonuclu<Ifade> hazirla(std::string_view sql);
   // One or more statements without parameters.
   Durum yurut(const char* sql);
+  // The whole of one blob read straight into a string, without SQLite's own copy of it.
+  Sonuclu<std::string> baytOku(const char* tablo, const char* sutun, std::int64_t satir);
   std::int64_t sonEklenen() const;
   int degisen() const;
 
