@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "internal/api/handler.hpp"
 #include "internal/api/tercih.hpp"
+#include "internal/http/kuyruk.hpp"
 #include "internal/teslim/teslimci.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
 
@@ -21,7 +24,7 @@ using sdl::test::GeciciKlasor;
 
 class SayanIstemci : public model::Istemci {
  public:
-  int cagri = 0;
+  std::atomic<int> cagri{0};
   Sonuclu<model::Bilgi> BilgiAl(const Baglam&, const std::string&, int) override {
     ++cagri;
     return model::Bilgi{true, "", "özet", "ham"};
@@ -179,7 +182,7 @@ TEST_F(RotaTest, KabulVeDogrulama) {
   auto isler = teslimci_.listele(model::IsFiltresi{});
   ASSERT_TRUE(isler);
   EXPECT_EQ(isler->size(), kabul) << "a refused request stores nothing";
-  EXPECT_EQ(istemci_.cagri, 0);
+  EXPECT_EQ(istemci_.cagri.load(), 0);
 }
 
 TEST_F(RotaTest, AnahtarlaTekrar) {
@@ -272,9 +275,60 @@ TEST_F(RotaTest, KullanilamayanDepoEszamanliIstegiEtkilemez) {
   EXPECT_EQ(yanit(r, istek("GET", "/v1/isler")).durum, 503u);
   auto es = yanit(r, istek("POST", "/v1/terazi/urunler", kGonder));
   EXPECT_EQ(es.durum, 200u) << es.govde;
-  EXPECT_EQ(istemci_.cagri, 1);
+  EXPECT_EQ(istemci_.cagri.load(), 1);
   auto d = yanit(r, istek("GET", "/v1/durum"));
   EXPECT_NE(d.govde.find("\"depoHatasi\":"), std::string::npos) << d.govde;
+}
+
+// A synchronous send goes behind the stored job of its scale; a clear of another scale
+// does not wait for it.
+TEST_F(RotaTest, EszamanliGonderimSakliIsinArkasindan) {
+  auto kabul = yanit(router_, istek("POST", "/v1/terazi/urunler", kGonder, "respond-async"));
+  ASSERT_EQ(kabul.durum, 202u);
+  const std::string yer = baslik(kabul, "Location");
+  auto baska = yanit(router_, istek("DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.2"})"));
+  EXPECT_EQ(baska.durum, 200u);
+  EXPECT_EQ(istemci_.cagri.load(), 1);
+  EXPECT_NE(yanit(router_, istek("GET", yer)).govde.find(R"("durum":"bekliyor")"), std::string::npos);
+
+  auto es = yanit(router_, istek("POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"9"}]})"));
+  EXPECT_EQ(es.durum, 200u);
+  EXPECT_EQ(es.govde, R"({"basarili":true,"islenenKayitSayisi":1})" "\n") << "the request's own answer";
+  EXPECT_EQ(istemci_.cagri.load(), 3) << "the stored job, then the request";
+  EXPECT_NE(yanit(router_, istek("GET", yer)).govde.find(R"("durum":"tamamlandi")"), std::string::npos);
+}
+
+// An information query that the scale answers brings its stored jobs forward.
+TEST_F(RotaTest, BasariliBilgiSorgusuBekleyeniOneAlir) {
+  class IlkiBasarisiz : public SayanIstemci {
+   public:
+    Sonuclu<model::Sonuc> UrunGonder(const Baglam& c, const std::string& ip, int port,
+                                     const model::UrunListesi& u) override {
+      if (++gonderim == 1) return model::Sonuc{false, "Bağlantı kurulamadı", 0};
+      return SayanIstemci::UrunGonder(c, ip, port, u);
+    }
+    std::atomic<int> gonderim{0};
+  } istemci;
+  TeslimciAyarlari a = ayarlar();
+  a.ilkBekleme = std::chrono::hours(1);
+  std::filesystem::remove(a.depo.yol);
+  http::detay::IsKuyrugu kuyruk(1, 10);
+  Teslimci t(a, istemci);
+  const http::Yonlendirici r = api::NewHandler(istemci, {}, &t);
+  t.baslat([&](std::stop_source i, std::function<void()> c, std::function<void(const Hata&)> red) {
+    return kuyruk.ekle(std::move(i), std::move(c), std::move(red));
+  });
+  auto kabul = yanit(r, istek("POST", "/v1/terazi/urunler", kGonder, "respond-async"));
+  const std::string yer = baslik(kabul, "Location");
+  auto durum = [&] { return yanit(r, istek("GET", yer)).govde; };
+  const auto sonAn = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (durum().find(R"("denemeSayisi":1)") == std::string::npos && std::chrono::steady_clock::now() < sonAn)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_NE(durum().find(R"("denemeSayisi":1)"), std::string::npos) << durum();
+  ASSERT_EQ(yanit(r, istek("GET", "/v1/terazi/bilgi?ip=127.0.0.1")).durum, 200u);
+  while (durum().find("tamamlandi") == std::string::npos && std::chrono::steady_clock::now() < sonAn)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(durum().find(R"("durum":"tamamlandi")"), std::string::npos) << durum();
 }
 
 }  // namespace
