@@ -144,12 +144,12 @@ void Teslimci::calis(std::stop_token dur) {
       const std::int64_t no = *siradaki;
       // Called exactly once per try put in the queue: when it has run, or when the queue
       // dropped it.
+      // The wake-up is given under the lock: once it is released, the destructor may be
+      // through, and nothing of this object may be touched any more.
       auto bitti = [this, deneme] {
-        {
-          std::lock_guard k2(mu_);
-          deneme->bitti = true;
-          --acikDeneme_;
-        }
+        std::lock_guard k2(mu_);
+        deneme->bitti = true;
+        --acikDeneme_;
         cv_.notify_all();
       };
       auto calistir = [this, deneme, no, bitti] {

@@ -322,9 +322,14 @@ TEST_F(RotaTest, BasariliBilgiSorgusuBekleyeniOneAlir) {
   const std::string yer = baslik(kabul, "Location");
   auto durum = [&] { return yanit(r, istek("GET", yer)).govde; };
   const auto sonAn = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (durum().find(R"("denemeSayisi":1)") == std::string::npos && std::chrono::steady_clock::now() < sonAn)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_NE(durum().find(R"("denemeSayisi":1)"), std::string::npos) << durum();
+  // Waiting again after its failed try (in the program the query and the try share the
+  // one queue, so they never overlap).
+  auto bekliyor = [&] {
+    const std::string d = durum();
+    return d.find(R"("denemeSayisi":1)") != std::string::npos && d.find(R"("durum":"bekliyor")") != std::string::npos;
+  };
+  while (!bekliyor() && std::chrono::steady_clock::now() < sonAn) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(bekliyor()) << durum();
   ASSERT_EQ(yanit(r, istek("GET", "/v1/terazi/bilgi?ip=127.0.0.1")).durum, 200u);
   while (durum().find("tamamlandi") == std::string::npos && std::chrono::steady_clock::now() < sonAn)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
