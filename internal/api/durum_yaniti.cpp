@@ -54,11 +54,7 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   if (teslimler) teslimOzetiYaz(y, *teslimler);
   y.kapat();
 
-  http::HttpYanit yanit;
-  yanit.durum = 200;
-  yanit.basliklar.push_back({"Content-Type", kJsonTuru});
-  yanit.govde = std::move(y).bitir();
-  return yanit;
+  return jsonYaniti(200, std::move(y).bitir());
 }
 
 }  // namespace varnik::api

@@ -40,15 +40,15 @@ class Nesne {
   std::string metin_;
 };
 
-http::HttpYanit yanit(unsigned durum, std::string govde) {
+}  // namespace
+
+http::HttpYanit jsonYaniti(unsigned durum, std::string govde) {
   http::HttpYanit y;
   y.durum = durum;
   y.basliklar.push_back({"Content-Type", kJsonTuru});
   y.govde = std::move(govde);
   return y;
 }
-
-}  // namespace
 
 std::string jsonMetni(std::string_view metin) {
   static constexpr char kOnaltilik[] = "0123456789abcdef";
@@ -94,14 +94,14 @@ std::string jsonMetni(std::string_view metin) {
 }
 
 http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
-  return yanit(durum, Nesne()
+  return jsonYaniti(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
                           .bitir());
 }
 
 http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
-  return yanit(durum, Nesne()
+  return jsonYaniti(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
                           .tamsayi("islenenKayitSayisi", govde.IslenenKayitSayisi)
@@ -109,7 +109,7 @@ http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
 }
 
 http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {
-  return yanit(durum, Nesne()
+  return jsonYaniti(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
                           .bosDegilseMetin("ozet", govde.Ozet)

@@ -17,6 +17,9 @@ inline constexpr const char* kJsonTuru = "application/json; charset=utf-8";
 // is always valid JSON whatever the scale sent.
 std::string jsonMetni(std::string_view metin);
 
+// An answer with `govde`, already JSON, as its body.
+http::HttpYanit jsonYaniti(unsigned durum, std::string govde);
+
 // One complete answer with the record as its body; keys left out when empty are
 // "hataMesaji", "ozet" and "hamMetin".
 http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde);

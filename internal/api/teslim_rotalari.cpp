@@ -40,14 +40,6 @@ std::optional<TeslimDurumu> durumCoz(std::string_view ad) {
   return std::nullopt;
 }
 
-http::HttpYanit jsonYaniti(unsigned durum, std::string govde) {
-  http::HttpYanit yanit;
-  yanit.durum = durum;
-  yanit.basliklar.push_back({"Content-Type", kJsonTuru});
-  yanit.govde = std::move(govde);
-  return yanit;
-}
-
 void isYaz(Yazici& y, const model::TeslimIsi& is) {
   y.ac()
       .metin("isNo", is.isNo)
