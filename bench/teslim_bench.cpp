@@ -73,6 +73,7 @@ int calistir() {
   ayarlar.depo.yol = klasor / teslim::kDepoDosyasi;
   std::uintmax_t diskte = 0;
   std::size_t saklananUrun = 0;
+  std::size_t saklananBayt = 0;
   {
     teslim::Teslimci teslimci(ayarlar, istemci);  // no worker: nothing is delivered
     const http::Yonlendirici router = api::NewHandler(istemci, {}, &teslimci);
@@ -92,6 +93,7 @@ int calistir() {
         es.push_back(sure(router, o.govde.metin, false));
         as.push_back(sure(router, o.govde.metin, true));
         saklananUrun += o.govde.urunSayisi;
+        saklananBayt += o.govde.metin.size();
       }
       const double oran = medyan(as) / medyan(es);
       satirYaz(fmt::format("delivery: 202 / validation answer, {}", o.ad),
@@ -105,12 +107,15 @@ int calistir() {
     for (int i = 0; i < kKucukSayisi; ++i) (void)sure(router, kucuk.metin, true);
     const double sn = std::chrono::duration<double>(Saat::now() - bas).count();
     saklananUrun += kKucukSayisi * kucuk.urunSayisi;
+    saklananBayt += kKucukSayisi * kucuk.metin.size();
     satirYaz("delivery: small jobs accepted per second", fmt::format("{:.0f}", kKucukSayisi / sn), "-", "-");
   }
   // Closed: the log is folded into the file, which is what stays on disk.
   diskte = boy(ayarlar.depo.yol) + boy(klasor / "varnik_teslim.db-wal");
   satirYaz("delivery: bytes on disk per stored product", fmt::format("{:.1f}", double(diskte) / saklananUrun), "-",
            "-");
+  satirYaz("delivery: bytes on disk / bytes of the bodies stored", fmt::format("{:.2f}x", double(diskte) / saklananBayt),
+           "-", "-");
   std::filesystem::remove_all(klasor);
   return 0;
 }
