@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "cmd/api/surum.hpp"
 #include "internal/api/handler.hpp"
@@ -68,10 +69,19 @@ void kopruBilgisiniTamamla(model::KopruBilgisi& b, const std::shared_ptr<sdl::Cl
   b.ajanDurumu = [client] { return client->ajanDurumu(); };
 }
 
-// Closes the client on every way out of serve.
-struct IstemciKapatici {
-  sdl::Client& client;
-  ~IstemciKapatici() { client.Close(); }
+// Closes the client once, on every way out of serve.
+class IstemciKapatici {
+ public:
+  explicit IstemciKapatici(sdl::Client& client) : client_(client) {}
+  ~IstemciKapatici() { kapat(); }
+  void kapat() {
+    if (std::exchange(kapandi_, true)) return;
+    client_.Close();
+  }
+
+ private:
+  sdl::Client& client_;
+  bool kapandi_ = false;
 };
 
 }  // namespace
@@ -87,7 +97,7 @@ Durum serve(std::stop_token dur) {
   }
 
   const std::shared_ptr<sdl::Client> client = sdl::Client::NewClient(sdl::sistemKutuphanesi());
-  const IstemciKapatici kapatici{*client};
+  IstemciKapatici kapatici(*client);
   if (auto s = client->Start(); !s) {
     loglaf("iletişim servisi başlatılamadı, istekler 503 dönebilir: {}", s.error().metin());
   }
@@ -117,13 +127,14 @@ Durum serve(std::stop_token dur) {
 
   // A fresh deadline: the stop signal has already fired.
   sunucu.kapat(std::chrono::steady_clock::now() + kKapanisSuresi);
+  // Before the client's close: no queued request begins a scale operation any more, so
+  // nothing reaches a scale once the deadline is over, but the one running.
+  sunucu.isleriDurdur();
   Durum sonuc = errCh.al();
-  // Waits for a scale operation still running; only then are the requests that outlived
-  // the deadline cancelled and awaited. A request that slipped in a new operation after
-  // the first close is closed again.
-  client->Close();
+  // Waits for the scale operation still running; only then are the requests that
+  // outlived the deadline cancelled and awaited, and the queued ones refused.
+  kapatici.kapat();
   sunucu.bitir();
-  client->Close();
   return sonuc;
 }
 

@@ -36,7 +36,7 @@ class TutulanIs {
       HttpYanit y;
       y.govde = *sonuc_;
       return y;
-    });
+    }, testReddi);
   }
   void birak() {
     std::lock_guard k(mu_);
