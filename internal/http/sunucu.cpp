@@ -125,7 +125,7 @@ struct HttpSunucu::Ic {
       if (ec) {
         // Running out of descriptors and the like passes; retry with a growing pause.
         kabulBeklemesi = std::clamp(kabulBeklemesi * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
-        loglaf("http: bağlantı kabul edilemedi: {}; {} ms sonra yeniden denenecek", ec.message(),
+        loglaf("http: bağlantı kabul edilemedi: {}; {} ms sonra yeniden denenecek", sistemHatasi({}, ec).metin(),
                kabulBeklemesi.count());
         kabulZamanlayici->expires_after(kabulBeklemesi);
         kabulZamanlayici->async_wait([this](error_code e) {

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/text.hpp"
@@ -22,7 +23,7 @@ Sonuclu<taskSonuc> Client::bekle(const Baglam& ctx, Kelime kod, const std::strin
   const Cagri gorev = lib_.cagir(Islev::CreateTask, {kod, dosyaA->adres(), ipA->adres(), portKelime, 0,
                                                      lib_.geriCagirma(), 1});
   if (gorev.sonuc == 0) {
-    return hataDon("görev oluşturulamadı: " + sistemNedeni(gorev.sonHata));
+    return hataDon(sonHataHatasi("görev oluşturulamadı", gorev.sonHata));
   }
 
   // agent is read without mu: after our own ensure it changes only in Close, which opMu

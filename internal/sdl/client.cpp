@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/text.hpp"
 
@@ -24,7 +25,7 @@ Durum Client::ensure() {
   std::lock_guard k(mu);
   if (agent == 0) {
     const Cagri c = lib_.cagir(Islev::CreateAgent, {});
-    if (c.sonuc == 0) return hataDon("iletişim servisi oluşturulamadı: " + sistemNedeni(c.sonHata));
+    if (c.sonuc == 0) return hataDon(sonHataHatasi("iletişim servisi oluşturulamadı", c.sonHata));
     agent = c.sonuc;
   }
   if (lib_.cagir(Islev::HasStarted, {agent}).sonuc != 0) {
@@ -36,7 +37,7 @@ Durum Client::ensure() {
   if (!bos) return hataDon(std::move(bos.error()));
   const Cagri c = lib_.cagir(Islev::Start, {agent, bos->adres(), 1});
   // On failure the handle stays: the next ensure retries the start with the same agent.
-  if (c.sonuc == 0) return hataDon("iletişim servisi başlatılamadı: " + sistemNedeni(c.sonHata));
+  if (c.sonuc == 0) return hataDon(sonHataHatasi("iletişim servisi başlatılamadı", c.sonHata));
   ajanDurumu_.store(model::AjanDurumu::Calisiyor, std::memory_order_relaxed);
   return {};
 }
