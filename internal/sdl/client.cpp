@@ -60,7 +60,7 @@ void Client::Close() {
   kalanDosyalar.yenidenDene();
 }
 
-void Client::Kuyruk::koy(taskSonuc s) {
+void Client::SonucKutusu::koy(taskSonuc s) {
   {
     std::lock_guard k(mu);
     if (sonuc) return;  // room for one; a second never arrives (the entry is gone)
@@ -75,9 +75,9 @@ void Client::teslimEt(std::uint32_t connID, taskSonuc sonuc) {
     std::lock_guard k(mu);
     if (abandoned.erase(connID) == 0) {
       if (auto it = waiters.find(connID); it != waiters.end()) {
-        auto kuyruk = std::move(it->second);
+        auto kutu = std::move(it->second);
         waiters.erase(it);
-        kuyruk->koy(std::move(sonuc));
+        kutu->koy(std::move(sonuc));
         return;
       }
       early.insert_or_assign(connID, std::move(sonuc));
