@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "internal/api/govdeler.hpp"
 #include "internal/http/tipler.hpp"
-#include "internal/api/kayitlar.hpp"
 
 namespace varnik::api {
 
