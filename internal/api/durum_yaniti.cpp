@@ -5,12 +5,10 @@
 #include <string_view>
 
 #include "internal/api/json_yaz.hpp"
-#include "internal/api/json_yazici.hpp"
 #include "internal/api/teslim_rotalari.hpp"
 #include "internal/ortak/zaman.hpp"
 
 namespace varnik::api {
-
 const char* ajanAdi(model::AjanDurumu durum) {
   switch (durum) {
     case model::AjanDurumu::Calisiyor: return "calisiyor";
@@ -26,7 +24,7 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
   const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::Yok;
 
-  Yazici y;
+  JsonYazici y;
   y.ac()
       .metin("surum", kopru.surum)
       .metin("baslangic", yerelZaman(kopru.baslangic))
@@ -54,7 +52,7 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   if (teslimler) teslimOzetiYaz(y, *teslimler);
   y.kapat();
 
-  return jsonYaniti(200, std::move(y).bitir());
+  return jsonYaniti(200, y.bitir());
 }
 
 }  // namespace varnik::api

@@ -6,7 +6,7 @@
 
 #include "internal/api/dogrulama.hpp"
 #include "internal/api/json_yaz.hpp"
-#include "internal/api/kayitlar.hpp"
+#include "internal/api/govdeler.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
@@ -40,7 +40,7 @@ std::optional<TeslimDurumu> durumCoz(std::string_view ad) {
   return std::nullopt;
 }
 
-void isYaz(Yazici& y, const model::TeslimIsi& is) {
+void isYaz(JsonYazici& y, const model::TeslimIsi& is) {
   y.ac()
       .metin("isNo", is.isNo)
       .metin("islem", is.islem == model::TeslimIslemi::TumunuSil ? "tumunuSil" : "urunGonder")
@@ -61,9 +61,9 @@ void isYaz(Yazici& y, const model::TeslimIsi& is) {
 }
 
 http::HttpYanit yazIs(unsigned durum, const model::TeslimIsi& is) {
-  Yazici y;
+  JsonYazici y;
   isYaz(y, is);
-  return jsonYaniti(durum, std::move(y).bitir());
+  return jsonYaniti(durum, y.bitir());
 }
 
 http::HttpYanit yazHataDurumu(unsigned durum, std::string_view mesaj) {
@@ -108,15 +108,15 @@ Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
 
 http::HttpYanit yazKabul(const model::TeslimKabulu& kabul) {
   if (kabul.tur == model::TeslimKabulu::Tur::Cakisma) return yazHataDurumu(409, kAnahtarCakismasi);
-  Yazici y;
-  y.ac().mantik("basarili", true).metin("isNo", kabul.isNo).metin("durum", durumAdi(kabul.durum)).kapat();
-  http::HttpYanit yanit = jsonYaniti(202, std::move(y).bitir());
+  JsonYazici y;
+  y.ac().mantiksal("basarili", true).metin("isNo", kabul.isNo).metin("durum", durumAdi(kabul.durum)).kapat();
+  http::HttpYanit yanit = jsonYaniti(202, y.bitir());
   yanit.basliklar.push_back({"Location", std::string(kIslerYolu) + "/" + kabul.isNo});
   yanit.basliklar.push_back({"Preference-Applied", "respond-async"});
   return yanit;
 }
 
-void teslimOzetiYaz(Yazici& y, const model::TeslimOzeti& ozet) {
+void teslimOzetiYaz(JsonYazici& y, const model::TeslimOzeti& ozet) {
   y.ac("teslimler").sayi("bekleyen", ozet.bekleyen).sayi("basarisiz", ozet.basarisiz);
   if (ozet.enEskiBekleyen) y.metin("enEskiBekleyen", yerelZaman(*ozet.enEskiBekleyen));
   if (ozet.depoHatasi) y.metin("depoHatasi", *ozet.depoHatasi);
@@ -137,11 +137,11 @@ void isRotalariniEkle(http::Rotalar& rotalar, model::Teslimat& teslim) {
     if (!filtre) return yazHata(filtre.error().metin());
     auto isler = teslim.listele(*filtre);
     if (!isler) return yazServisHazirDegil(isler.error());
-    Yazici y;
+    JsonYazici y;
     y.ac().ac("isler", '[');
     for (const auto& is : *isler) isYaz(y, is);
     y.kapat(']').kapat();
-    return jsonYaniti(200, std::move(y).bitir());
+    return jsonYaniti(200, y.bitir());
   });
   rotalar.ekle("GET /v1/isler/{}", [&teslim](http::HttpIstek& istek, std::string_view) -> http::Yonlendirme {
     auto is = teslim.getir(isNoYoldan(istek));

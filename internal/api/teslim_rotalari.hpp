@@ -4,7 +4,7 @@
 // "DELETE /v1/isler/{isNo}"). They answer at once from the I/O thread: they read the
 // store and never wait for a scale.
 
-#include "internal/api/json_yazici.hpp"
+#include "internal/api/json_yaz.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/http/yonlendirici.hpp"
 #include "internal/model/teslim.hpp"
@@ -16,7 +16,7 @@ namespace varnik::api {
 http::HttpYanit yazKabul(const model::TeslimKabulu& kabul);
 
 // "teslimler" of the status answer.
-void teslimOzetiYaz(Yazici& y, const model::TeslimOzeti& ozet);
+void teslimOzetiYaz(JsonYazici& y, const model::TeslimOzeti& ozet);
 
 void isRotalariniEkle(http::Rotalar& rotalar, model::Teslimat& teslim);
 

@@ -312,7 +312,7 @@ TEST_F(RotaTest, BasariliBilgiSorgusuBekleyeniOneAlir) {
   TeslimciAyarlari a = ayarlar();
   a.ilkBekleme = std::chrono::hours(1);
   std::filesystem::remove(a.depo.yol);
-  http::detay::IsKuyrugu kuyruk(1, 10);
+  http::IsKuyrugu kuyruk(1, 10);
   Teslimci t(a, istemci);
   const http::Yonlendirici r = api::NewHandler(istemci, {}, &t);
   t.baslat([&](std::stop_source i, std::function<void()> c, std::function<void(const Hata&)> red) {

@@ -135,7 +135,7 @@ class TeslimciTest : public testing::Test {
   std::vector<std::unique_ptr<std::string>> govdeler_;
   BetikliIstemci istemci_;
   // The server's queue of scale work, one at a time as the program runs it.
-  http::detay::IsKuyrugu kuyruk_{1, 100};
+  http::IsKuyrugu kuyruk_{1, 100};
 };
 
 TEST_F(TeslimciTest, KapaliTeraziAcilincaIsUlasir) {
