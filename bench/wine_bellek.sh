@@ -73,7 +73,8 @@ olc() {  # olc LABEL BODY TARGET [saklanan]: sets tepe (peak KiB)
   pidler+=("$pid")
   local url=http://127.0.0.1:$port/v1/terazi/urunler
   for _ in $(seq 1 1800); do
-    [[ $(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/") == 404 ]] && break
+    # Any answer: "/" is the status page now, no longer a 404.
+    [[ $(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/v1/durum") == 200 ]] && break
     sleep 0.1
   done
   curl -s -o /dev/null -X POST -H 'Content-Type: application/json' --data-binary @"$gecici/iki.json" "$url"

@@ -287,10 +287,13 @@ Sonuclu<model::TeslimKabulu> TeslimDeposu::kabulEt(const model::TeslimIstegi& is
       !d)
     return hataDon(d.error());
   const std::int64_t no = db.sonEklenen();
-  if (auto d = yurut(db, "INSERT INTO govdeler(no, govde) VALUES (?1, ?2)",
-                     [&](Ifade& s) { s.bagla(1, no).baglaBayt(2, istek.govde, true); });
+  // The row first with room for the body, then the body written into it in place: bound
+  // as a value it would be copied whole into the row's record first.
+  if (auto d = yurut(db, "INSERT INTO govdeler(no, govde) VALUES (?1, zeroblob(?2))",
+                     [&](Ifade& s) { s.bagla(1, no).bagla(2, boy); });
       !d)
     return hataDon(d.error());
+  if (auto d = db.baytYaz("govdeler", "govde", no, istek.govde); !d) return hataDon(depoHatasi(d.error()));
   if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
   sonNo_ = no;
   return model::TeslimKabulu{model::TeslimKabulu::Tur::Yeni, isNoMetni(no), TeslimDurumu::Bekliyor};

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "internal/ortak/sistem.hpp"
@@ -172,6 +173,21 @@ Sonuclu<std::string> Vt::baytOku(const char* tablo, const char* sutun, std::int6
   sqlite3_blob_close(b);
   if (r != SQLITE_OK) return hataDon(std::move(h));
   return bayt;
+}
+
+Durum Vt::baytYaz(const char* tablo, const char* sutun, std::int64_t satir, std::string_view bayt) {
+  sqlite3_blob* b = nullptr;
+  int r = sqlite3_blob_open(db_, "main", tablo, sutun, satir, 1, &b);
+  // In pieces, so that SQLite never needs a buffer of the whole body.
+  constexpr std::size_t kParca = 1u << 20;
+  for (std::size_t i = 0; r == SQLITE_OK && i < bayt.size(); i += kParca) {
+    const std::size_t n = std::min(kParca, bayt.size() - i);
+    r = sqlite3_blob_write(b, bayt.data() + i, static_cast<int>(n), static_cast<int>(i));
+  }
+  Hata h = vtHatasi(db_, "", r);
+  sqlite3_blob_close(b);
+  if (r != SQLITE_OK) return hataDon(std::move(h));
+  return {};
 }
 
 std::int64_t Vt::sonEklenen() const { return sqlite3_last_insert_rowid(db_); }

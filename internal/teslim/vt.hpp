@@ -80,6 +80,9 @@ class Vt {
   Durum yurut(const char* sql);
   // The whole of one blob read straight into a string, without SQLite's own copy of it.
   Sonuclu<std::string> baytOku(const char* tablo, const char* sutun, std::int64_t satir);
+  // Writes `bayt` into a blob of exactly that size (made with zeroblob) in place, without
+  // the copy of it that binding would make into the row's record.
+  Durum baytYaz(const char* tablo, const char* sutun, std::int64_t satir, std::string_view bayt);
   std::int64_t sonEklenen() const;
   int degisen() const;
 
