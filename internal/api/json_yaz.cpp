@@ -97,6 +97,7 @@ http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
   return yanit(durum, Nesne()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
+                          .bosDegilseMetin("ayrinti", govde.Ayrinti)
                           .bitir());
 }
 

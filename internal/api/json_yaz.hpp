@@ -18,7 +18,7 @@ inline constexpr const char* kJsonTuru = "application/json; charset=utf-8";
 std::string jsonMetni(std::string_view metin);
 
 // One complete answer with the record as its body; keys left out when empty are
-// "hataMesaji", "ozet" and "hamMetin".
+// "hataMesaji", "ayrinti", "ozet" and "hamMetin".
 http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde);
 http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde);
 http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ayrintisiz.hpp"
+
 namespace varnik::api {
 namespace {
 
@@ -166,18 +168,24 @@ TEST_F(HandlerTest, YonlendiricininKendiCevaplari) {
 }
 
 TEST_F(HandlerTest, TemizOlmayanYolYonlendirilir) {
+  // GET and HEAD keep the 301; any other method gets 308, which tells the client to send
+  // the same method and body again instead of turning the send into a GET.
   const struct {
     const char* yontem;
     const char* hedef;
     const char* konum;
+    unsigned durum;
   } durumlar[] = {
-      {"GET", "//v1/terazi/bilgi?ip=127.0.0.1&port=80", "/v1/terazi/bilgi?ip=127.0.0.1&port=80"},
-      {"GET", "/v1/./terazi/bilgi", "/v1/terazi/bilgi"},
-      {"GET", "/v1/terazi/bilgi?", "<temiz>"},
-      {"POST", "/v1/terazi/x/../urunler", "/v1/terazi/urunler"},
-      {"DELETE", "/v1/terazi//urunler/", "/v1/terazi/urunler/"},
-      {"GET", "/v1/terazi/%2e%2E/terazi/bilgi?a=%20", "/v1/terazi/bilgi?a=%20"},
-      {"PUT", "/yok//yol", "/yok/yol"},  // also for a path that matches no route
+      {"GET", "//v1/terazi/bilgi?ip=127.0.0.1&port=80", "/v1/terazi/bilgi?ip=127.0.0.1&port=80", 301},
+      {"HEAD", "//v1/terazi/bilgi", "/v1/terazi/bilgi", 301},
+      {"GET", "/v1/./terazi/bilgi", "/v1/terazi/bilgi", 301},
+      {"GET", "/v1/terazi/bilgi?", "<temiz>", 0},
+      {"POST", "//v1/terazi/urunler", "/v1/terazi/urunler", 308},
+      {"POST", "/v1/terazi/x/../urunler", "/v1/terazi/urunler", 308},
+      {"DELETE", "/v1/terazi//urunler/", "/v1/terazi/urunler/", 308},
+      {"DELETE", "//v1/terazi/urunler", "/v1/terazi/urunler", 308},
+      {"GET", "/v1/terazi/%2e%2E/terazi/bilgi?a=%20", "/v1/terazi/bilgi?a=%20", 301},
+      {"PUT", "/yok//yol", "/yok/yol", 308},  // also for a path that matches no route
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(std::string(d.yontem) + " " + d.hedef);
@@ -187,9 +195,9 @@ TEST_F(HandlerTest, TemizOlmayanYolYonlendirilir) {
       continue;
     }
     const HttpYanit y = hemen(d.yontem, d.hedef);
-    EXPECT_EQ(y.durum, 301u);
+    EXPECT_EQ(y.durum, d.durum);
     EXPECT_EQ(baslik(y, "Location"), d.konum);
-    EXPECT_FALSE(y.govde.empty());
+    EXPECT_EQ(y.govde, d.durum == 301 ? "Moved Permanently\n" : "Permanent Redirect\n");
   }
 }
 
@@ -332,7 +340,8 @@ TEST_F(HandlerTest, GonderDogrulamasi) {
     SCOPED_TRACE(d.govde);
     const HttpYanit y = hemen("POST", "/v1/terazi/urunler", d.govde);
     EXPECT_EQ(y.durum, 400u);
-    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintisiz(y.govde), std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintiVar(y.govde), std::string_view(d.mesaj) == "geçersiz istek gövdesi");
     EXPECT_EQ(baslik(y, "Content-Type"), "application/json; charset=utf-8");
   }
 }
@@ -368,7 +377,7 @@ TEST_F(HandlerTest, GonderCokSayidaBosUrun) {
     SCOPED_TRACE(d.govde.substr(d.govde.size() - 40));
     const HttpYanit y = hemen("POST", "/v1/terazi/urunler", d.govde);
     EXPECT_EQ(y.durum, 400u);
-    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintisiz(y.govde), std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
   }
 }
 
@@ -391,7 +400,7 @@ TEST_F(HandlerTest, GonderAsiriBuyukGovde) {
   ASSERT_TRUE(std::holds_alternative<HttpYanit>(y));
   EXPECT_EQ(std::get<HttpYanit>(y).durum, 400u);
   EXPECT_EQ(std::get<HttpYanit>(y).govde,
-            "{\"basarili\":false,\"hataMesaji\":\"istek gövdesi çok büyük\"}\n");
+            "{\"basarili\":false,\"hataMesaji\":\"istek gövdesi çok büyük\",\"ayrinti\":\"gövde 32 MiB sınırını aşıyor\"}\n");
   EXPECT_TRUE(istemci.cagrilar().empty());
 }
 
@@ -479,7 +488,8 @@ TEST_F(HandlerTest, SilDogrulamasi) {
     SCOPED_TRACE(d.govde);
     const HttpYanit y = hemen("DELETE", "/v1/terazi/urunler", d.govde);
     EXPECT_EQ(y.durum, 400u);
-    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintisiz(y.govde), std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintiVar(y.govde), std::string_view(d.mesaj) == "geçersiz istek gövdesi");
   }
 }
 

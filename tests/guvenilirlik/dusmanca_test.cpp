@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "tests/ayrintisiz.hpp"
 #include "tests/guvenilirlik/destek.hpp"
 
 namespace varnik::test {
@@ -112,7 +113,9 @@ TEST_F(Dusmanca, DecoderiZorlayanGovdeler) {
     auto y = k.istek(d.yontem, d.hedef, d.govde);
     ASSERT_TRUE(y) << k.log();
     EXPECT_EQ(y->durum, d.durum);
-    EXPECT_EQ(y->govde, d.yanit);
+    EXPECT_EQ(ayrintisiz(y->govde), d.yanit);
+    // A body that did not decode says why; a valid one that failed later has nothing to add.
+    EXPECT_EQ(ayrintiVar(y->govde), d.yanit == kGecersiz || d.yanit == kCokBuyuk) << y->govde;
     EXPECT_EQ(y->basliklar["content-type"], "application/json; charset=utf-8");
   }
   halaCalisir(k);

@@ -12,6 +12,7 @@
 #include "calisan_sunucu.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/ortak/makine_adi.hpp"
+#include "tests/ayrintisiz.hpp"
 #include "test_istemcisi.hpp"
 
 namespace varnik::test {
@@ -174,7 +175,7 @@ TEST_F(KokenSoketTest, TarayiciBasliksizIstekEskisiGibi) {
     auto y = c.yanitAl();
     ASSERT_TRUE(y);
     EXPECT_EQ(y->result_int(), d.durum);
-    EXPECT_EQ(y->body(), d.govde);
+    EXPECT_EQ(test::ayrintisiz(y->body()), d.govde);
     EXPECT_EQ(capraziKaynakBasliklari(*y), std::vector<std::string>{});
     EXPECT_EQ(istemci.cagri, d.cagri);
   }

@@ -1,0 +1,122 @@
+#include "internal/api/ret_kaydi.hpp"
+
+#include <fmt/format.h>
+#include <rapidjson/document.h>
+
+#include <utility>
+
+#include "internal/http/sorgu.hpp"
+#include "internal/ortak/log.hpp"
+#include "internal/ortak/metin.hpp"
+
+namespace varnik::api {
+namespace {
+
+// Texts the record keeps: a long one cut at a character's end, so twenty refusals of
+// huge requests stay small.
+constexpr std::size_t kMetinSiniri = 1024;
+constexpr std::size_t kYolSiniri = 256;
+// Our error bodies are small; anything larger is not one of them.
+constexpr std::size_t kGovdeSiniri = 64 * 1024;
+
+std::string kisalt(std::string_view s, std::size_t sinir) {
+  if (s.size() <= sinir) return std::string(s);
+  std::size_t n = sinir;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return std::string(s.substr(0, n)) + "…";
+}
+
+// "hataMesaji" and "ayrinti" of a JSON error body; empty for any other body.
+void mesajlariOku(const http::HttpYanit& yanit, RetSatiri& satir) {
+  if (yanit.govde.size() > kGovdeSiniri) return;
+  rapidjson::Document d;
+  d.Parse(yanit.govde.data(), yanit.govde.size());
+  if (d.HasParseError() || !d.IsObject()) return;
+  auto metin = [&](const char* anahtar) -> std::string {
+    const auto i = d.FindMember(anahtar);
+    if (i == d.MemberEnd() || !i->value.IsString()) return {};
+    return kisalt(std::string_view(i->value.GetString(), i->value.GetStringLength()), kMetinSiniri);
+  };
+  satir.hataMesaji = metin("hataMesaji");
+  satir.ayrinti = metin("ayrinti");
+}
+
+// One plain line: control characters and bytes that are not UTF-8 as \xNN.
+std::string tekSatir(std::string_view s) {
+  std::string t;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    char32_t kod;
+    const std::size_t n = c < 0x80 ? 1 : utf8Coz(s, i, kod);
+    if (c < 0x20 || c == 0x7F || n == 0) {
+      t += fmt::format("\\x{:02x}", c);
+      ++i;
+      continue;
+    }
+    t.append(s.substr(i, n));
+    i += n;
+  }
+  return t;
+}
+
+std::string satirMetni(const RetSatiri& s) {
+  std::string m = fmt::format("{} {} {} {}", s.durum, s.yontem, s.yol, s.istemci.empty() ? "?" : s.istemci);
+  if (!s.hataMesaji.empty()) m += ": " + s.hataMesaji;
+  if (!s.ayrinti.empty()) m += " (" + s.ayrinti + ")";
+  return tekSatir(m);
+}
+
+}  // namespace
+
+bool RetKaydi::retMi(unsigned durum) noexcept {
+  switch (durum) {
+    case 400: case 401: case 403: case 409: case 415: case 429:
+      return true;
+    default:
+      return false;
+  }
+}
+
+RetKaydi::RetKaydi(SaatOku saat, Yazici yazici) : saat_(std::move(saat)), yazici_(std::move(yazici)) {
+  if (!yazici_) yazici_ = [](std::string_view satir) { logla(satir); };
+}
+
+void RetKaydi::gozle(const http::HttpIstek& istek, const http::HttpYanit& yanit) {
+  if (!retMi(yanit.durum)) return;
+  RetSatiri satir;
+  satir.zaman = std::chrono::system_clock::now();
+  satir.yontem = kisalt(istek.yontem, 32);
+  satir.yol = kisalt(http::hedefAyir(istek.hedef).yol, kYolSiniri);
+  satir.istemci = istek.istemciAdresi;
+  satir.durum = yanit.durum;
+  mesajlariOku(yanit, satir);
+
+  std::uint64_t sayi = 0;
+  bool yaz = true;
+  std::string metin = satirMetni(satir);
+  {
+    std::lock_guard k(mu_);
+    son_.push_front(std::move(satir));
+    if (son_.size() > kSonRetSiniri) son_.pop_back();
+    const auto simdi = saat_();
+    if (sonSatir_) {
+      ++sonSatirdanBeri_;
+      yaz = simdi - *sonSatir_ >= kAralik;
+      if (yaz) sayi = std::exchange(sonSatirdanBeri_, 0);
+    }
+    if (yaz) sonSatir_ = simdi;
+  }
+  if (!yaz) return;
+  if (sayi == 0) {
+    yazici_(fmt::format("istek reddedildi: {}", metin));
+  } else {
+    yazici_(fmt::format("istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", sayi, metin));
+  }
+}
+
+std::vector<RetSatiri> RetKaydi::sonReddedilenler() const {
+  std::lock_guard k(mu_);
+  return {son_.begin(), son_.end()};
+}
+
+}  // namespace varnik::api
