@@ -59,14 +59,15 @@ std::string sozdizimiAyrintisi(rapidjson::ParseErrorCode kod, std::size_t konum,
     case rapidjson::kParseErrorStringUnicodeSurrogateInvalid:
       return fmt::format("{}: \\u kaçışında geçersiz UTF-16 vekil çifti", yer);
     case rapidjson::kParseErrorStringEscapeInvalid:
+      // The reader names a raw control character inside a text this way too.
+      if (!sonda && static_cast<unsigned char>(metin[konum]) < 0x20)
+        return fmt::format("{}: metinde kaçışsız denetim karakteri 0x{:02X}", yer,
+                           static_cast<unsigned char>(metin[konum]));
       return fmt::format("{}: geçersiz kaçış dizisi", yer);
     case rapidjson::kParseErrorStringMissQuotationMark:
       if (sonda) return fmt::format("{}: metin kapanmadan gövde bitti", yer);
       return fmt::format("{}: metinde kaçışsız NUL baytı", yer);
     case rapidjson::kParseErrorStringInvalidEncoding:
-      if (!sonda && static_cast<unsigned char>(metin[konum]) < 0x20)
-        return fmt::format("{}: metinde kaçışsız denetim karakteri 0x{:02X}", yer,
-                           static_cast<unsigned char>(metin[konum]));
       return fmt::format("{}: metinde geçersiz UTF-8", yer);
     case rapidjson::kParseErrorNumberMissFraction:
       return fmt::format("{}: ondalık noktadan sonra rakam bekleniyordu", yer);

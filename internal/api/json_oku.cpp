@@ -335,8 +335,9 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     return false;
   }
 
+  // Called as the reader meets the bracket, before it takes it.
   bool cokDerin() {
-    ayrinti_ = fmt::format("{}: iç içe değerler {} düzeyi aşıyor", baytKonumu(akis_.Tell() - 1 + bas_), sayiMetni(kEnDerinIcIce));
+    ayrinti_ = fmt::format("{}: iç içe değerler {} düzeyi aşıyor", baytKonumu(akis_.Tell() + bas_), sayiMetni(kEnDerinIcIce));
     return false;
   }
 
