@@ -77,6 +77,8 @@ bool RetKaydi::retMi(unsigned durum) noexcept {
   }
 }
 
+bool RetKaydi::logaYazilirMi(unsigned durum) noexcept { return durum == 400 || durum == 409 || durum == 415; }
+
 RetKaydi::RetKaydi(SaatOku saat, Yazici yazici) : saat_(std::move(saat)), yazici_(std::move(yazici)) {
   if (!yazici_) yazici_ = [](std::string_view satir) { logla(satir); };
 }
@@ -92,12 +94,13 @@ void RetKaydi::gozle(const http::HttpIstek& istek, const http::HttpYanit& yanit)
   mesajlariOku(yanit, satir);
 
   std::uint64_t sayi = 0;
-  bool yaz = true;
-  std::string metin = satirMetni(satir);
+  bool yaz = logaYazilirMi(satir.durum);
+  std::string metin = yaz ? satirMetni(satir) : std::string();
   {
     std::lock_guard k(mu_);
     son_.push_front(std::move(satir));
     if (son_.size() > kSonRetSiniri) son_.pop_back();
+    if (!yaz) return;
     const auto simdi = saat_();
     if (sonSatir_) {
       ++sonSatirdanBeri_;

@@ -3,6 +3,8 @@
 // shows them: the last ones with their reason, newest first, and a log that writes at
 // most one line a minute with how many came since. Fed from the one place where every
 // answer of the router leaves it, so a refusal made anywhere behind it is seen here.
+// The refusals of a guard that keeps a log of its own (another site's page, 403; a missing
+// or wrong access key, 401 and 429) are listed but not logged a second time.
 
 #include <chrono>
 #include <cstddef>
@@ -40,6 +42,8 @@ class RetKaydi {
 
   // Whether an answer of this status is a refusal of the request.
   static bool retMi(unsigned durum) noexcept;
+  // Whether this log writes it: the refusals that nothing else logs (400, 409, 415).
+  static bool logaYazilirMi(unsigned durum) noexcept;
 
   // The clock and the writer are the process's own unless a test hands in others.
   explicit RetKaydi(SaatOku saat = &Saat::now, Yazici yazici = {});

@@ -120,14 +120,22 @@ TEST_F(RetKaydiTest, GunlukDakikadaEnCokBirSatirSayiyla) {
   }
   EXPECT_EQ(satirlar().size(), 1u);
   simdi += 10s;
-  kayit.gozle(istek("DELETE", "/v1/terazi/urunler", "10.1.2.3"), yazJSON(429, hataGovde{false, "çok"}));
+  kayit.gozle(istek("DELETE", "/v1/terazi/urunler", "10.1.2.3"), yazJSON(415, hataGovde{false, "çok"}));
   ASSERT_EQ(satirlar().size(), 2u);
-  EXPECT_EQ(satirlar()[1], "istek reddedildi: son satırdan bu yana 101 istek, sonuncusu 429 DELETE /v1/terazi/urunler "
+  EXPECT_EQ(satirlar()[1], "istek reddedildi: son satırdan bu yana 101 istek, sonuncusu 415 DELETE /v1/terazi/urunler "
                            "10.1.2.3: çok");
-  // Answers that are not refusals are neither counted nor written.
+  // Answers that are not refusals are neither counted nor written; those of a guard with
+  // a log of its own are listed but neither counted nor written here.
   simdi += 1h;
   kayit.gozle(istek("GET", "/"), yazJSON(503, hataGovde{false, "servis hazır değil: x"}));
+  for (unsigned durum : {401u, 403u, 429u}) kayit.gozle(istek("GET", "/"), yazJSON(durum, hataGovde{false, "r"}));
   EXPECT_EQ(satirlar().size(), 2u);
+  EXPECT_EQ(kayit.sonReddedilenler().size(), RetKaydi::kSonRetSiniri);
+  EXPECT_EQ(kayit.sonReddedilenler().front().durum, 429u);
+  simdi += 1h;
+  kayit.gozle(istek("POST", "/x"), yazJSON(409, hataGovde{false, "çakışma"}));
+  ASSERT_EQ(satirlar().size(), 3u);
+  EXPECT_EQ(satirlar()[2], "istek reddedildi: son satırdan bu yana 1 istek, sonuncusu 409 POST /x 127.0.0.1: çakışma");
 }
 
 TEST_F(RetKaydiTest, GunlukSatiriTekSatirKalir) {

@@ -105,8 +105,9 @@ TEST(GovdeUctan, SikistirilmisUrunListesiTeraziyeTamUlasir) {
   std::string govde = "{\"ip\":\"127.0.0.1\",\"port\":" + std::to_string(terazi.port()) + ",\"urunler\":[";
   std::vector<std::string> adlar;
   for (int i = 0; i < kAdet; ++i) {
-    adlar.push_back("Ürün " + std::to_string(i) + " çeşit");
-    govde += (i ? "," : "") + std::string("{\"pluNo\":\"") + std::to_string(i + 1) + "\",\"ad\":\"" + adlar.back() +
+    const std::string ad = "Ürün " + std::to_string(i) + " çeşit";
+    adlar.push_back(ansidenGecmis(ad));
+    govde += (i ? "," : "") + std::string("{\"pluNo\":\"") + std::to_string(i + 1) + "\",\"ad\":\"" + ad +
              "\",\"fiyat\":" + std::to_string(i) + ".5}";
   }
   govde += "]}";
