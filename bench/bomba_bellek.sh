@@ -66,9 +66,9 @@ olc() {  # olc LABEL FILE [HEADER]
   curl -s -o /dev/null -X DELETE --data-binary '{}' "http://127.0.0.1:$port/v1/terazi/urunler"
   sleep 0.5
   # Under Wine the program is a child of the wine-run script: measure the process that
-  # holds the listening socket's program image.
+  # runs this very executable (other trees' varnik.exe may run beside it).
   local olculen=$pid
-  if [[ -n $wine ]]; then olculen=$(pgrep -n -f 'varnik\.exe' || echo "$pid"); fi
+  if [[ -n $wine ]]; then olculen=$(pgrep -n -f -x "$program *" || pgrep -n -f "$program" || echo "$pid"); fi
   bos=$(kb VmRSS "$olculen")
   durum=$(curl -s -o yanit.json -w '%{http_code}' --max-time 300 -X POST -H 'Content-Type: application/json' \
     -H "$baslik" --data-binary @"$govde" "http://127.0.0.1:$port/v1/terazi/urunler")
