@@ -65,18 +65,29 @@ olc() {  # olc LABEL FILE [HEADER]
   done
   curl -s -o /dev/null -X DELETE --data-binary '{}' "http://127.0.0.1:$port/v1/terazi/urunler"
   sleep 0.5
-  # Under Wine the program is a child of the wine-run script: measure the process that
-  # runs this very executable (other trees' varnik.exe may run beside it).
-  local olculen=$pid
-  if [[ -n $wine ]]; then olculen=$(pgrep -n -f -x "$program *" || pgrep -n -f "$program" || echo "$pid"); fi
-  bos=$(kb VmRSS "$olculen")
+  # Under Wine the program is a child of the wine-run script, and a fresh prefix may hold
+  # more than one process started as this executable (other trees' varnik.exe may run
+  # beside it too): each candidate is measured and the one that grew counts.
+  local adaylar=$pid
+  if [[ -n $wine ]]; then
+    adaylar=
+    for p in $(pgrep -f "$program"); do
+      [[ $(tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | head -n 1) == "$program" ]] && adaylar+=" $p"
+    done
+  fi
+  declare -A bosta=()
+  for p in $adaylar; do bosta[$p]=$(kb VmRSS "$p"); done
   durum=$(curl -s -o yanit.json -w '%{http_code}' --max-time 300 -X POST -H 'Content-Type: application/json' \
     -H "$baslik" --data-binary @"$govde" "http://127.0.0.1:$port/v1/terazi/urunler")
-  tepe=$(kb VmHWM "$olculen")
+  local ustu=-1
+  for p in $adaylar; do
+    local t=$(kb VmHWM "$p")
+    [[ -n $t && -n ${bosta[$p]} ]] && ((t - bosta[$p] > ustu)) && { ustu=$((t - bosta[$p])); tepe=$t; bos=${bosta[$p]}; }
+  done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   pid=
-  local ustu=$((tepe - bos))
+  [[ -n $wine ]] && WINEPREFIX=$VARNIK_WINEPREFIX wineserver -k 2>/dev/null
   [[ -z $duzTepe ]] && duzTepe=$ustu
   printf '%s: body %s bytes, HTTP %s %s; VmHWM %s KiB, idle %s KiB, peak above idle %s KiB = %s of the plain body'"'"'s\n' \
     "$etiket" "$(stat -c %s "$govde")" "$durum" "$(head -c 160 yanit.json)" "$tepe" "$bos" "$ustu" \
