@@ -1,7 +1,8 @@
 #include "internal/api/ret_kaydi.hpp"
 
 #include <fmt/format.h>
-#include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 
 #include <utility>
 
@@ -26,19 +27,62 @@ std::string kisalt(std::string_view s, std::size_t sinir) {
   return std::string(s.substr(0, n)) + "…";
 }
 
-// "hataMesaji" and "ayrinti" of a JSON error body; empty for any other body.
+// "hataMesaji" and "ayrinti" of a JSON error body, read as events of the reader (no
+// document is built); empty for any other body.
+class MesajOkuyucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, MesajOkuyucu> {
+ public:
+  explicit MesajOkuyucu(RetSatiri& satir) : satir_(satir) {}
+
+  bool Key(const Ch* s, rapidjson::SizeType n, bool) {
+    const std::string_view anahtar(s, n);
+    hedef_ = nullptr;
+    if (derinlik_ == 1 && anahtar == "hataMesaji") hedef_ = &satir_.hataMesaji;
+    if (derinlik_ == 1 && anahtar == "ayrinti") hedef_ = &satir_.ayrinti;
+    return true;
+  }
+  bool String(const Ch* s, rapidjson::SizeType n, bool) {
+    if (hedef_ != nullptr) *hedef_ = kisalt(std::string_view(s, n), kMetinSiniri);
+    hedef_ = nullptr;
+    return true;
+  }
+  bool StartObject() {
+    ++derinlik_;
+    hedef_ = nullptr;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) {
+    --derinlik_;
+    return true;
+  }
+  bool StartArray() {
+    ++derinlik_;
+    hedef_ = nullptr;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) {
+    --derinlik_;
+    return true;
+  }
+  bool Default() {
+    hedef_ = nullptr;
+    return true;
+  }
+
+ private:
+  RetSatiri& satir_;
+  std::string* hedef_ = nullptr;
+  int derinlik_ = 0;
+};
+
 void mesajlariOku(const http::HttpYanit& yanit, RetSatiri& satir) {
   if (yanit.govde.size() > kGovdeSiniri) return;
-  rapidjson::Document d;
-  d.Parse(yanit.govde.data(), yanit.govde.size());
-  if (d.HasParseError() || !d.IsObject()) return;
-  auto metin = [&](const char* anahtar) -> std::string {
-    const auto i = d.FindMember(anahtar);
-    if (i == d.MemberEnd() || !i->value.IsString()) return {};
-    return kisalt(std::string_view(i->value.GetString(), i->value.GetStringLength()), kMetinSiniri);
-  };
-  satir.hataMesaji = metin("hataMesaji");
-  satir.ayrinti = metin("ayrinti");
+  RetSatiri okunan;
+  MesajOkuyucu okuyucu(okunan);
+  rapidjson::MemoryStream akis(yanit.govde.data(), yanit.govde.size());
+  rapidjson::Reader r;
+  if (r.Parse<rapidjson::kParseIterativeFlag>(akis, okuyucu).IsError()) return;
+  satir.hataMesaji = std::move(okunan.hataMesaji);
+  satir.ayrinti = std::move(okunan.ayrinti);
 }
 
 // One plain line: control characters and bytes that are not UTF-8 as \xNN.
