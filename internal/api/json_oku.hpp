@@ -7,7 +7,7 @@
 
 #include "internal/api/govde_hatasi.hpp"
 #include "internal/api/govde_metni.hpp"
-#include "internal/api/kayitlar.hpp"
+#include "internal/api/govdeler.hpp"
 #include "internal/http/tipler.hpp"
 
 namespace varnik::api {

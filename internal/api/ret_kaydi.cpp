@@ -123,7 +123,7 @@ bool RetKaydi::retMi(unsigned durum) noexcept {
 
 bool RetKaydi::logaYazilirMi(unsigned durum) noexcept { return durum == 400 || durum == 409 || durum == 415; }
 
-RetKaydi::RetKaydi(SaatOku saat, Yazici yazici) : saat_(std::move(saat)), yazici_(std::move(yazici)) {
+RetKaydi::RetKaydi(SaatOku saat, Yazici yazici) : seyrek_(std::move(saat)), yazici_(std::move(yazici)) {
   if (!yazici_) yazici_ = [](std::string_view satir) { logla(satir); };
 }
 
@@ -137,27 +137,20 @@ void RetKaydi::gozle(const http::HttpIstek& istek, const http::HttpYanit& yanit)
   satir.durum = yanit.durum;
   mesajlariOku(yanit, satir);
 
-  std::uint64_t sayi = 0;
-  bool yaz = logaYazilirMi(satir.durum);
-  std::string metin = yaz ? satirMetni(satir) : std::string();
+  const bool loglanir = logaYazilirMi(satir.durum);
+  std::string metin = loglanir ? satirMetni(satir) : std::string();
   {
     std::lock_guard k(mu_);
     son_.push_front(std::move(satir));
     if (son_.size() > kSonRetSiniri) son_.pop_back();
-    if (!yaz) return;
-    const auto simdi = saat_();
-    if (sonSatir_) {
-      ++sonSatirdanBeri_;
-      yaz = simdi - *sonSatir_ >= kAralik;
-      if (yaz) sayi = std::exchange(sonSatirdanBeri_, 0);
-    }
-    if (yaz) sonSatir_ = simdi;
   }
-  if (!yaz) return;
-  if (sayi == 0) {
+  if (!loglanir) return;
+  const auto sayi = seyrek_.say();
+  if (!sayi) return;
+  if (*sayi == 0) {
     yazici_(fmt::format("istek reddedildi: {}", metin));
   } else {
-    yazici_(fmt::format("istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", sayi, metin));
+    yazici_(fmt::format("istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", *sayi, metin));
   }
 }
 

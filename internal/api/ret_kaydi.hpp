@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "internal/http/tipler.hpp"
+#include "internal/ortak/seyrek_satir.hpp"
 
 namespace varnik::api {
 
@@ -33,12 +34,11 @@ struct RetSatiri {
 
 class RetKaydi {
  public:
-  using Saat = std::chrono::steady_clock;
-  using SaatOku = std::function<Saat::time_point()>;
+  using Saat = SeyrekSatir::Saat;
+  using SaatOku = SeyrekSatir::SaatOku;
   using Yazici = std::function<void(std::string_view satir)>;
 
   static constexpr std::size_t kSonRetSiniri = 20;
-  static constexpr std::chrono::minutes kAralik{1};
 
   // Whether an answer of this status is a refusal of the request.
   static bool retMi(unsigned durum) noexcept;
@@ -56,12 +56,10 @@ class RetKaydi {
   std::vector<RetSatiri> sonReddedilenler() const;
 
  private:
-  SaatOku saat_;
+  SeyrekSatir seyrek_;
   Yazici yazici_;
   mutable std::mutex mu_;
   std::deque<RetSatiri> son_;  // newest first
-  std::optional<Saat::time_point> sonSatir_;
-  std::uint64_t sonSatirdanBeri_ = 0;
 };
 
 }  // namespace varnik::api
