@@ -403,7 +403,9 @@ OkumaSonucu oku(std::string_view okunacak, std::span<const Alan> kokAlanlari, st
                                   rapidjson::kParseIterativeFlag |
                                   rapidjson::kParseValidateEncodingFlag;
   const rapidjson::ParseResult sonuc = okuyucu.Parse<kBayraklar>(akis, cozucu);
-  if (sonuc.Code() == rapidjson::kParseErrorNumberTooBig) return {Okuma::SayiCokBuyuk, {}};
+  // The sentence is for a number that is still too big once the big ones are hidden.
+  if (sonuc.Code() == rapidjson::kParseErrorNumberTooBig)
+    return {Okuma::SayiCokBuyuk, fmt::format("{}: sayı okunamayacak kadar büyük", baytKonumu(sonuc.Offset() + bas))};
   if (sonuc.Code() == rapidjson::kParseErrorTermination && !cozucu.ayrinti().empty())
     return {Okuma::Gecersiz, cozucu.ayrinti()};
   if (sonuc.IsError()) return {Okuma::Gecersiz, sozdizimiAyrintisi(sonuc.Code(), sonuc.Offset(), okunacak, bas)};
@@ -449,8 +451,7 @@ GovdeSonucu<void> coz(const http::HttpIstek& istek, Kayit& hedef, Alicilar&... a
     std::vector<GizliSayi> gizli;
     const std::optional<std::string> gizlenmis = buyukSayilariGizle(okunacak, gizli);
     sifirla(hedef, alicilar...);
-    okuma = gizlenmis ? oku(*gizlenmis, alanlar, gizli, metin->bas(), beklenenGovde(hedef))
-                      : OkumaSonucu{Okuma::Gecersiz, "sayı çok büyük"};
+    if (gizlenmis) okuma = oku(*gizlenmis, alanlar, gizli, metin->bas(), beklenenGovde(hedef));
   }
   if (okuma.okuma != Okuma::Tamam) return gecersiz(std::move(okuma.ayrinti));
   return {};

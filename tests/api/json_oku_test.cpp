@@ -455,6 +455,8 @@ TEST(OkuJSON, AyrintiTablosu) {
       {"POST", R"({"ip":"\u12G4"})", "bayt 7: \\u kaçışında dört onaltılık rakam bekleniyordu"},
       {"POST", "{\"ip\":\"a\nb\"}", "bayt 8: metinde kaçışsız denetim karakteri 0x0A"},
       {"POST", std::string("{\"ip\":\"a\0b\"}", 11), "bayt 8: metinde kaçışsız NUL baytı"},
+      // A number beyond a double that is not read again as one (found by the fuzzer).
+      {"POST", R"({"port":1e400+1})", "bayt 8: sayı okunamayacak kadar büyük"},
       // Nesting past the limit, named where it starts: the 10,000th '[' inside the object.
       {"DELETE", "{\"x\":" + std::string(kEnDerinIcIce, '['), "bayt 10.004: iç içe değerler 10.000 düzeyi aşıyor"},
       // A leading byte order mark is skipped, and positions still count it.
