@@ -8,10 +8,12 @@
 
 namespace varnik::api {
 
-void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru) {
+void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit,
+                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru) {
   auto bilgi = std::make_shared<const model::KopruBilgisi>(std::move(kopru));
-  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), bilgi](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
-    return yazDurum(*bilgi, kayit->goruntu(), std::chrono::steady_clock::now());
+  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), retler = std::move(retler), bilgi](
+                                    http::HttpIstek&, std::string_view) -> http::Yonlendirme {
+    return yazDurum(*bilgi, kayit->goruntu(), retler->sonReddedilenler(), std::chrono::steady_clock::now());
   });
   rotalar.ekle("GET /", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme { return durumSayfasi(); });
 }

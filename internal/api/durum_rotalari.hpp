@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "internal/api/islem_kaydi.hpp"
+#include "internal/api/ret_kaydi.hpp"
 #include "internal/http/yonlendirici.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
 
 namespace varnik::api {
 
-void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru);
+void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit,
+                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru);
 
 }  // namespace varnik::api

@@ -18,7 +18,7 @@ const char* ajanAdi(model::AjanDurumu durum) {
 }
 
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
-                   std::chrono::steady_clock::time_point simdi) {
+                         const std::vector<RetSatiri>& retler, std::chrono::steady_clock::time_point simdi) {
   const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
   const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::Yok;
 
@@ -45,6 +45,19 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
     y.sayi("durum", s.durum);
     if (const auto sonuc = islemSonucu(s.durum)) y.metin("sonuc", sonucAdi(*sonuc));
     y.sayi("sureMs", s.sure.count()).metin("mesaj", s.mesaj).kapat();
+  }
+  y.kapat(']');
+  y.ac("sonReddedilenler", '[');
+  for (const RetSatiri& r : retler) {
+    y.ac()
+        .metin("zaman", yerelZaman(r.zaman))
+        .metin("yontem", r.yontem)
+        .metin("yol", r.yol)
+        .metin("istemci", r.istemci)
+        .sayi("durum", r.durum)
+        .metin("hataMesaji", r.hataMesaji)
+        .metin("ayrinti", r.ayrinti)
+        .kapat();
   }
   y.kapat(']').kapat();
 

@@ -4,16 +4,19 @@
 #include <chrono>
 
 #include "internal/http/tipler.hpp"
+#include <vector>
+
 #include "internal/api/islem_kaydi.hpp"
+#include "internal/api/ret_kaydi.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
 
 namespace varnik::api {
 
 // 200 with the program, its library and agent, the code page, the operations' counts,
-// the number waiting and the last operations. `simdi` is the steady clock's now, for the
+// the number waiting, the last operations and the last refused requests. `simdi` is the steady clock's now, for the
 // running time.
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
-                   std::chrono::steady_clock::time_point simdi);
+                         const std::vector<RetSatiri>& retler, std::chrono::steady_clock::time_point simdi);
 
 // "yok", "olusturuldu", "calisiyor".
 const char* ajanAdi(model::AjanDurumu durum);

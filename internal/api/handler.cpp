@@ -13,6 +13,7 @@
 #include "internal/api/koken.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/ret_gunlugu.hpp"
+#include "internal/api/ret_kaydi.hpp"
 #include "internal/api/terazi_isi.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
@@ -47,7 +48,7 @@ class Handler {
     // Each product is prepared as soon as it is read; the answers still come in their
     // order: the body, the address, an empty list, then the first product that failed.
     UrunHazirlayici hazirlayici;
-    if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazHata(okundu.error().metin());
+    if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazGovdeHatasi(okundu.error());
     // Nothing reads the body past decoding; a body near the limit would otherwise stay
     // beside its products until the request ends.
     std::string().swap(istek.govde);
@@ -86,7 +87,7 @@ class Handler {
 
   http::Yonlendirme sil(const http::HttpIstek& istek) const {
     adresIstek govde;
-    if (auto okundu = okuJSON(istek, govde); !okundu) return yazHata(okundu.error().metin());
+    if (auto okundu = okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
 
@@ -117,16 +118,24 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   rotalar->ekle(kSilRotasi, korumali(kSilRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return handler.sil(istek);
   }));
-  durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru));
+  auto retler = std::make_shared<RetKaydi>();
+  durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru));
   auto retGunlugu = std::make_shared<RetGunlugu>();
-  return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
-          retGunlugu](http::HttpIstek& istek) -> http::Yonlendirme {
+  auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
+                    retGunlugu](http::HttpIstek& istek) -> http::Yonlendirme {
     // Ahead of every route and of the body: a page of another site gets nothing else.
     if (baskaSiteIstegiMi(istek, adlar)) {
       retGunlugu->kaydet(istek);
       return yazBaskaSite();
     }
     return rotalar->yonlendir(istek);
+  };
+  // Every answer made at once leaves through here, so every refusal is seen; the scale
+  // work answers only 200, 502 and 503.
+  return [yonlendir = std::move(yonlendir), retler](http::HttpIstek& istek) -> http::Yonlendirme {
+    http::Yonlendirme yon = yonlendir(istek);
+    if (const auto* yanit = std::get_if<http::HttpYanit>(&yon)) retler->gozle(istek, *yanit);
+    return yon;
   };
 }
 

@@ -116,6 +116,7 @@ http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
                           .ac()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
+                          .bosDegilseMetin("ayrinti", govde.Ayrinti)
                           .kapat()
                           .bitir());
 }

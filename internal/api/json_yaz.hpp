@@ -46,7 +46,7 @@ class JsonYazici {
 };
 
 // One complete answer with the record as its body; keys left out when empty are
-// "hataMesaji", "ozet" and "hamMetin".
+// "hataMesaji", "ayrinti", "ozet" and "hamMetin".
 http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde);
 http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde);
 http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde);

@@ -16,5 +16,8 @@ inline constexpr const char* kServisHazirDegil = "servis hazır değil: ";
 inline constexpr const char* kBellekYetersiz = "bellek yetersiz";
 inline constexpr const char* kTeraziBasarisiz = "terazi işlemi başarısız";
 inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
+// Followed by the name as sent.
+inline constexpr const char* kDesteklenmeyenKume = "desteklenmeyen karakter kümesi: ";
+inline constexpr const char* kDesteklenmeyenKodlama = "desteklenmeyen içerik kodlaması: ";
 
 }  // namespace varnik::api

@@ -18,6 +18,12 @@ http::HttpYanit yazHata(std::string_view mesaj) {
   return yazJSON(400, hataGovde{false, std::string(mesaj)});
 }
 
+http::HttpYanit yazGovdeHatasi(const GovdeHatasi& hata) {
+  http::HttpYanit y = yazJSON(hata.durum, hataGovde{false, hata.mesaj, hata.ayrinti});
+  y.basliklar.insert(y.basliklar.end(), hata.basliklar.begin(), hata.basliklar.end());
+  return y;
+}
+
 http::HttpYanit yazServisHazirDegil(const Hata& hata) {
   return yazJSON(503, hataGovde{false, servisHazirDegil(hata)});
 }

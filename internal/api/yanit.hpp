@@ -1,9 +1,10 @@
 #pragma once
-// From an outcome to the answer the client gets: statuses 200, 400, 403, 502 and 503.
+// From an outcome to the answer the client gets: statuses 200, 400, 403, 415, 502 and 503.
 
 #include <string>
 #include <string_view>
 
+#include "internal/api/govde_hatasi.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/model.hpp"
 #include "internal/ortak/hata.hpp"
@@ -12,6 +13,9 @@ namespace varnik::api {
 
 // 400 with the validation message.
 http::HttpYanit yazHata(std::string_view mesaj);
+
+// A body that could not be read: its status (400 or 415), message, "ayrinti" and headers.
+http::HttpYanit yazGovdeHatasi(const GovdeHatasi& hata);
 
 // 503 "servis hazır değil: " with the error's text: the operation was not carried out.
 http::HttpYanit yazServisHazirDegil(const Hata& hata);

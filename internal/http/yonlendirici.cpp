@@ -43,8 +43,12 @@ HttpYanit duzMetin(unsigned durum, std::string_view govde) {
   return y;
 }
 
-HttpYanit kaliciYonlendirme(std::string konum) {
-  HttpYanit y = detay::metinYaniti(301, "Moved Permanently\n");
+// 301 lets a client repeat a POST or DELETE as a GET without its body, and most do: the
+// request would be lost on the way. 308 says to repeat the method and the body; GET and
+// HEAD keep the 301 that every client has always followed.
+HttpYanit kaliciYonlendirme(std::string_view yontem, std::string konum) {
+  const bool okuma = yontem == "GET" || yontem == "HEAD";
+  HttpYanit y = okuma ? detay::metinYaniti(301, "Moved Permanently\n") : detay::metinYaniti(308, "Permanent Redirect\n");
   y.basliklar.insert(y.basliklar.begin(), Baslik{"Location", std::move(konum)});
   return y;
 }
@@ -88,7 +92,7 @@ Yonlendirme Rotalar::yonlendir(HttpIstek& istek) const {
       temiz.push_back('?');
       temiz += hedef.sorgu;
     }
-    return kaliciYonlendirme(std::move(temiz));
+    return kaliciYonlendirme(istek.yontem, std::move(temiz));
   }
 
   std::vector<std::string> yontemler;

@@ -1,7 +1,7 @@
 #pragma once
 // A method-and-path router that answers like a standard pattern router: exact paths,
 // plain-text 404 and 405 (with Allow), HEAD served by GET routes, and a permanent
-// redirect for a path that is not in clean form.
+// redirect for a path that is not in clean form (301 for GET and HEAD, 308 for the rest).
 
 #include <functional>
 #include <string>

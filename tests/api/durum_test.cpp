@@ -169,7 +169,8 @@ TEST_F(DurumTest, IlkHal) {
             R"({"surum":"0.1.0+abc1234","baslangic":"Z","calismaSuresiSn":0,)"
             R"("kutuphane":{"yol":"C:\\Program Files\\Varnik\\SDLSYNC.dll","surum":"3.1.4.0"},)"
             R"("ajan":"calisiyor","kodSayfasi":"1254",)"
-            R"("islemler":{"toplam":0,"basarili":0,"basarisiz":0,"hazirDegil":0},"bekleyen":0,"sonIslemler":[]})"
+            R"("islemler":{"toplam":0,"basarili":0,"basarisiz":0,"hazirDegil":0},"bekleyen":0,"sonIslemler":[],)"
+            R"("sonReddedilenler":[]})"
             "\n");
 }
 
@@ -215,7 +216,15 @@ TEST_F(DurumTest, HerSonuctanIslemlerVeSonIslemler) {
             R"({"zaman":"Z","islem":"urunGonder","terazi":"127.0.0.1:4002","urunSayisi":2,"durum":502,"sonuc":"basarisiz","sureMs":0,)"
             R"("mesaj":"  PLU 7 reddedildi "},)"
             R"({"zaman":"Z","islem":"urunGonder","terazi":"127.0.0.1:4001","urunSayisi":3,"durum":200,"sonuc":"basarili","sureMs":0,)"
-            R"("mesaj":""}]})"
+            R"("mesaj":""}],)"
+            // The refused ones, newest first, the query left out of the path.
+            R"("sonReddedilenler":[)"
+            R"({"zaman":"Z","yontem":"DELETE","yol":"/v1/terazi/urunler","istemci":"","durum":400,)"
+            R"("hataMesaji":"geçersiz istek gövdesi","ayrinti":"gövde boş; DELETE gövdesinde {\"ip\",\"port\"} bekleniyor"},)"
+            R"({"zaman":"Z","yontem":"GET","yol":"/v1/terazi/bilgi","istemci":"","durum":400,)"
+            R"("hataMesaji":"ip zorunlu","ayrinti":""},)"
+            R"({"zaman":"Z","yontem":"POST","yol":"/v1/terazi/urunler","istemci":"","durum":400,)"
+            R"("hataMesaji":"port 1 ile 65535 arasında olmalı","ayrinti":""}]})"
             "\n");
 }
 

@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "tests/ayrintisiz.hpp"
 #include "tests/guvenilirlik/destek.hpp"
 
 namespace varnik::test {
@@ -20,6 +21,11 @@ using Saat = std::chrono::steady_clock;
 constexpr std::size_t kGovdeSiniri = 33554432;
 const std::string kGecersiz = hataGovdesi("geçersiz istek gövdesi");
 const std::string kCokBuyuk = hataGovdesi("istek gövdesi çok büyük");
+
+// The too-large answer with the reason the server saw for not reading the body.
+std::string cokBuyuk(std::string_view ayrinti) {
+  return "{\"basarili\":false,\"hataMesaji\":\"istek gövdesi çok büyük\",\"ayrinti\":\"" + std::string(ayrinti) + "\"}\n";
+}
 
 std::string tekrar(std::string_view s, std::size_t n) {
   std::string r;
@@ -112,7 +118,9 @@ TEST_F(Dusmanca, DecoderiZorlayanGovdeler) {
     auto y = k.istek(d.yontem, d.hedef, d.govde);
     ASSERT_TRUE(y) << k.log();
     EXPECT_EQ(y->durum, d.durum);
-    EXPECT_EQ(y->govde, d.yanit);
+    EXPECT_EQ(ayrintisiz(y->govde), d.yanit);
+    // A body that did not decode says why; a valid one that failed later has nothing to add.
+    EXPECT_EQ(ayrintiVar(y->govde), d.yanit == kGecersiz || d.yanit == kCokBuyuk) << y->govde;
     EXPECT_EQ(y->basliklar["content-type"], "application/json; charset=utf-8");
   }
   halaCalisir(k);
@@ -199,7 +207,7 @@ TEST_F(Dusmanca, OtuzIkiMiBSiniri) {
     auto cevap = c.yanitAl(20s);
     ASSERT_TRUE(cevap);
     EXPECT_EQ(cevap->durum, 400);
-    EXPECT_EQ(cevap->govde, kCokBuyuk);
+    EXPECT_EQ(cevap->govde, cokBuyuk("gövde 32 MiB sınırını aşıyor"));
     EXPECT_EQ(cevap->basliklar["connection"], "close");
     // The request sent after the refused body is never answered: the connection ends.
     auto kalan = c.oku(10s);
@@ -218,10 +226,14 @@ TEST_F(Dusmanca, YarimKalanGovde) {
   struct Durum {
     const char* ad;
     std::string bayt;
+    const char* ayrinti;  // with what had arrived of the body
   } durumlar[] = {
-      {"Content-Length", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n" + govde},
-      {"chunked", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + govde},
-      {"silme", "DELETE /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 50\r\n\r\n{\"ip\":"},
+      {"Content-Length", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n" + govde,
+       "gövde tamamlanmadan bağlantı kapandı (54 bayt geldi)"},
+      {"chunked", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + govde,
+       "gövde tamamlanmadan bağlantı kapandı (54 bayt geldi)"},
+      {"silme", "DELETE /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 50\r\n\r\n{\"ip\":",
+       "gövde tamamlanmadan bağlantı kapandı (6 bayt geldi)"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -231,7 +243,7 @@ TEST_F(Dusmanca, YarimKalanGovde) {
     auto y = c.yanitAl(10s);
     ASSERT_TRUE(y) << "no answer, " << (c.kapandi() ? "closed" : "still open");
     EXPECT_EQ(y->durum, 400);
-    EXPECT_EQ(y->govde, kCokBuyuk);
+    EXPECT_EQ(y->govde, cokBuyuk(d.ayrinti));
     EXPECT_TRUE(c.oku(5s).kapandi);
   }
   halaCalisir(k);
@@ -404,7 +416,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
     auto y = yanitCoz(akis);
     ASSERT_TRUE(y) << durgunGelen;
     EXPECT_EQ(y->durum, 400);
-    EXPECT_EQ(y->govde, kCokBuyuk);
+    EXPECT_EQ(y->govde, cokBuyuk("gövde 30 saniyede tamamlanmadı (6 bayt geldi)"));
   }
 
   EXPECT_LT(enUzun, turSiniri) << "ordinary clients were held up";

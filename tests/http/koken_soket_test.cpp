@@ -12,6 +12,7 @@
 #include "internal/api/handler.hpp"
 #include "internal/ortak/makine_adi.hpp"
 #include "tests/api/api_testi.hpp"
+#include "tests/ayrintisiz.hpp"
 #include "test_istemcisi.hpp"
 
 namespace varnik::test {
@@ -156,7 +157,7 @@ TEST_F(KokenSoketTest, TarayiciBasliksizIstekEskisiGibi) {
     auto y = c.yanitAl();
     ASSERT_TRUE(y);
     EXPECT_EQ(y->result_int(), d.durum);
-    EXPECT_EQ(y->body(), d.govde);
+    EXPECT_EQ(test::ayrintisiz(y->body()), d.govde);
     EXPECT_EQ(capraziKaynakBasliklari(*y), std::vector<std::string>{});
     EXPECT_EQ(istemci.cagriSayisi(), d.cagri);
   }
