@@ -31,6 +31,17 @@ class Yazici {
     metin_ += jsonMetni(deger);
     return *this;
   }
+  Yazici& dogru(std::string_view anahtar) {
+    virgul();
+    anahtarYaz(anahtar);
+    metin_ += "true";
+    return *this;
+  }
+  Yazici& deger(std::string_view deger) {
+    virgul();
+    metin_ += jsonMetni(deger);
+    return *this;
+  }
   template <class Sayi>
   Yazici& sayi(std::string_view anahtar, Sayi deger) {
     virgul();
@@ -82,6 +93,13 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   if (kopru.kutuphaneSurumu) y.metin("surum", *kopru.kutuphaneSurumu);
   y.kapat();
   y.metin("ajan", ajanAdi(ajan)).metin("kodSayfasi", kopru.kodSayfasi);
+  // Written only when set, so that without the settings the answer is what it always was.
+  if (kopru.anahtarGerekli) y.dogru("anahtarGerekli");
+  if (!kopru.izinliKokenler.empty()) {
+    y.ac("izinliKokenler", '[');
+    for (const auto& k : kopru.izinliKokenler) y.deger(k);
+    y.kapat(']');
+  }
   y.ac("islemler")
       .sayi("toplam", islemler.toplam)
       .sayi("basarili", islemler.basarili)

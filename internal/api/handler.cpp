@@ -12,9 +12,8 @@
 #include "internal/api/json_oku.hpp"
 #include "internal/api/kayitli_is.hpp"
 #include "internal/api/kayitlar.hpp"
-#include "internal/api/koken.hpp"
+#include "internal/api/kapi.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/api/ret_gunlugu.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/http/yonlendirici.hpp"
@@ -162,7 +161,7 @@ class Handler {
 
 }  // namespace
 
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru) {
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, ErisimAyarlari erisim) {
   auto kayit = std::make_shared<IslemKaydi>();
   const Handler handler(istemci, kayit);
   auto rotalar = std::make_shared<http::Rotalar>();
@@ -175,16 +174,13 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   rotalar->ekle(kSilRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return bellekKorumali(kSilRotasi, [&] { return handler.sil(istek); });
   });
+  kopru.anahtarGerekli = erisim.anahtar.has_value();
+  kopru.izinliKokenler = erisim.izinliKokenler;
   durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru));
-  auto retGunlugu = std::make_shared<RetGunlugu>();
-  return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
-          retGunlugu](http::HttpIstek& istek) -> http::Yonlendirme {
-    // Ahead of every route and of the body: a page of another site gets nothing else.
-    if (baskaSiteIstegiMi(istek, adlar)) {
-      retGunlugu->kaydet(istek);
-      return yazBaskaSite();
-    }
-    return rotalar->yonlendir(istek);
+  auto kapi = std::make_shared<Kapi>(std::move(erisim), makineAdlari());
+  return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), kapi](http::HttpIstek& istek) {
+    // Ahead of every route and of the body's decoding.
+    return kapi->gecir(istek, *rotalar);
   };
 }
 

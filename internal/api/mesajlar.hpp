@@ -16,5 +16,9 @@ inline constexpr const char* kServisHazirDegil = "servis hazır değil: ";
 inline constexpr const char* kBellekYetersiz = "bellek yetersiz";
 inline constexpr const char* kTeraziBasarisiz = "terazi işlemi başarısız";
 inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
+inline constexpr const char* kTaninmayanSunucuAdi = "tanınmayan sunucu adı: ";
+inline constexpr const char* kAnahtarGerekli = "erişim anahtarı gerekli";
+inline constexpr const char* kAnahtarGecersiz = "erişim anahtarı geçersiz";
+inline constexpr const char* kCokFazlaHataliAnahtar = "çok fazla hatalı anahtar; bir dakika sonra yeniden deneyin";
 
 }  // namespace varnik::api

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
-#include "internal/ortak/log.hpp"
 
 namespace varnik::api {
 namespace {
@@ -30,34 +30,23 @@ std::string degerMetni(const std::optional<std::string>& deger) {
 }
 
 std::string basliklar(const http::HttpIstek& istek) {
-  return fmt::format("Origin {}, Sec-Fetch-Site {}, Host {}", degerMetni(istek.origin), degerMetni(istek.secFetchSite),
-                     degerMetni(istek.host));
+  std::string s = fmt::format("Origin {}, Sec-Fetch-Site {}, Host {}", degerMetni(istek.origin),
+                              degerMetni(istek.secFetchSite), degerMetni(istek.host));
+  if (istek.secPurpose) s += fmt::format(", Sec-Purpose {}", degerMetni(istek.secPurpose));
+  if (istek.purpose) s += fmt::format(", Purpose {}", degerMetni(istek.purpose));
+  return s;
 }
 
 }  // namespace
 
-RetGunlugu::RetGunlugu(SaatOku saat, Yazici yazici) : saat_(std::move(saat)), yazici_(std::move(yazici)) {
-  if (!yazici_) yazici_ = [](std::string_view satir) { logla(satir); };
-}
+RetGunlugu::RetGunlugu(SaatOku saat, Yazici yazici, std::string neden)
+    : neden_(std::move(neden)), gunluk_(std::move(saat), std::move(yazici)) {}
 
 void RetGunlugu::kaydet(const http::HttpIstek& istek) {
-  std::uint64_t sayi = 0;
-  {
-    std::lock_guard k(mu_);
-    const auto simdi = saat_();
-    if (sonSatir_) {
-      ++sonSatirdanBeri_;
-      if (simdi - *sonSatir_ < kAralik) return;
-      sayi = std::exchange(sonSatirdanBeri_, 0);
-    }
-    sonSatir_ = simdi;
-  }
-  if (sayi == 0) {
-    yazici_(fmt::format("başka bir siteden gelen istek reddedildi: {}", basliklar(istek)));
-  } else {
-    yazici_(fmt::format("başka bir siteden gelen istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", sayi,
-                        basliklar(istek)));
-  }
+  gunluk_.kaydet([&](std::uint64_t sayi) {
+    if (sayi == 0) return fmt::format("{}: {}", neden_, basliklar(istek));
+    return fmt::format("{}: son satırdan bu yana {} istek, sonuncusu {}", neden_, sayi, basliklar(istek));
+  });
 }
 
 }  // namespace varnik::api

@@ -30,6 +30,17 @@ struct HttpIstek {
   std::optional<std::string> origin{};
   std::optional<std::string> secFetchSite{};
   std::optional<std::string> host{};
+  // Sec-Purpose and Purpose: a browser's prefetch or prerender rather than a visit.
+  std::optional<std::string> secPurpose{};
+  std::optional<std::string> purpose{};
+  // The access key's header, and a browser's CORS preflight questions
+  // (Access-Control-Request-Method, -Headers, -Private-Network).
+  std::optional<std::string> authorization{};
+  std::optional<std::string> onUcusYontemi{};
+  std::optional<std::string> onUcusBasliklari{};
+  std::optional<std::string> onUcusOzelAg{};
+  // The peer's IP address as text; empty when the server did not give one.
+  std::string uzakAdres{};
 };
 
 struct HttpYanit {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "internal/model/varsayilan.hpp"
+#include "internal/ortak/alinti.hpp"
 #include "internal/ortak/metin.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
@@ -83,16 +84,17 @@ Durum Client::paketeEkle(Kelime pack, const model::UrunGorunumu& u) {
       {15, grupMetni},
       {16, u.Ad},
   };
+  // The product number is the client's: a message names it by its beginning only.
   for (const auto& [no, deger] : alanlar) {
-    if (auto e = setItem(maker.get(), no, deger); !e) return hataDon(Hata::sar(plu, std::move(e.error())));
+    if (auto e = setItem(maker.get(), no, deger); !e) return hataDon(Hata::sar(alinti(plu), std::move(e.error())));
   }
   if (u.RafOmruGun > 0) {
     if (auto e = setItem(maker.get(), 33, std::to_string(u.RafOmruGun)); !e) {
-      return hataDon(Hata::sar(plu, std::move(e.error())));
+      return hataDon(Hata::sar(alinti(plu), std::move(e.error())));
     }
   }
   if (lib_.cagir(Islev::Push, {pack, maker.get()}).sonuc == 0) {
-    return hataDon(fmt::format("{} pakete eklenemedi: {}", plu, packHatasi(pack)));
+    return hataDon(fmt::format("{} pakete eklenemedi: {}", alinti(plu), packHatasi(pack)));
   }
   return {};
 }
