@@ -53,14 +53,12 @@ void kokenBasliklariniEkle(http::HttpYanit& yanit, std::string_view koken) {
 
 bool onUcusMu(const http::HttpIstek& istek) { return istek.yontem == "OPTIONS" && istek.onUcusYontemi.has_value(); }
 
-std::optional<http::HttpYanit> onUcusYaniti(const http::HttpIstek& istek, std::string_view koken,
-                                            const std::vector<std::string>& yontemler) {
+std::optional<http::HttpYanit> onUcusYaniti(const http::HttpIstek& istek, const std::vector<std::string>& yontemler) {
   if (!onUcusMu(istek) || std::ranges::find(yontemler, *istek.onUcusYontemi) == yontemler.end()) {
     return std::nullopt;
   }
   http::HttpYanit y;
   y.durum = 204;
-  kokenBasliklariniEkle(y, koken);
   std::string yontemMetni;
   for (const auto& yontem : yontemler) {
     if (!yontemMetni.empty()) yontemMetni += ", ";

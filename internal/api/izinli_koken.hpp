@@ -21,10 +21,10 @@ void kokenBasliklariniEkle(http::HttpYanit& yanit, std::string_view koken);
 // A preflight: OPTIONS with Access-Control-Request-Method.
 bool onUcusMu(const http::HttpIstek& istek);
 
-// 204 to a preflight from `koken` for a path served with `yontemler`, when the method
-// asked for is among them; nothing otherwise. Allowed are the route's methods and, of the
-// request headers asked for, those the API reads.
-std::optional<http::HttpYanit> onUcusYaniti(const http::HttpIstek& istek, std::string_view koken,
-                                            const std::vector<std::string>& yontemler);
+// 204 to a preflight for a path served with `yontemler`, when the method asked for is
+// among them; nothing otherwise. Allowed are the route's methods and, of the request
+// headers asked for, those the API reads. The origin's own headers are the caller's to
+// add, as to every answer (kokenBasliklariniEkle).
+std::optional<http::HttpYanit> onUcusYaniti(const http::HttpIstek& istek, const std::vector<std::string>& yontemler);
 
 }  // namespace varnik::api

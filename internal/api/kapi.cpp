@@ -107,7 +107,7 @@ std::optional<http::HttpYanit> Kapi::erkenYanit(const http::HttpIstek& istek, co
     return yazTaninmayanSunucuAdi(sunucuAdi(*istek.host));
   }
   if (koken && onUcusMu(istek)) {
-    if (auto y = onUcusYaniti(istek, *koken, rotalar.yolunYontemleri(http::hedefAyir(istek.hedef).yol))) return y;
+    if (auto y = onUcusYaniti(istek, rotalar.yolunYontemleri(http::hedefAyir(istek.hedef).yol))) return y;
   }
   return anahtarYaniti(istek);
 }

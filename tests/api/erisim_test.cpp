@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -417,6 +418,10 @@ TEST(Kapi, KokenOnOnUcusVeBasliklar) {
       EXPECT_EQ(baslik(y, "Access-Control-Expose-Headers"), "Location, Retry-After, Preference-Applied");
     }
     EXPECT_EQ(baslik(y, "Access-Control-Max-Age"), y.durum == 204 ? "600" : "<yok>");
+    // Each header once: a browser refuses an answer that repeats Allow-Origin.
+    for (const auto& b : y.basliklar) {
+      EXPECT_EQ(std::ranges::count_if(y.basliklar, [&](const http::Baslik& o) { return o.ad == b.ad; }), 1) << b.ad;
+    }
   }
 }
 
