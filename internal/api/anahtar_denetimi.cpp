@@ -70,7 +70,7 @@ AnahtarDenetimi::Karar AnahtarDenetimi::denetle(const std::optional<std::string>
 
   if (bulunan == tablo_.end()) {
     if (tablo_.size() >= kTabloSiniri) yerAc(simdi);
-    bulunan = tablo_.emplace(adres, Kayit{simdi}).first;
+    bulunan = tablo_.emplace(adres, Kayit{simdi, 0, std::nullopt}).first;
   }
   Kayit& kayit = bulunan->second;
   ++kayit.sayi;
