@@ -86,19 +86,21 @@ Var anahtarAlani
 Function tirnaksizMi
   Exch $R0
   Push $R1
-  StrCpy $R1 ""
-  Push $R0
+  Push $R2
+  ; metinIcerir does not keep $R0 and $R1 as they were; the value waits in $R2.
+  StrCpy $R2 $R0
+  Push $R2
   Push '"'
   Call metinIcerir
   Pop $R1
   ${If} $R1 == 0
-    Push $R0
+    Push $R2
     Push " "
     Call metinIcerir
     Pop $R1
   ${EndIf}
   ${If} $R1 == 0
-    Push $R0
+    Push $R2
     Push "\"
     Call metinIcerir
     Pop $R1
@@ -108,6 +110,7 @@ Function tirnaksizMi
   ${Else}
     StrCpy $R0 ""
   ${EndIf}
+  Pop $R2
   Pop $R1
   Exch $R0
 FunctionEnd

@@ -104,7 +104,9 @@ vaka_urun() {
   # A listen address that would be lost or mangled stops the installer before it
   # changes anything.
   local adres
-  for adres in "/ADDR=127.0.0.1 :3005" "/ADDR=" "/ADDR=127.0.0.1:3005\""; do
+  # So does an access key the program would refuse or the registry value could not carry.
+  for adres in "/ADDR=127.0.0.1 :3005" "/ADDR=" "/ADDR=127.0.0.1:3005\"" "/ANAHTAR=kisa-anahtar" "/ANAHTAR=" \
+    "/ANAHTAR=yeterince-uzun-ama\\ters-bolulu" "/ANAHTAR=yeterince-uzun-anahtar-ama-\"tirnakli"; do
     w "$(winyol "$kurulum")" /S "$adres" >/dev/null
     beklenen "kurulum $adres: çıkış kodu" "$?" 2
     dosya_yok "kurulum $adres" "$klasor"
@@ -199,7 +201,7 @@ vaka_servis() {
   # the existing service's command line was really changed.
   local eski_port=$port
   port=$(bos_port)
-  w "$(winyol "$yeni_kurulum")" /S "/ADDR=127.0.0.1:$port" "/D=$klasor_win" >/dev/null
+  w "$(winyol "$yeni_kurulum")" /S "/ADDR=127.0.0.1:$port" "/ANAHTAR=kurulum-anahtari-4c2e9f7a" "/D=$klasor_win" >/dev/null
   beklenen "yükseltmenin çıkış kodu" "$?" 0
   cmp -s "$yeni" "$klasor/varnik.exe" || basarisiz "yükseltme exe'yi değiştirmedi"
   cmp -s "$bin/SDLSYNC.dll" "$klasor/SDLSYNC.dll" || basarisiz "yükseltme kütüphaneye dokundu"
@@ -213,6 +215,9 @@ vaka_servis() {
     "varnik dinleniyor 127.0.0.1:$eski_port ,varnik dinleniyor 127.0.0.1:$port ,"
   k=$(w reg query "$servis_anahtari" /v Environment)
   icerir "yükseltmeden sonra dinleme adresi" "$k" "ADDR=127.0.0.1:$port"
+  # The key beside it, as a line of its own in the multi-string value.
+  icerir "yükseltmeden sonra erişim anahtarı" "$k" 'ADDR=127.0.0.1:'"$port"'\0VARNIK_ANAHTAR=kurulum-anahtari-4c2e9f7a'
+  grep -q 'kurulum-anahtari' "$log" && basarisiz "anahtar günlüğe yazıldı"
   grep -q 'servis durdu' "$log" && basarisiz "yükseltmede servis hatayla durdu: $(cat "$log")"
 
   kaldir "$klasor_win" || return
