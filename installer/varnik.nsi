@@ -10,7 +10,8 @@
 ;
 ; Switches: /S silent, /D=<folder> (last, unquoted), /ADDR=<address> the listen address
 ; and /ANAHTAR=<key> the access key (VARNIK_ANAHTAR), both written to the service's
-; Environment value; the settings page asks for the same two. The uninstaller: /S, and
+; Environment value, whose other lines (a key set before, settings added by hand) stay;
+; the settings page asks for the same two. The uninstaller: /S, and
 ; /HEPSI to remove the log and SDLSYNC.dll too.
 ;
 ; The key is a secret: once it is written, the service's registry key (which Users may
@@ -80,6 +81,8 @@ Var dinlemeAdresi
 Var erisimAnahtari
 Var adresAlani
 Var anahtarAlani
+Var eskiAnahtarVar
+Var ortamTamponu
 
 ; Push a value; pops "" when it can go into the registry value and a command line as it
 ; is (no quote, blank or backslash), else the reason.
@@ -144,9 +147,9 @@ Function ayarSayfasi
   Pop $0
   ${NSD_CreateText} 0 26u 100% 12u "$dinlemeAdresi"
   Pop $adresAlani
-  ${NSD_CreateLabel} 0 48u 100% 32u "Erişim anahtarı (boş: anahtarsız). Verilirse her istek Authorization: Bearer <anahtar> taşımalıdır; 16 ile 256 görünür karakter. Servisin kayıt defteri anahtarına yazılır ve yalnızca yöneticiler okuyabilir."
+  ${NSD_CreateLabel} 0 48u 100% 40u "Erişim anahtarı (boş: anahtarsız; servisin önceki bir kurulumdan anahtarı varsa o kalır). Verilirse her istek Authorization: Bearer <anahtar> taşımalıdır; 16 ile 256 görünür karakter. Servisin kayıt defteri anahtarına yazılır ve yalnızca yöneticiler okuyabilir."
   Pop $0
-  ${NSD_CreatePassword} 0 82u 100% 12u "$erisimAnahtari"
+  ${NSD_CreatePassword} 0 90u 100% 12u "$erisimAnahtari"
   Pop $anahtarAlani
   nsDialogs::Show
 FunctionEnd
@@ -176,6 +179,65 @@ Function ayarSayfasiBitti
   StrCpy $erisimAnahtari $1
 FunctionEnd
 
+; Pops the lines of the service's present Environment value, joined with "\0" as reg
+; takes them, leaving out ADDR when an address is given now and VARNIK_ANAHTAR when a key
+; is; "" when there is no such value. Sets $eskiAnahtarVar to 1 when it held a key.
+Function eskiOrtam
+  Push $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  StrCpy $R0 ""
+  StrCpy $eskiAnahtarVar 0
+  ; HKEY_LOCAL_MACHINE; KEY_QUERY_VALUE
+  System::Call 'advapi32::RegOpenKeyExW(p 0x80000002, w "${SERVIS_ANAHTARI}", i 0, i 1, *p .R1) i.R2'
+  ${If} $R2 = 0
+    System::Alloc 16384
+    Pop $R3
+    StrCpy $ortamTamponu $R3
+    ; REG_MULTI_SZ (7) only; the buffer ends in two NULs whatever the value held.
+    System::Call 'advapi32::RegQueryValueExW(p R1, w "Environment", p 0, *i .R4, p R3, *i 16380) i.R2'
+    ${If} $R2 = 0
+    ${AndIf} $R4 = 7
+      ${Do}
+        System::Call '*$R3(&w4096 .R5)'
+        ${If} $R5 == ""
+          ${Break}
+        ${EndIf}
+        StrLen $R2 $R5
+        IntOp $R2 $R2 + 1
+        IntOp $R2 $R2 * 2
+        IntOp $R3 $R3 + $R2
+        StrCpy $R2 $R5 5
+        StrCpy $R4 $R5 15
+        ${If} $R4 == "VARNIK_ANAHTAR="
+          StrCpy $eskiAnahtarVar 1
+          ${If} $erisimAnahtari != ""
+            ${Continue}
+          ${EndIf}
+        ${ElseIf} $R2 == "ADDR="
+        ${AndIf} $dinlemeAdresi != ""
+          ${Continue}
+        ${EndIf}
+        ${If} $R0 != ""
+          StrCpy $R0 "$R0\0"
+        ${EndIf}
+        StrCpy $R0 "$R0$R5"
+      ${Loop}
+    ${EndIf}
+    System::Free $ortamTamponu
+    System::Call 'advapi32::RegCloseKey(p R1)'
+  ${EndIf}
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
 ; The service's Environment value from the address and the key given, then, with a key in
 ; it, the service's registry key closed to everyone but Administrators and SYSTEM. Pops ""
 ; or the reason it failed.
@@ -184,9 +246,16 @@ Function ortamiYaz
   Push $R1
   Push $R2
   Push $R3
-  StrCpy $R0 ""
+  ; What the value already holds stays, but for the lines given anew: an upgrade given
+  ; only /ADDR= keeps the key (and any setting added by hand).
+  Call eskiOrtam
+  Pop $R0
   ${If} $dinlemeAdresi != ""
-    StrCpy $R0 "ADDR=$dinlemeAdresi"
+    ${If} $R0 != ""
+      StrCpy $R0 "$R0\0"
+    ${EndIf}
+    StrCpy $R3 "ADDR=$dinlemeAdresi"
+    StrCpy $R0 "$R0$R3"
   ${EndIf}
   ${If} $erisimAnahtari != ""
     ${If} $R0 != ""
@@ -431,6 +500,8 @@ Section "Varnik" BolumProgram
       ${EndIf}
       ${If} $erisimAnahtari != ""
         DetailPrint "Erişim anahtarı servise yazıldı (yalnızca yöneticiler okuyabilir)."
+      ${ElseIf} $eskiAnahtarVar == 1
+        DetailPrint "Servisin önceki erişim anahtarı korundu."
       ${EndIf}
     ${EndIf}
   ${EndIf}

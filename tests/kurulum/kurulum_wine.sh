@@ -187,7 +187,7 @@ vaka_servis() {
 
   # The library put in afterwards and the installer run again: now it starts.
   cp "$bin/SDLSYNC.dll" "$klasor/"
-  w "$(winyol "$kurulum")" /S "/ADDR=127.0.0.1:$port" "/D=$klasor_win" >/dev/null
+  w "$(winyol "$kurulum")" /S "/ADDR=127.0.0.1:$port" "/ANAHTAR=kurulum-anahtari-4c2e9f7a" "/D=$klasor_win" >/dev/null
   beklenen "kütüphaneyle kurulumun çıkış kodu" "$?" 0
   bekle_hal 4 30 || basarisiz "kütüphane varken servis çalışmıyor"
   local yanit
@@ -196,12 +196,14 @@ vaka_servis() {
   local k
   k=$(w reg query "$servis_anahtari" /v Environment)
   icerir "servisin dinleme adresi" "$k" "ADDR=127.0.0.1:$port"
+  # The key beside it, as a line of its own in the multi-string value.
+  icerir "servisin erişim anahtarı" "$k" 'ADDR=127.0.0.1:'"$port"'\0VARNIK_ANAHTAR=kurulum-anahtari-4c2e9f7a'
 
   # The upgrade also moves the service to another port, which it only listens on when
   # the existing service's command line was really changed.
   local eski_port=$port
   port=$(bos_port)
-  w "$(winyol "$yeni_kurulum")" /S "/ADDR=127.0.0.1:$port" "/ANAHTAR=kurulum-anahtari-4c2e9f7a" "/D=$klasor_win" >/dev/null
+  w "$(winyol "$yeni_kurulum")" /S "/ADDR=127.0.0.1:$port" "/D=$klasor_win" >/dev/null
   beklenen "yükseltmenin çıkış kodu" "$?" 0
   cmp -s "$yeni" "$klasor/varnik.exe" || basarisiz "yükseltme exe'yi değiştirmedi"
   cmp -s "$bin/SDLSYNC.dll" "$klasor/SDLSYNC.dll" || basarisiz "yükseltme kütüphaneye dokundu"
@@ -215,8 +217,9 @@ vaka_servis() {
     "varnik dinleniyor 127.0.0.1:$eski_port ,varnik dinleniyor 127.0.0.1:$port ,"
   k=$(w reg query "$servis_anahtari" /v Environment)
   icerir "yükseltmeden sonra dinleme adresi" "$k" "ADDR=127.0.0.1:$port"
-  # The key beside it, as a line of its own in the multi-string value.
-  icerir "yükseltmeden sonra erişim anahtarı" "$k" 'ADDR=127.0.0.1:'"$port"'\0VARNIK_ANAHTAR=kurulum-anahtari-4c2e9f7a'
+  # An upgrade given only the address keeps the key, and the old address goes.
+  icerir "yükseltmeden sonra erişim anahtarı" "$k" 'VARNIK_ANAHTAR=kurulum-anahtari-4c2e9f7a\0ADDR=127.0.0.1:'"$port"
+  [[ $k == *"ADDR=127.0.0.1:$eski_port"* ]] && basarisiz "yükseltmeden sonra eski adres kaldı: $k"
   grep -q 'kurulum-anahtari' "$log" && basarisiz "anahtar günlüğe yazıldı"
   grep -q 'servis durdu' "$log" && basarisiz "yükseltmede servis hatayla durdu: $(cat "$log")"
 
