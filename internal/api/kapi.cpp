@@ -10,6 +10,7 @@
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/ortak/alinti.hpp"
+#include "internal/ortak/log.hpp"
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
@@ -39,8 +40,7 @@ http::ErtelenmisIs kokenliIs(http::ErtelenmisIs is, std::string koken) {
         return y;
       },
       [ic, koken](const Hata& neden) {
-        auto y = ic->reddet(neden);
-        http::HttpYanit yanit = y ? std::move(*y) : yazServisHazirDegil(neden);
+        http::HttpYanit yanit = ic->reddet(neden);
         kokenBasliklariniEkle(yanit, koken);
         return yanit;
       });
@@ -61,8 +61,16 @@ Kapi::Kapi(ErisimAyarlari ayarlar, std::vector<std::string> makineAdlari, SaatOk
       adlar_(birlestir(std::move(makineAdlari), ayarlar_.izinliAdlar)),
       baskaSiteGunlugu_(saat, yazici),
       sunucuAdiGunlugu_(saat, yazici, "tanınmayan sunucu adıyla gelen istek reddedildi"),
-      anahtarGunlugu_(saat, yazici) {
+      anahtarSeyrek_(saat),
+      yazici_(yazici ? std::move(yazici) : Yazici([](std::string_view satir) { logla(satir); })) {
   if (ayarlar_.anahtar) anahtar_.emplace(*ayarlar_.anahtar, saat);
+}
+
+void Kapi::anahtarLogla(const std::string& olay) {
+  const auto sayi = anahtarSeyrek_.say();
+  if (!sayi) return;
+  if (*sayi == 0) return yazici_(olay);
+  yazici_(fmt::format("son satırdan bu yana {} hatalı ya da kilitli istek, sonuncusu: {}", *sayi, olay));
 }
 
 std::optional<http::HttpYanit> Kapi::anahtarYaniti(const http::HttpIstek& istek) {
@@ -74,23 +82,13 @@ std::optional<http::HttpYanit> Kapi::anahtarYaniti(const http::HttpIstek& istek)
     case AnahtarDenetimi::Sonuc::Eksik:
       return yazAnahtarGerekli();
     case AnahtarDenetimi::Sonuc::Gecersiz:
-      anahtarGunlugu_.kaydet([&](std::uint64_t since) {
-        const std::string olay = fmt::format("{} adresinden hatalı erişim anahtarı, son bir dakikada {}.{}",
-                                             istek.uzakAdres, karar.hataSayisi,
-                                             karar.hataSayisi >= AnahtarDenetimi::kHataSiniri
-                                                 ? "; adres bir dakika kilitlendi"
-                                                 : "");
-        if (since == 0) return olay;
-        return fmt::format("son satırdan bu yana {} hatalı ya da kilitli istek, sonuncusu: {}", since, olay);
-      });
+      anahtarLogla(fmt::format("{} adresinden hatalı erişim anahtarı, son bir dakikada {}.{}", istek.uzakAdres,
+                               karar.hataSayisi,
+                               karar.hataSayisi >= AnahtarDenetimi::kHataSiniri ? "; adres bir dakika kilitlendi" : ""));
       return yazAnahtarGecersiz();
     case AnahtarDenetimi::Sonuc::Kilitli:
-      anahtarGunlugu_.kaydet([&](std::uint64_t since) {
-        const std::string olay = fmt::format("{} adresi hatalı anahtarlar yüzünden kilitli, {} sn kaldı",
-                                             istek.uzakAdres, karar.kalan.count());
-        if (since == 0) return olay;
-        return fmt::format("son satırdan bu yana {} hatalı ya da kilitli istek, sonuncusu: {}", since, olay);
-      });
+      anahtarLogla(fmt::format("{} adresi hatalı anahtarlar yüzünden kilitli, {} sn kaldı", istek.uzakAdres,
+                               karar.kalan.count()));
       return yazCokFazlaHataliAnahtar(karar.kalan);
   }
   return yazAnahtarGecersiz();

@@ -20,9 +20,9 @@
 #include "internal/api/anahtar_denetimi.hpp"
 #include "internal/api/erisim_ayarlari.hpp"
 #include "internal/api/ret_gunlugu.hpp"
-#include "internal/api/seyrek_gunluk.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/http/yonlendirici.hpp"
+#include "internal/ortak/seyrek_satir.hpp"
 
 namespace varnik::api {
 
@@ -30,7 +30,7 @@ class Kapi {
  public:
   using Saat = std::chrono::steady_clock;
   using SaatOku = std::function<Saat::time_point()>;
-  using Yazici = SeyrekGunluk::Yazici;
+  using Yazici = RetGunlugu::Yazici;
 
   // `makineAdlari`: this computer's own names; the settings' names are added to them. The
   // clock (lock-outs, log lines) and the log writer are the process's own unless a test
@@ -45,13 +45,16 @@ class Kapi {
   std::optional<http::HttpYanit> erkenYanit(const http::HttpIstek& istek, const std::string* koken,
                                             const http::Rotalar& rotalar);
   std::optional<http::HttpYanit> anahtarYaniti(const http::HttpIstek& istek);
+  void anahtarLogla(const std::string& olay);
 
   ErisimAyarlari ayarlar_;
   std::vector<std::string> adlar_;
   std::optional<AnahtarDenetimi> anahtar_;
   RetGunlugu baskaSiteGunlugu_;
   RetGunlugu sunucuAdiGunlugu_;
-  SeyrekGunluk anahtarGunlugu_;
+  // Wrong keys and lock-outs: the address and the count, at most a line a minute.
+  SeyrekSatir anahtarSeyrek_;
+  Yazici yazici_;
 };
 
 // True for a browser's prefetch or prerender: Sec-Purpose with any value, or Purpose

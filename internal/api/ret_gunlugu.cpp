@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cstdint>
 #include <string>
 #include <utility>
 
+#include "internal/ortak/log.hpp"
 
 namespace varnik::api {
 namespace {
@@ -40,13 +40,18 @@ std::string basliklar(const http::HttpIstek& istek) {
 }  // namespace
 
 RetGunlugu::RetGunlugu(SaatOku saat, Yazici yazici, std::string neden)
-    : neden_(std::move(neden)), gunluk_(std::move(saat), std::move(yazici)) {}
+    : neden_(std::move(neden)), seyrek_(std::move(saat)), yazici_(std::move(yazici)) {
+  if (!yazici_) yazici_ = [](std::string_view satir) { logla(satir); };
+}
 
 void RetGunlugu::kaydet(const http::HttpIstek& istek) {
-  gunluk_.kaydet([&](std::uint64_t sayi) {
-    if (sayi == 0) return fmt::format("{}: {}", neden_, basliklar(istek));
-    return fmt::format("{}: son satırdan bu yana {} istek, sonuncusu {}", neden_, sayi, basliklar(istek));
-  });
+  const auto sayi = seyrek_.say();
+  if (!sayi) return;
+  if (*sayi == 0) {
+    yazici_(fmt::format("{}: {}", neden_, basliklar(istek)));
+  } else {
+    yazici_(fmt::format("{}: son satırdan bu yana {} istek, sonuncusu {}", neden_, *sayi, basliklar(istek)));
+  }
 }
 
 }  // namespace varnik::api

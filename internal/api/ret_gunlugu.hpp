@@ -1,35 +1,38 @@
 #pragma once
 // The log of requests turned away by their headers (another site's page, a prefetch, a
-// name the bridge does not know), rate-limited (seyrek_gunluk.hpp) and with the headers
-// that decided it.
+// name the bridge does not know): the first one in full, then at most one line a minute
+// with how many came since, so a hostile page that keeps sending cannot fill the disk.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "internal/api/seyrek_gunluk.hpp"
 #include "internal/http/tipler.hpp"
+#include "internal/ortak/seyrek_satir.hpp"
 
 namespace varnik::api {
 
 class RetGunlugu {
  public:
-  using Saat = SeyrekGunluk::Saat;
-  using SaatOku = SeyrekGunluk::SaatOku;
-  using Yazici = SeyrekGunluk::Yazici;
+  using Saat = SeyrekSatir::Saat;
+  using SaatOku = SeyrekSatir::SaatOku;
+  using Yazici = std::function<void(std::string_view satir)>;
 
-  static constexpr std::chrono::minutes kAralik = SeyrekGunluk::kAralik;
+  static constexpr auto kAralik = SeyrekSatir::kAralik;
 
   // `neden` begins each line; the clock and the writer are the process's own unless a
   // test hands in others.
   explicit RetGunlugu(SaatOku saat = &Saat::now, Yazici yazici = {},
                       std::string neden = "başka bir siteden gelen istek reddedildi");
 
-  // Counts one refused request and writes a line when one is due. Any thread.
+  // Counts one refused request and writes a line when one is due. Any thread; the lock is
+  // held only for the count, never while writing.
   void kaydet(const http::HttpIstek& istek);
 
  private:
   std::string neden_;
-  SeyrekGunluk gunluk_;
+  SeyrekSatir seyrek_;
+  Yazici yazici_;
 };
 
 }  // namespace varnik::api

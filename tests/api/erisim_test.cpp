@@ -442,9 +442,8 @@ TEST(Kapi, KokenliErtelenmisIsBasliklariTasir) {
   EXPECT_EQ(calisti.govde, "iş");
   EXPECT_EQ(baslik(calisti, "Access-Control-Allow-Origin"), "http://localhost:8080");
   const auto reddedildi = is.reddet(Hata("dolu"));
-  ASSERT_TRUE(reddedildi);
-  EXPECT_EQ(reddedildi->govde, "ret");
-  EXPECT_EQ(baslik(*reddedildi, "Access-Control-Allow-Origin"), "http://localhost:8080");
+  EXPECT_EQ(reddedildi.govde, "ret");
+  EXPECT_EQ(baslik(reddedildi, "Access-Control-Allow-Origin"), "http://localhost:8080");
 }
 
 TEST(Kapi, OnYuklemeYonlendirmedenOnce403) {

@@ -571,10 +571,9 @@ TEST_F(HandlerTest, ReddedilenIs503) {
     auto y = yonlendir(d.yontem, d.hedef, d.govde);
     ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
     const auto red = std::get<ErtelenmisIs>(y).reddet(Hata("istek kuyruğu dolu: 4096 istek sırada bekliyor"));
-    ASSERT_TRUE(red);
-    EXPECT_EQ(red->durum, 503u);
-    EXPECT_EQ(baslik(*red, "Content-Type"), "application/json; charset=utf-8");
-    EXPECT_EQ(red->govde,
+    EXPECT_EQ(red.durum, 503u);
+    EXPECT_EQ(baslik(red, "Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(red.govde,
               "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: istek kuyruğu dolu: 4096 istek sırada "
               "bekliyor\"}\n");
     EXPECT_TRUE(istemci.cagrilar().empty());
