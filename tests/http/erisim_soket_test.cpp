@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "internal/api/handler.hpp"
 #include "internal/ortak/makine_adi.hpp"
 #include "test_istemcisi.hpp"
+#include "tests/api/api_testi.hpp"
 
 namespace varnik::test {
 namespace {
@@ -24,29 +24,13 @@ constexpr std::string_view kBaskaSite =
     "{\"basarili\":false,\"hataMesaji\":\"başka bir siteden gelen istek reddedildi\"}\n";
 constexpr const char* kAnahtar = "magaza-anahtari-7f3c9a2e51d4";
 
-class SayanIstemci : public model::Istemci {
- public:
-  Sonuclu<model::Bilgi> BilgiAl(const Baglam&, const std::string&, int) override {
-    ++cagri;
-    return model::Bilgi{true, "", "özet", "ham"};
-  }
-  Sonuclu<model::Sonuc> TumunuSil(const Baglam&, const std::string&, int) override {
-    ++cagri;
-    return model::Sonuc{true, "", 0};
-  }
-  Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int,
-                                   const model::UrunListesi& urunler) override {
-    ++cagri;
-    return model::Sonuc{true, "", static_cast<int>(urunler.size())};
-  }
-  std::atomic<int> cagri{0};
-};
+using SayanIstemci = KaydedenIstemci;
 
 std::string taninmayan(std::string_view ad) {
   return "{\"basarili\":false,\"hataMesaji\":\"tanınmayan sunucu adı: " + std::string(ad) + "\"}\n";
 }
 
-std::optional<Yanit> gidipGel(std::uint16_t port, const std::string& istek, bool bas = false) {
+std::optional<test::Yanit> gidipGel(std::uint16_t port, const std::string& istek, bool bas = false) {
   TestIstemcisi c(port);
   if (!c.gonder(istek)) return std::nullopt;
   return c.yanitAl(bas);
@@ -90,7 +74,7 @@ TEST(ErisimSoket, SunucuAdiHerIstekteDenetlenir) {
       for (CalisanSunucu* s : {&oncesi, &sonrasi}) {
         const bool adiyla = s == &sonrasi;
         SCOPED_TRACE(d.host + (tarayici ? ", tarayıcı başlıklarıyla" : "") + (adiyla ? ", takma ad izinli" : ""));
-        istemci.cagri = 0;
+        istemci.sifirla();
         std::string istek = "GET " + std::string(kBilgi) + (d.host.empty() ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
         if (!d.host.empty()) istek += "Host: " + d.host + "\r\n";
         // The page of the name itself, as a rebinding page would be.
@@ -102,13 +86,13 @@ TEST(ErisimSoket, SunucuAdiHerIstekteDenetlenir) {
         if (gecer) {
           EXPECT_EQ(y->result_int(), 200u);
           EXPECT_EQ(y->body(), kBilgiGovdesi);
-          EXPECT_EQ(istemci.cagri, 1);
+          EXPECT_EQ(istemci.cagriSayisi(), 1u);
           continue;
         }
         EXPECT_EQ(y->result_int(), 403u);
         // With browser headers the cross-site rule speaks first, as it always has.
         EXPECT_EQ(y->body(), tarayici ? std::string(kBaskaSite) : taninmayan(d.reddedilenAd));
-        EXPECT_EQ(istemci.cagri, 0);
+        EXPECT_EQ(istemci.cagriSayisi(), 0u);
       }
     }
   }
@@ -138,7 +122,7 @@ TEST(ErisimSoket, AnahtarTeldeVeOnUcus) {
   y = c.yanitAl();
   ASSERT_TRUE(y);
   EXPECT_EQ(y->result_int(), 200u);
-  EXPECT_EQ(istemci.cagri, 1);
+  EXPECT_EQ(istemci.cagriSayisi(), 1u);
 
   // The page itself needs no key; the status route does.
   y = gidipGel(sunucu.port(), "GET / HTTP/1.1\r\n" + host + "\r\n");
@@ -179,7 +163,7 @@ TEST(ErisimSoket, AnahtarTeldeVeOnUcus) {
   EXPECT_EQ(y->result_int(), 200u);
   EXPECT_EQ(std::string((*y)["Access-Control-Allow-Origin"]), "http://localhost:8080");
   EXPECT_EQ(std::string((*y)["Vary"]), "Origin");
-  EXPECT_EQ(istemci.cagri, 2);
+  EXPECT_EQ(istemci.cagriSayisi(), 2u);
 
   // An error answer to the named origin carries the origin too, so its page can read it.
   y = gidipGel(sunucu.port(), "GET /v1/durum HTTP/1.1\r\n" + host + "Origin: http://localhost:8080\r\n\r\n");
