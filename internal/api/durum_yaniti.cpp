@@ -31,6 +31,13 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   if (kopru.kutuphaneSurumu) y.metin("surum", *kopru.kutuphaneSurumu);
   y.kapat();
   y.metin("ajan", ajanAdi(ajan)).metin("kodSayfasi", kopru.kodSayfasi);
+  // Written only when set, so that without the settings the answer is what it always was.
+  if (kopru.anahtarGerekli) y.mantiksal("anahtarGerekli", true);
+  if (!kopru.izinliKokenler.empty()) {
+    y.ac("izinliKokenler", '[');
+    for (const auto& k : kopru.izinliKokenler) y.ogeMetin(k);
+    y.kapat(']');
+  }
   y.ac("islemler")
       .sayi("toplam", islemler.toplam)
       .sayi(sonucAdi(IslemSonucu::Basarili), islemler.basarili)

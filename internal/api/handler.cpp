@@ -10,9 +10,8 @@
 #include "internal/api/govdeler.hpp"
 #include "internal/api/islem_kaydi.hpp"
 #include "internal/api/json_oku.hpp"
-#include "internal/api/koken.hpp"
+#include "internal/api/kapi.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/api/ret_gunlugu.hpp"
 #include "internal/api/ret_kaydi.hpp"
 #include "internal/api/terazi_isi.hpp"
 #include "internal/api/yanit.hpp"
@@ -105,7 +104,7 @@ class Handler {
 
 }  // namespace
 
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru) {
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, ErisimAyarlari erisim) {
   auto kayit = std::make_shared<IslemKaydi>();
   const Handler handler(istemci, kayit);
   auto rotalar = std::make_shared<http::Rotalar>();
@@ -118,17 +117,15 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   rotalar->ekle(kSilRotasi, korumali(kSilRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return handler.sil(istek);
   }));
+  kopru.anahtarGerekli = erisim.anahtar.has_value();
+  kopru.izinliKokenler = erisim.izinliKokenler;
   auto retler = std::make_shared<RetKaydi>();
   durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru));
-  auto retGunlugu = std::make_shared<RetGunlugu>();
-  auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
-                    retGunlugu](http::HttpIstek& istek) -> http::Yonlendirme {
-    // Ahead of every route and of the body: a page of another site gets nothing else.
-    if (baskaSiteIstegiMi(istek, adlar)) {
-      retGunlugu->kaydet(istek);
-      return yazBaskaSite();
-    }
-    return rotalar->yonlendir(istek);
+  auto kapi = std::make_shared<Kapi>(std::move(erisim), makineAdlari());
+  auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)),
+                    kapi](http::HttpIstek& istek) -> http::Yonlendirme {
+    // Ahead of every route and of the body's decoding.
+    return kapi->gecir(istek, *rotalar);
   };
   // Every answer made at once leaves through here, so every refusal is seen; the scale
   // work answers only 200, 502 and 503.

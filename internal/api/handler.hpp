@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "internal/api/erisim_ayarlari.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/istemci.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
@@ -21,6 +22,8 @@ inline constexpr std::chrono::seconds islemSure{60};
 // owns everything it needs and answers a refusal with 503 "servis hazır değil: …". "GET /v1/durum" and the page "GET /" show `kopru` beside the
 // operations the router has run. A web page of another site is answered 403 before any
 // route is looked at (koken.hpp).
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {});
+// Every request first passes the checks of kapi.hpp under `erisim`; without any of its
+// settings only the cross-site, prefetch and Host rules apply.
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, ErisimAyarlari erisim = {});
 
 }  // namespace varnik::api

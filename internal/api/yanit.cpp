@@ -6,6 +6,7 @@
 #include "internal/api/govdeler.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/ortak/alinti.hpp"
 
 namespace varnik::api {
 namespace {
@@ -29,6 +30,27 @@ http::HttpYanit yazServisHazirDegil(const Hata& hata) {
 }
 
 http::HttpYanit yazBaskaSite() { return yazJSON(403, hataGovde{false, kBaskaSiteReddi}); }
+
+http::HttpYanit yazTaninmayanSunucuAdi(std::string_view ad) {
+  return yazJSON(403, hataGovde{false, std::string(kTaninmayanSunucuAdi) + alinti(ad)});
+}
+
+namespace {
+http::HttpYanit anahtarReddi(const char* mesaj) {
+  http::HttpYanit y = yazJSON(401, hataGovde{false, mesaj});
+  y.basliklar.push_back({"WWW-Authenticate", "Bearer realm=\"varnik\""});
+  return y;
+}
+}  // namespace
+
+http::HttpYanit yazAnahtarGerekli() { return anahtarReddi(kAnahtarGerekli); }
+http::HttpYanit yazAnahtarGecersiz() { return anahtarReddi(kAnahtarGecersiz); }
+
+http::HttpYanit yazCokFazlaHataliAnahtar(std::chrono::seconds kalan) {
+  http::HttpYanit y = yazJSON(429, hataGovde{false, kCokFazlaHataliAnahtar});
+  y.basliklar.push_back({"Retry-After", std::to_string(kalan.count())});
+  return y;
+}
 
 http::HttpYanit yazBellekYetersiz() {
   return yazJSON(503, hataGovde{false, std::string(kServisHazirDegil) + kBellekYetersiz});

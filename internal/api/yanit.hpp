@@ -1,6 +1,7 @@
 #pragma once
-// From an outcome to the answer the client gets: statuses 200, 400, 403, 415, 502 and 503.
+// From an outcome to the answer the client gets: statuses 200, 400, 401, 403, 415, 429, 502 and 503.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,15 @@ http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);
 
 // 403 for a web page of another site (see koken.hpp).
 http::HttpYanit yazBaskaSite();
+
+// 403 for a Host that names no name of this computer's; the name quoted by its beginning.
+http::HttpYanit yazTaninmayanSunucuAdi(std::string_view ad);
+
+// 401 for a request without the access key, or with a wrong one; 429 for an address
+// locked out after too many wrong keys, with Retry-After.
+http::HttpYanit yazAnahtarGerekli();
+http::HttpYanit yazAnahtarGecersiz();
+http::HttpYanit yazCokFazlaHataliAnahtar(std::chrono::seconds kalan);
 
 // 503 for a request that could not be served because memory ran out.
 http::HttpYanit yazBellekYetersiz();

@@ -90,7 +90,9 @@ HttpYanit reddiYanitla(const ErtelenmisIs& is, const Hata& neden) {
 class Oturum : public std::enable_shared_from_this<Oturum> {
  public:
   Oturum(SunucuOrtami& ortam, BaglantiSoketi soket)
-      : ortam_(ortam), akis_(std::move(soket)), govdeSaati_(akis_.get_executor()), baslangic_(Saat::now()) {}
+      : ortam_(ortam), akis_(std::move(soket)), govdeSaati_(akis_.get_executor()), baslangic_(Saat::now()) {
+    istemciAdresi_ = istemciAdresi();
+  }
 
   ~Oturum() { ortam_.oturumlar.cikar(this); }
 
@@ -245,7 +247,13 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     istek.host = alan(mesaj, "Host");
     istek.icerikTuru = alan(mesaj, "Content-Type");
     istek.icerikKodlamasi = alan(mesaj, "Content-Encoding");
-    istek.istemciAdresi = istemciAdresi();
+    istek.istemciAdresi = istemciAdresi_;
+    istek.secPurpose = alan(mesaj, "Sec-Purpose");
+    istek.purpose = alan(mesaj, "Purpose");
+    istek.authorization = alan(mesaj, "Authorization");
+    istek.onUcusYontemi = alan(mesaj, "Access-Control-Request-Method");
+    istek.onUcusBasliklari = alan(mesaj, "Access-Control-Request-Headers");
+    istek.onUcusOzelAg = alan(mesaj, "Access-Control-Request-Private-Network");
     ayristirici_.reset();
 
     std::optional<Yonlendirme> yon;
@@ -368,7 +376,8 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     y.result(giden.durum);
     for (const auto& b : giden.basliklar) y.insert(b.ad, b.deger);
     y.body() = std::move(giden.govde);
-    y.content_length(giden.uzunluk);
+    // A 204 has no body and, as HTTP requires, no Content-Length either.
+    if (giden.durum != 204) y.content_length(giden.uzunluk);
     y.keep_alive(canliTut_);
     akis_.expires_at(yazmaSonAni_);
     http::async_write(akis_, y, bagla(&Oturum::yazildi));
@@ -425,6 +434,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   }
 
   SunucuOrtami& ortam_;
+  std::string istemciAdresi_;
   beast::basic_stream<tcp, net::io_context::executor_type> akis_;
   // The read limit while a body arrives (see govdeyiOku).
   net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>,

@@ -53,6 +53,15 @@ struct HttpIstek {
   std::optional<std::string> icerikKodlamasi{};
   // The peer's address as text ("127.0.0.1"); empty when unknown.
   std::string istemciAdresi{};
+  // Sec-Purpose and Purpose: a browser's prefetch or prerender rather than a visit.
+  std::optional<std::string> secPurpose{};
+  std::optional<std::string> purpose{};
+  // The access key's header, and a browser's CORS preflight questions
+  // (Access-Control-Request-Method, -Headers, -Private-Network).
+  std::optional<std::string> authorization{};
+  std::optional<std::string> onUcusYontemi{};
+  std::optional<std::string> onUcusBasliklari{};
+  std::optional<std::string> onUcusOzelAg{};
 };
 
 struct HttpYanit {

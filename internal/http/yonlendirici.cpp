@@ -95,18 +95,14 @@ Yonlendirme Rotalar::yonlendir(HttpIstek& istek) const {
     return kaliciYonlendirme(istek.yontem, std::move(temiz));
   }
 
-  std::vector<std::string> yontemler;
   for (const Rota& rota : rotalar_) {
     if (!yolEslesir(hedef.yol, rota.yol)) continue;
     if (istek.yontem == rota.yontem || (rota.yontem == "GET" && istek.yontem == "HEAD"))
       return rota.isleyici(istek, hedef.sorgu);
-    yontemler.push_back(rota.yontem);
-    if (rota.yontem == "GET") yontemler.push_back("HEAD");
   }
+  const std::vector<std::string> yontemler = yolunYontemleri(hedef.yol);
   if (yontemler.empty()) return duzMetin(404, "404 page not found\n");
 
-  std::sort(yontemler.begin(), yontemler.end());
-  yontemler.erase(std::unique(yontemler.begin(), yontemler.end()), yontemler.end());
   std::string izinli;
   for (const auto& y : yontemler) {
     if (!izinli.empty()) izinli += ", ";
@@ -115,6 +111,18 @@ Yonlendirme Rotalar::yonlendir(HttpIstek& istek) const {
   HttpYanit y = duzMetin(405, "Method Not Allowed\n");
   y.basliklar.push_back({"Allow", std::move(izinli)});
   return y;
+}
+
+std::vector<std::string> Rotalar::yolunYontemleri(std::string_view yol) const {
+  std::vector<std::string> yontemler;
+  for (const Rota& rota : rotalar_) {
+    if (!yolEslesir(yol, rota.yol)) continue;
+    yontemler.push_back(rota.yontem);
+    if (rota.yontem == "GET") yontemler.push_back("HEAD");
+  }
+  std::sort(yontemler.begin(), yontemler.end());
+  yontemler.erase(std::unique(yontemler.begin(), yontemler.end()), yontemler.end());
+  return yontemler;
 }
 
 }  // namespace varnik::http

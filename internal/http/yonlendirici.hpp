@@ -22,6 +22,10 @@ class Rotalar {
 
   Yonlendirme yonlendir(HttpIstek& istek) const;
 
+  // The methods served on exactly this path, HEAD beside GET, in alphabetical order;
+  // empty for a path no route has.
+  std::vector<std::string> yolunYontemleri(std::string_view yol) const;
+
  private:
   struct Rota {
     std::string yontem;

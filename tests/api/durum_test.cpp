@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "internal/api/handler.hpp"
+#include "internal/api/islem_kaydi.hpp"
 #include "tests/api/api_testi.hpp"
 
 namespace varnik::api {
@@ -352,6 +353,33 @@ TEST_F(DurumTest, SayfaVeHEAD) {
     EXPECT_EQ(std::get<HttpYanit>(yonlendir(router, "GET", hedef)).durum, 404u) << hedef;
   }
   EXPECT_EQ(std::get<HttpYanit>(yonlendir(router, "GET", "//")).durum, 301u);
+}
+
+}  // namespace
+}  // namespace varnik::api
+
+namespace varnik::api {
+namespace {
+
+// A message may be as long as what a client sent; the record keeps a bounded part of it,
+// cut between characters, and a short one whole.
+TEST(IslemKaydiMesaji, UzunMesajSinirdaKesilir) {
+  auto kayit = std::make_shared<IslemKaydi>();
+  std::string uzun = "servis hazır değil: ";
+  while (uzun.size() < 31 * 1024 * 1024) uzun += "ğ";
+  for (const std::string& mesaj : {uzun, std::string("kısa mesaj")}) {
+    IslemKaydi::Bekleyen b(kayit);
+    b.bitir(IslemSatiri{std::chrono::system_clock::now(), IslemTuru::UrunGonder, "127.0.0.1:4001", 1, 503,
+                        std::chrono::milliseconds(1), mesaj});
+  }
+  const auto g = kayit->goruntu();
+  ASSERT_EQ(g.sonIslemler.size(), 2u);
+  EXPECT_EQ(g.sonIslemler[0].mesaj, "kısa mesaj");
+  const std::string& kesik = g.sonIslemler[1].mesaj;
+  EXPECT_LE(kesik.size(), IslemKaydi::kMesajSiniri);
+  EXPECT_GE(kesik.size(), IslemKaydi::kMesajSiniri - 4);
+  EXPECT_TRUE(kesik.starts_with("servis hazır değil: ğğ"));
+  EXPECT_TRUE(kesik.ends_with("ğ…")) << kesik.substr(kesik.size() - 8);
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST_F(Dusmanca, OtuzIkiMiBSiniri) {
     std::string istek;
   };
   const std::string fazla = tam + " ";
-  std::string parcali = "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+  std::string parcali = "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
   for (std::size_t g = 0; g < fazla.size(); g += 1 << 20) {
     const std::size_t n = std::min<std::size_t>(1 << 20, fazla.size() - g);
     char uz[32];
@@ -197,7 +197,7 @@ TEST_F(Dusmanca, OtuzIkiMiBSiniri) {
       {"Content-Length", istekMetni("POST", "/v1/terazi/urunler", fazla)},
       {"chunked", parcali},
       // Refused on its announced length alone, before any of it arrives.
-      {"yalnız başlık", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 33554433\r\n\r\n"},
+      {"yalnız başlık", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 33554433\r\n\r\n"},
   };
   for (const auto& b : bicimler) {
     SCOPED_TRACE(b.ad);
@@ -228,11 +228,11 @@ TEST_F(Dusmanca, YarimKalanGovde) {
     std::string bayt;
     const char* ayrinti;  // with what had arrived of the body
   } durumlar[] = {
-      {"Content-Length", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n" + govde,
+      {"Content-Length", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n" + govde,
        "gövde tamamlanmadan bağlantı kapandı (54 bayt geldi)"},
-      {"chunked", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + govde,
+      {"chunked", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + govde,
        "gövde tamamlanmadan bağlantı kapandı (54 bayt geldi)"},
-      {"silme", "DELETE /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 50\r\n\r\n{\"ip\":",
+      {"silme", "DELETE /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 50\r\n\r\n{\"ip\":",
        "gövde tamamlanmadan bağlantı kapandı (6 bayt geldi)"},
   };
   for (const auto& d : durumlar) {
@@ -340,7 +340,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
   std::atomic<bool> bitti{false};
   // One header byte a second: the header limit counts from acceptance, not between bytes.
   auto damla = std::async(std::launch::async, [&] {
-    const std::string baslik = "GET " + bilgiHedefi(terazi) + " HTTP/1.1\r\nHost: h\r\nX-Yavas: " +
+    const std::string baslik = "GET " + bilgiHedefi(terazi) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Yavas: " +
                                std::string(100, 'y') + "\r\n\r\n";
     HamBaglanti c(k.port());
     const auto t0 = Saat::now();
@@ -361,7 +361,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
   auto durgun = std::async(std::launch::async, [&] {
     HamBaglanti c(k.port());
     const auto t0 = Saat::now();
-    c.gonder("POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n{\"ip\":");
+    c.gonder("POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"ip\":");
     auto o = c.oku(40s);
     return std::tuple{o.kapandi, Saat::now() - t0, o.bayt};
   });
