@@ -15,50 +15,16 @@ namespace varnik::api {
 namespace {
 
 // What hazirlaUrun makes of a request, as views of the request's own texts where they
-// pass unchanged or trimmed, so the compact list can copy them straight in.
-struct Hazirlik {
-  std::string_view pluNo;
-  std::string_view indeksNo;
-  std::string_view etiketFlag;
-  std::string fiyat;
-  std::int32_t birim = 0;
-};
-
-Sonuclu<Hazirlik> hazirla(const urunIstek& istek) {
-  Hazirlik h;
-  h.pluNo = kirp(istek.PluNo);
-  if (h.pluNo.empty()) return hataDon(kPluNoZorunlu);
-  auto fiyat = fiyatYazi(istek.Fiyat);
-  if (!fiyat) return hataDon(fiyat.error());
-  h.fiyat = std::move(*fiyat);
-  h.birim = model::birimVeyaVarsayilan(istek.BirimNo);
-  h.etiketFlag = kirp(istek.EtiketFlag);
-  if (h.etiketFlag.empty()) h.etiketFlag = model::etiketFlagVarsayilani(h.birim);
-  h.indeksNo = kirp(istek.IndeksNo);
-  return h;
-}
-
-model::UrunGorunumu gorunumu(const urunIstek& istek, const Hazirlik& h) {
-  model::UrunGorunumu g;
-  g.PluNo = h.pluNo;
-  g.IndeksNo = h.indeksNo;
-  g.Barkod = istek.Barkod;
-  g.Ad = istek.Ad;
-  g.Fiyat = h.fiyat;
-  g.BirimNo = h.birim;
-  g.GrupNo = istek.GrupNo;
-  g.EtiketFormatNo = istek.EtiketFormatNo;
-  g.BarkodFormatNo = istek.BarkodFormatNo;
-  g.EtiketFlag = h.etiketFlag;
-  g.RafOmruGun = istek.RafOmruGun;
-  return g;
-}
-
-// The trimmed text; the string itself when trimming leaves it as it is, so a request
-// being consumed hands its buffer on.
-std::string kirpilmis(std::string&& metin, std::string_view kirpik) {
-  if (kirpik.size() == metin.size()) return std::move(metin);
-  return std::string(kirpik);
+// pass unchanged or trimmed, so the compact list can copy them straight in. The normalised
+// price lives in `fiyat`, which the view points at.
+Durum hazirla(const urunIstek& istek, model::UrunGorunumu& urun, std::string& fiyat) {
+  urun = model::gorunum(istek);
+  if (!model::varsayilanlariUygula(urun, model::VarsayilanKapsami::Kayit)) return hataDon(kPluNoZorunlu);
+  auto normal = fiyatYazi(urun.Fiyat);
+  if (!normal) return hataDon(std::move(normal.error()));
+  fiyat = std::move(*normal);
+  urun.Fiyat = fiyat;
+  return {};
 }
 
 }  // namespace
@@ -93,28 +59,10 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port) {
 }
 
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek) {
-  auto h = hazirla(istek);
-  if (!h) return hataDon(std::move(h.error()));
-  return gorunumu(istek, *h).urun();
-}
-
-Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek) {
-  auto h = hazirla(istek);
-  if (!h) return hataDon(std::move(h.error()));
-  model::Urun urun;
-  urun.PluNo = kirpilmis(std::move(istek.PluNo), h->pluNo);
-  urun.IndeksNo = kirpilmis(std::move(istek.IndeksNo), h->indeksNo);
-  urun.Barkod = std::move(istek.Barkod);
-  urun.Ad = std::move(istek.Ad);
-  urun.Fiyat = std::move(h->fiyat);
-  urun.BirimNo = h->birim;
-  urun.GrupNo = istek.GrupNo;
-  urun.EtiketFormatNo = istek.EtiketFormatNo;
-  urun.BarkodFormatNo = istek.BarkodFormatNo;
-  // A view of the request or of the default literal: copied either way.
-  urun.EtiketFlag = std::string(h->etiketFlag);
-  urun.RafOmruGun = istek.RafOmruGun;
-  return urun;
+  model::UrunGorunumu urun;
+  std::string fiyat;
+  if (auto e = hazirla(istek, urun, fiyat); !e) return hataDon(std::move(e.error()));
+  return urun.urun();
 }
 
 void UrunHazirlayici::yeniListe() {
@@ -126,13 +74,14 @@ void UrunHazirlayici::yeniListe() {
 void UrunHazirlayici::ekle(urunIstek&& istek) {
   const std::size_t sira = sayi_++;
   if (hata_) return;
-  auto h = hazirla(istek);
-  if (!h) {
-    hata_ = Hata::sar("urunler[" + std::to_string(sira) + "]", std::move(h.error()));
+  model::UrunGorunumu urun;
+  std::string fiyat;
+  if (auto e = hazirla(istek, urun, fiyat); !e) {
+    hata_ = Hata::sar("urunler[" + std::to_string(sira) + "]", std::move(e.error()));
     urunler_.clear();
     return;
   }
-  urunler_.ekle(gorunumu(istek, *h));
+  urunler_.ekle(urun);
 }
 
 std::string yaDa(std::string_view a, std::string_view b) {

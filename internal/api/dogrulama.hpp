@@ -34,10 +34,8 @@ Sonuclu<int> portMetin(std::string_view metin);
 // The address is tested before the port: a request with both wrong hears about the address.
 Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port);
 
-// One product request made into the record the scale link writes. The second form
-// consumes the request: its texts move into the record instead of being copied.
+// One product request made into the record the scale link writes.
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek);
-Sonuclu<model::Urun> hazirlaUrun(urunIstek&& istek);
 
 // The elements of "urunler" prepared by the rules of hazirlaUrun as the decoder hands
 // them over, straight into the compact list, so no element is held as received once it

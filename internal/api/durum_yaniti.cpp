@@ -84,16 +84,18 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   y.metin("ajan", ajanAdi(ajan)).metin("kodSayfasi", kopru.kodSayfasi);
   y.ac("islemler")
       .sayi("toplam", islemler.toplam)
-      .sayi("basarili", islemler.basarili)
-      .sayi("basarisiz", islemler.basarisiz)
-      .sayi("hazirDegil", islemler.hazirDegil)
+      .sayi(sonucAdi(IslemSonucu::Basarili), islemler.basarili)
+      .sayi(sonucAdi(IslemSonucu::Basarisiz), islemler.basarisiz)
+      .sayi(sonucAdi(IslemSonucu::HazirDegil), islemler.hazirDegil)
       .kapat();
   y.sayi("bekleyen", islemler.bekleyen);
   y.ac("sonIslemler", '[');
   for (const IslemSatiri& s : islemler.sonIslemler) {
     y.ac().metin("zaman", yerelZaman(s.zaman)).metin("islem", islemAdi(s.islem)).metin("terazi", s.terazi);
     if (s.urunSayisi) y.sayi("urunSayisi", *s.urunSayisi);
-    y.sayi("durum", s.durum).sayi("sureMs", s.sure.count()).metin("mesaj", s.mesaj).kapat();
+    y.sayi("durum", s.durum);
+    if (const auto sonuc = islemSonucu(s.durum)) y.metin("sonuc", sonucAdi(*sonuc));
+    y.sayi("sureMs", s.sure.count()).metin("mesaj", s.mesaj).kapat();
   }
   y.kapat(']').kapat();
 

@@ -15,6 +15,24 @@ std::string_view islemAdi(IslemTuru tur) {
   return "bilgiAl";
 }
 
+std::optional<IslemSonucu> islemSonucu(unsigned durum) {
+  switch (durum) {
+    case 200: return IslemSonucu::Basarili;
+    case 502: return IslemSonucu::Basarisiz;
+    case 503: return IslemSonucu::HazirDegil;
+    default: return std::nullopt;
+  }
+}
+
+std::string_view sonucAdi(IslemSonucu sonuc) {
+  switch (sonuc) {
+    case IslemSonucu::Basarili: return "basarili";
+    case IslemSonucu::Basarisiz: return "basarisiz";
+    case IslemSonucu::HazirDegil: break;
+  }
+  return "hazirDegil";
+}
+
 std::string teraziAdi(std::string_view ip, int port) { return fmt::format("{}:{}", ip, port); }
 
 IslemKaydi::Bekleyen::Bekleyen(std::shared_ptr<IslemKaydi> kayit) : kayit_(std::move(kayit)) {
@@ -34,11 +52,12 @@ void IslemKaydi::Bekleyen::bitir(IslemSatiri satir) {
   std::lock_guard k(kayit->mu_);
   --kayit->bekleyen_;
   ++kayit->toplam_;
-  switch (satir.durum) {
-    case 200: ++kayit->basarili_; break;
-    case 502: ++kayit->basarisiz_; break;
-    case 503: ++kayit->hazirDegil_; break;
-    default: break;  // no other status comes out of a scale operation
+  if (const auto sonuc = islemSonucu(satir.durum)) {
+    switch (*sonuc) {
+      case IslemSonucu::Basarili: ++kayit->basarili_; break;
+      case IslemSonucu::Basarisiz: ++kayit->basarisiz_; break;
+      case IslemSonucu::HazirDegil: ++kayit->hazirDegil_; break;
+    }
   }
   kayit->son_.push_front(std::move(satir));
   if (kayit->son_.size() > kSonIslemSiniri) kayit->son_.pop_back();

@@ -21,6 +21,16 @@ enum class IslemTuru { UrunGonder, BilgiAl, TumunuSil };
 // "urunGonder", "bilgiAl", "tumunuSil".
 std::string_view islemAdi(IslemTuru tur);
 
+// What an answered status says of the operation, one count each: 200 succeeded, 502 the
+// scale or its data failed, 503 the operation was not carried out. No other status comes
+// out of a scale operation.
+enum class IslemSonucu { Basarili, Basarisiz, HazirDegil };
+std::optional<IslemSonucu> islemSonucu(unsigned durum);
+
+// "basarili", "basarisiz", "hazirDegil": the names of the counts and of each operation's
+// outcome on the status route.
+std::string_view sonucAdi(IslemSonucu sonuc);
+
 // "ip:port", as the record names a scale.
 std::string teraziAdi(std::string_view ip, int port);
 

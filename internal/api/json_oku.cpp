@@ -24,18 +24,6 @@
 namespace varnik::api {
 namespace {
 
-// An element starts empty, its texts keeping their buffers: a receiver that only reads
-// an element leaves them to the next one, so a list of many products does not allocate
-// its texts anew for each of them.
-void bosalt(urunIstek& u) noexcept {
-  for (std::string* m : {&u.PluNo, &u.IndeksNo, &u.Barkod, &u.Ad, &u.Fiyat, &u.EtiketFlag}) m->clear();
-  u.BirimNo = 0;
-  u.GrupNo = 0;
-  u.EtiketFormatNo.reset();
-  u.BarkodFormatNo.reset();
-  u.RafOmruGun = 0;
-}
-
 // The reader checks every byte of the body as UTF-8 (kParseValidateEncodingFlag) and a
 // high surrogate escape for its low half, but lets an escaped lone low surrogate through,
 // written as the three bytes ED B0..BF xx. So the only ill-formed UTF-8 a decoded text can
@@ -53,10 +41,10 @@ bool vekilsiz(std::string_view s) noexcept {
 struct MetinAlani { std::string* hedef; };
 struct TamsayiAlani { std::int32_t* hedef; };
 struct SecimliTamsayiAlani { std::optional<std::int32_t>* hedef; };
-struct FiyatAlani { std::string* hedef; };
+struct SayiMetniAlani { std::string* hedef; };
 struct UrunlerAlani { UrunAlici* alici; };
 using AlanHedefi =
-    std::variant<MetinAlani, TamsayiAlani, SecimliTamsayiAlani, FiyatAlani, UrunlerAlani>;
+    std::variant<MetinAlani, TamsayiAlani, SecimliTamsayiAlani, SayiMetniAlani, UrunlerAlani>;
 
 struct Alan {
   std::string_view anahtar;
@@ -73,18 +61,29 @@ std::array<Alan, 2> alanlari(adresIstek& k) {
   return {{{"ip", MetinAlani{&k.IP}}, {"port", TamsayiAlani{&k.Port}}}};
 }
 
-std::array<Alan, 11> alanlari(urunIstek& u) {
-  return {{{"pluNo", MetinAlani{&u.PluNo}},
-           {"indeksNo", MetinAlani{&u.IndeksNo}},
-           {"barkod", MetinAlani{&u.Barkod}},
-           {"ad", MetinAlani{&u.Ad}},
-           {"fiyat", FiyatAlani{&u.Fiyat}},
-           {"birimNo", TamsayiAlani{&u.BirimNo}},
-           {"grupNo", TamsayiAlani{&u.GrupNo}},
-           {"etiketFormatNo", SecimliTamsayiAlani{&u.EtiketFormatNo}},
-           {"barkodFormatNo", SecimliTamsayiAlani{&u.BarkodFormatNo}},
-           {"etiketFlag", MetinAlani{&u.EtiketFlag}},
-           {"rafOmruGun", TamsayiAlani{&u.RafOmruGun}}}};
+// A product's fields by the kind of value each accepts.
+AlanHedefi hedefi(const model::UrunAlani& a, std::string& m) {
+  if (a.kural == model::AlanKurali::SayiMetni) return SayiMetniAlani{&m};
+  return MetinAlani{&m};
+}
+AlanHedefi hedefi(const model::UrunAlani&, std::int32_t& n) { return TamsayiAlani{&n}; }
+AlanHedefi hedefi(const model::UrunAlani&, std::optional<std::int32_t>& n) { return SecimliTamsayiAlani{&n}; }
+
+std::array<Alan, model::kUrunAlanSayisi> alanlari(urunIstek& u) {
+  std::array<Alan, model::kUrunAlanSayisi> alanlar;
+  std::size_t i = 0;
+  model::herAlan([&](const model::UrunAlani& a, auto& hedef) { alanlar[i++] = {a.anahtar, hedefi(a, hedef)}; }, u);
+  return alanlar;
+}
+
+// An element starts empty, its texts keeping their buffers: a receiver that only reads
+// an element leaves them to the next one, so a list of many products does not allocate
+// its texts anew for each of them.
+void bosalt(std::string& m) noexcept { m.clear(); }
+void bosalt(std::int32_t& n) noexcept { n = 0; }
+void bosalt(std::optional<std::int32_t>& n) noexcept { n.reset(); }
+void bosalt(urunIstek& u) noexcept {
+  model::herAlan([](const model::UrunAlani&, auto& alan) { bosalt(alan); }, u);
 }
 
 // `ipucu` is the field most likely named next: clients send the keys in one order, so
@@ -141,7 +140,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
         std::visit(Ziyaretci{[](MetinAlani a) { a.hedef->clear(); },
                              [](TamsayiAlani a) { *a.hedef = 0; },
                              [](SecimliTamsayiAlani a) { a.hedef->reset(); },
-                             [](FiyatAlani a) { a.hedef->clear(); },
+                             [](SayiMetniAlani a) { a.hedef->clear(); },
                              [](UrunlerAlani a) { a.alici->yeniListe(); }},
                    bekleyen_->hedef);
         return true;
@@ -167,7 +166,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
                                   *a.hedef = deger;
                                   return true;
                                 },
-                                [&](FiyatAlani a) {
+                                [&](SayiMetniAlani a) {
                                   a.hedef->assign(sayi);
                                   return true;
                                 },
@@ -184,7 +183,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
                                   a.hedef->assign(metin);
                                   return true;
                                 },
-                                [&](FiyatAlani a) {
+                                [&](SayiMetniAlani a) {
                                   if (!jsonSayisiMi(metin)) return false;
                                   a.hedef->assign(metin);
                                   return true;
@@ -301,7 +300,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   std::size_t siradakiGizli_ = 0;
   std::span<const Alan> alanlar_;  // fields of the object being read
   urunIstek urun_;  // the element being read
-  const std::array<Alan, 11> urunAlanlari_ = alanlari(urun_);
+  const std::array<Alan, model::kUrunAlanSayisi> urunAlanlari_ = alanlari(urun_);
   UrunAlici* urunler_ = nullptr;
   const Alan* bekleyen_ = nullptr;  // the field the next value fills
   std::size_t ipucu_ = 0;           // the field after the last one named in this object

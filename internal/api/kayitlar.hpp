@@ -1,30 +1,19 @@
 #pragma once
 // The API's wire records: what a request body decodes into and what an answer is written
 // from. Field names follow the JSON keys; the keys themselves live beside the reader and
-// the writer.
+// the writer, a product's beside its fields in model::herAlan.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "internal/model/model.hpp"
 
 namespace varnik::api {
 
 // One element of "urunler", exactly as received: trimming and defaults are the job of
-// hazirlaUrun.
-struct urunIstek {
-  std::string PluNo;
-  std::string IndeksNo;
-  std::string Barkod;
-  std::string Ad;
-  std::string Fiyat;  // the exact text of a JSON number, or empty
-  std::int32_t BirimNo = 0;
-  std::int32_t GrupNo = 0;
-  std::optional<std::int32_t> EtiketFormatNo;
-  std::optional<std::int32_t> BarkodFormatNo;
-  std::string EtiketFlag;
-  std::int32_t RafOmruGun = 0;
-};
+// hazirlaUrun. The price holds the exact text of a JSON number, or is empty.
+struct urunIstek : model::UrunAlanlari<std::string> {};
 
 // Body of "DELETE /v1/terazi/urunler".
 struct adresIstek {
@@ -59,19 +48,9 @@ struct hataGovde {
   std::string HataMesaji;
 };
 
-// Answer of a send or a clear.
-struct sonucGovde {
-  bool Basarili = false;
-  std::string HataMesaji;
-  std::int32_t IslenenKayitSayisi = 0;
-};
-
-// Answer of an information query.
-struct bilgiGovde {
-  bool Basarili = false;
-  std::string HataMesaji;
-  std::string Ozet;
-  std::string HamMetin;
-};
+// Answer of a send or a clear, and answer of an information query: the scale link's own
+// records, written with their keys in field order.
+using sonucGovde = model::Sonuc;
+using bilgiGovde = model::Bilgi;
 
 }  // namespace varnik::api

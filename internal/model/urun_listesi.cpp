@@ -1,129 +1,109 @@
 #include "internal/model/urun_listesi.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <string>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "internal/ortak/kodlama.hpp"
 
 namespace varnik::model {
 namespace {
 
-// One product's bytes: a flag byte (which format numbers are present), the numbers as
-// zigzag LEB128 integers (BirimNo, GrupNo, EtiketFormatNo and BarkodFormatNo when
-// present, RafOmruGun), then the six texts, each as its LEB128 length and its bytes.
-// Most numbers and lengths of a real product fit in one byte.
-constexpr unsigned char kEtiketFormatVar = 1;
-constexpr unsigned char kBarkodFormatVar = 2;
+// One product's bytes: a flag byte with a bit for each optional number that is present,
+// then every field in record order, a number as a zigzag LEB128 integer (an absent one
+// takes no byte), a text as its LEB128 length and its bytes. Most numbers and lengths of
+// a real product fit in one byte.
 
-std::uint32_t zigzag(std::int32_t v) noexcept {
-  return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
-}
-std::int32_t zigzagCoz(std::uint32_t v) noexcept {
-  return static_cast<std::int32_t>((v >> 1) ^ (~(v & 1) + 1));
-}
+struct Boyolcer {
+  std::size_t boy = 1;  // the flag byte
 
-std::size_t uzunlukBoyu(std::uint64_t v) noexcept {
-  std::size_t n = 1;
-  while (v >= 0x80) {
-    v >>= 7;
-    ++n;
+  void operator()(const UrunAlani&, std::string_view m) noexcept { boy += uzunlukBoyu(m.size()) + m.size(); }
+  void operator()(const UrunAlani&, std::int32_t v) noexcept { boy += uzunlukBoyu(zigzag(v)); }
+  void operator()(const UrunAlani&, const std::optional<std::int32_t>& v) noexcept {
+    if (v) boy += uzunlukBoyu(zigzag(*v));
   }
-  return n;
-}
+};
 
-char* uzunlukYaz(char* p, std::uint64_t v) noexcept {
-  while (v >= 0x80) {
-    *p++ = static_cast<char>((v & 0x7F) | 0x80);
-    v >>= 7;
+class Yazici {
+ public:
+  explicit Yazici(char* p) noexcept : bayrak_(p), p_(p + 1) { *bayrak_ = 0; }
+
+  void operator()(const UrunAlani&, std::string_view m) noexcept {
+    p_ = uzunlukYaz(p_, m.size());
+    // An empty view may have no address at all.
+    if (!m.empty()) std::memcpy(p_, m.data(), m.size());
+    p_ += m.size();
   }
-  *p++ = static_cast<char>(v);
-  return p;
-}
-
-// Only reads what uzunlukYaz wrote into the list itself, so no bound is checked.
-std::uint64_t uzunlukOku(const char*& p) noexcept {
-  std::uint64_t v = 0;
-  int kaydir = 0;
-  for (;;) {
-    const auto b = static_cast<unsigned char>(*p++);
-    v |= static_cast<std::uint64_t>(b & 0x7F) << kaydir;
-    if (b < 0x80) return v;
-    kaydir += 7;
+  void operator()(const UrunAlani&, std::int32_t v) noexcept { p_ = uzunlukYaz(p_, zigzag(v)); }
+  void operator()(const UrunAlani& a, const std::optional<std::int32_t>& v) noexcept {
+    if (v) {
+      *bayrak_ = static_cast<char>(static_cast<unsigned char>(*bayrak_) | bit_);
+      (*this)(a, *v);
+    }
+    bit_ <<= 1;
   }
-}
 
-std::array<std::string_view, 6> metinleri(const UrunGorunumu& u) noexcept {
-  return {u.PluNo, u.IndeksNo, u.Barkod, u.Ad, u.Fiyat, u.EtiketFlag};
-}
+ private:
+  char* bayrak_;
+  char* p_;
+  unsigned bit_ = 1;
+};
+
+class Okuyucu {
+ public:
+  explicit Okuyucu(const char* p) noexcept : bayrak_(static_cast<unsigned char>(*p)), p_(p + 1) {}
+  // Where the next product begins, once every field has been read.
+  const char* son() const noexcept { return p_; }
+
+  void operator()(const UrunAlani&, std::string_view& m) noexcept {
+    const auto n = static_cast<std::size_t>(uzunlukOku(p_));
+    m = std::string_view(p_, n);
+    p_ += n;
+  }
+  void operator()(const UrunAlani&, std::int32_t& v) noexcept {
+    v = zigzagCoz(static_cast<std::uint32_t>(uzunlukOku(p_)));
+  }
+  void operator()(const UrunAlani& a, std::optional<std::int32_t>& v) noexcept {
+    v.reset();
+    if (bayrak_ & bit_) (*this)(a, v.emplace());
+    bit_ <<= 1;
+  }
+
+ private:
+  unsigned bayrak_;
+  const char* p_;
+  unsigned bit_ = 1;
+};
+
+static_assert(
+    [] {
+      std::size_t secimli = 0;
+      UrunGorunumu u;
+      herAlan(
+          [&](const UrunAlani&, const auto& v) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(v)>, std::optional<std::int32_t>>) ++secimli;
+          },
+          u);
+      return secimli <= 8;
+    }(),
+    "the flags of the optional numbers must fit in one byte");
 
 std::size_t kayitBoyu(const UrunGorunumu& u) noexcept {
-  std::size_t n = 1 + uzunlukBoyu(zigzag(u.BirimNo)) + uzunlukBoyu(zigzag(u.GrupNo)) +
-                  uzunlukBoyu(zigzag(u.RafOmruGun));
-  if (u.EtiketFormatNo) n += uzunlukBoyu(zigzag(*u.EtiketFormatNo));
-  if (u.BarkodFormatNo) n += uzunlukBoyu(zigzag(*u.BarkodFormatNo));
-  for (const std::string_view m : metinleri(u)) n += uzunlukBoyu(m.size()) + m.size();
-  return n;
-}
-
-void kayitYaz(char* p, const UrunGorunumu& u) noexcept {
-  unsigned char bayrak = 0;
-  if (u.EtiketFormatNo) bayrak |= kEtiketFormatVar;
-  if (u.BarkodFormatNo) bayrak |= kBarkodFormatVar;
-  *p++ = static_cast<char>(bayrak);
-  p = uzunlukYaz(p, zigzag(u.BirimNo));
-  p = uzunlukYaz(p, zigzag(u.GrupNo));
-  if (u.EtiketFormatNo) p = uzunlukYaz(p, zigzag(*u.EtiketFormatNo));
-  if (u.BarkodFormatNo) p = uzunlukYaz(p, zigzag(*u.BarkodFormatNo));
-  p = uzunlukYaz(p, zigzag(u.RafOmruGun));
-  for (const std::string_view m : metinleri(u)) {
-    p = uzunlukYaz(p, m.size());
-    // An empty view may have no address at all.
-    if (!m.empty()) std::memcpy(p, m.data(), m.size());
-    p += m.size();
-  }
+  Boyolcer b;
+  herAlan(b, u);
+  return b.boy;
 }
 
 // Reads one product at p; returns where the next one begins.
 const char* kayitOku(const char* p, UrunGorunumu& u) noexcept {
-  const auto bayrak = static_cast<unsigned char>(*p++);
-  const auto sayi = [&p] { return zigzagCoz(static_cast<std::uint32_t>(uzunlukOku(p))); };
-  u.BirimNo = sayi();
-  u.GrupNo = sayi();
-  u.EtiketFormatNo.reset();
-  u.BarkodFormatNo.reset();
-  if (bayrak & kEtiketFormatVar) u.EtiketFormatNo = sayi();
-  if (bayrak & kBarkodFormatVar) u.BarkodFormatNo = sayi();
-  u.RafOmruGun = sayi();
-  for (std::string_view* m : {&u.PluNo, &u.IndeksNo, &u.Barkod, &u.Ad, &u.Fiyat, &u.EtiketFlag}) {
-    const auto n = static_cast<std::size_t>(uzunlukOku(p));
-    *m = std::string_view(p, n);
-    p += n;
-  }
-  return p;
+  Okuyucu o(p);
+  herAlan(o, u);
+  return o.son();
 }
 
 }  // namespace
-
-Urun UrunGorunumu::urun() const {
-  Urun u;
-  u.PluNo = std::string(PluNo);
-  u.IndeksNo = std::string(IndeksNo);
-  u.Barkod = std::string(Barkod);
-  u.Ad = std::string(Ad);
-  u.Fiyat = std::string(Fiyat);
-  u.BirimNo = BirimNo;
-  u.GrupNo = GrupNo;
-  u.EtiketFormatNo = EtiketFormatNo;
-  u.BarkodFormatNo = BarkodFormatNo;
-  u.EtiketFlag = std::string(EtiketFlag);
-  u.RafOmruGun = RafOmruGun;
-  return u;
-}
-
-UrunGorunumu gorunum(const Urun& u) noexcept {
-  return {u.PluNo,   u.IndeksNo,       u.Barkod,         u.Ad,         u.Fiyat,     u.BirimNo,
-          u.GrupNo, u.EtiketFormatNo, u.BarkodFormatNo, u.EtiketFlag, u.RafOmruGun};
-}
 
 UrunListesi::UrunListesi(std::initializer_list<Urun> urunler) {
   for (const Urun& u : urunler) ekle(u);
@@ -155,7 +135,8 @@ void UrunListesi::ekle(const UrunGorunumu& u) {
     parcalar_.push_back(Parca{std::make_unique_for_overwrite<char[]>(kapasite), kapasite, 0});
   }
   Parca& p = parcalar_.back();
-  kayitYaz(p.bayt.get() + p.dolu, u);
+  Yazici yazici(p.bayt.get() + p.dolu);
+  herAlan(yazici, u);
   p.dolu += boy;
   ++sayi_;
 }

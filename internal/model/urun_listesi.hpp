@@ -4,41 +4,19 @@
 // and the runs fill fixed-size chunks one after another. A list near the body limit holds
 // millions of products; no allocation here grows with the list, so a 32-bit process never
 // needs one free block of hundreds of MB, and a product costs its bytes and a few more.
+// A product is read back as an UrunGorunumu whose texts are views into the chunks: valid
+// while the list lives and is not cleared.
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
-#include <optional>
-#include <string_view>
 #include <vector>
 
 #include "internal/model/model.hpp"
 
 namespace varnik::model {
-
-// One product of a list seen in place: the texts are views into the list's chunks and
-// stay valid while the list lives and is not cleared.
-struct UrunGorunumu {
-  std::string_view PluNo;
-  std::string_view IndeksNo;
-  std::string_view Barkod;
-  std::string_view Ad;
-  std::string_view Fiyat;
-  std::int32_t BirimNo = 0;
-  std::int32_t GrupNo = 0;
-  std::optional<std::int32_t> EtiketFormatNo;
-  std::optional<std::int32_t> BarkodFormatNo;
-  std::string_view EtiketFlag;
-  std::int32_t RafOmruGun = 0;
-
-  // A copy as the plain record.
-  Urun urun() const;
-};
-
-// Views of a plain record's own texts.
-UrunGorunumu gorunum(const Urun& u) noexcept;
 
 class UrunListesi {
  public:

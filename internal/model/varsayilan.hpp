@@ -1,11 +1,13 @@
 #pragma once
-// What a product gets for the values its sender left out. The API applies the unit, price
-// and label flag defaults when it builds an Urun; the scale link applies them all when it
-// writes one, so both sides always agree on what "left out" means.
+// What a product gets for the values its sender left out. Both sides apply them through
+// varsayilanlariUygula: the API when it builds an Urun, the scale link when it writes one,
+// so they always agree on what "left out" means.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "internal/model/model.hpp"
 
 namespace varnik::model {
 
@@ -26,5 +28,20 @@ constexpr std::int32_t barkodFormatVeyaVarsayilan(std::optional<std::int32_t> ba
                                                   std::int32_t birim) noexcept {
   return barkodFormatNo.value_or(birim == 3 ? 1 : 2);
 }
+
+// How far varsayilanlariUygula goes.
+enum class VarsayilanKapsami {
+  // What the Urun record holds: the index number may stay blank and a format number absent,
+  // so that the scale link still tells them from given values.
+  Kayit,
+  // What the scale is given: every item has its value.
+  Paket,
+};
+
+// Trims the texts that are trimmed (PLU number, index number, label flag, price) and fills
+// in the unit, the label flag and the price where they were left out; with Paket also the
+// index number and the format numbers. False when the PLU number is blank: such a product
+// cannot be written, and each side says so in its own words.
+bool varsayilanlariUygula(UrunGorunumu& u, VarsayilanKapsami kapsam) noexcept;
 
 }  // namespace varnik::model

@@ -3,11 +3,15 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <charconv>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "internal/model/varsayilan.hpp"
-#include "internal/ortak/metin.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/gecici_dosya.hpp"
@@ -31,6 +35,47 @@ class Tutamak {
   Kelime h_;
 };
 
+// The items of one product in writing order: texts as views of the product, numbers as
+// their decimal text. A pack of many thousand products should not copy every text once
+// more just to list it.
+class PaketKalemleri {
+ public:
+  struct Kalem {
+    model::PaketKalemi kalem{};
+    std::string_view deger;
+    bool yazilir = false;
+    char sayi[11];  // the longest is "-2147483648"
+  };
+
+  // `u` with every default applied, so that each item has its value.
+  explicit PaketKalemleri(const model::UrunGorunumu& u) noexcept { model::herAlan(*this, u); }
+  PaketKalemleri(const PaketKalemleri&) = delete;
+  PaketKalemleri& operator=(const PaketKalemleri&) = delete;
+
+  const std::array<Kalem, model::kUrunAlanSayisi>& sirayla() const noexcept { return kalemler_; }
+
+  void operator()(const model::UrunAlani& a, std::string_view deger) noexcept {
+    kalemler_[a.sira].kalem = a.kalem;
+    kalemler_[a.sira].deger = deger;
+    kalemler_[a.sira].yazilir = true;
+  }
+  void operator()(const model::UrunAlani& a, std::int32_t deger) noexcept {
+    Kalem& k = kalemler_[a.sira];
+    k.kalem = a.kalem;
+    const auto son = std::to_chars(std::begin(k.sayi), std::end(k.sayi), deger).ptr;
+    k.deger = std::string_view(k.sayi, static_cast<std::size_t>(son - k.sayi));
+    k.yazilir = a.kural != model::AlanKurali::PozitifseYazilir || deger > 0;
+  }
+  // An optional number still absent has no default: its item is not written.
+  void operator()(const model::UrunAlani& a, const std::optional<std::int32_t>& deger) noexcept {
+    if (deger) (*this)(a, *deger);
+    else kalemler_[a.sira].kalem = a.kalem;
+  }
+
+ private:
+  std::array<Kalem, model::kUrunAlanSayisi> kalemler_{};
+};
+
 }  // namespace
 
 std::string Client::dataHatasi(Kelime maker) {
@@ -49,45 +94,19 @@ Durum Client::setItem(Kelime maker, std::int32_t indeks, std::string_view deger)
   return hataDon(fmt::format("alan {} yazılamadı: {}", indeks, dataHatasi(maker)));
 }
 
-Durum Client::paketeEkle(Kelime pack, const model::UrunGorunumu& u) {
-  const std::string plu(kirp(u.PluNo));
-  if (plu.empty()) return hataDon("PluNo boş olamaz");
+Durum Client::paketeEkle(Kelime pack, const model::UrunGorunumu& urun) {
+  model::UrunGorunumu u = urun;
+  if (!model::varsayilanlariUygula(u, model::VarsayilanKapsami::Paket)) return hataDon("PluNo boş olamaz");
+  const std::string_view plu = u.PluNo;
 
   const Cagri olustur = lib_.cagir(Islev::CreateData, {dataPLU});
   if (olustur.sonuc == 0) return hataDon("ürün kaydı oluşturulamadı: " + sistemNedeni(olustur.sonHata));
   const Tutamak maker(lib_, Islev::DestroyData, olustur.sonuc);
 
-  std::string indeks(kirp(u.IndeksNo));
-  if (indeks.empty()) indeks = plu;
-  const std::int32_t birim = model::birimVeyaVarsayilan(u.BirimNo);
-  const std::int32_t etiketFormat = model::etiketFormatVeyaVarsayilan(u.EtiketFormatNo);
-  const std::int32_t barkodFormat = model::barkodFormatVeyaVarsayilan(u.BarkodFormatNo, birim);
-  std::string flag(kirp(u.EtiketFlag));
-  if (flag.empty()) flag = model::etiketFlagVarsayilani(birim);
-  std::string fiyat(kirp(u.Fiyat));
-  if (fiyat.empty()) fiyat = model::kFiyatVarsayilani;
-  const std::string birimMetni = std::to_string(birim), etiketFormatMetni = std::to_string(etiketFormat),
-                    barkodFormatMetni = std::to_string(barkodFormat), grupMetni = std::to_string(u.GrupNo);
-
-  // Views of the values above and of the product itself: a pack of many thousand
-  // products should not copy every text once more just to list it.
-  const std::pair<std::int32_t, std::string_view> alanlar[] = {
-      {2, plu},
-      {4, indeks},
-      {3, u.Barkod},
-      {5, birimMetni},
-      {6, fiyat},
-      {9, etiketFormatMetni},
-      {10, barkodFormatMetni},
-      {11, flag},
-      {15, grupMetni},
-      {16, u.Ad},
-  };
-  for (const auto& [no, deger] : alanlar) {
-    if (auto e = setItem(maker.get(), no, deger); !e) return hataDon(Hata::sar(plu, std::move(e.error())));
-  }
-  if (u.RafOmruGun > 0) {
-    if (auto e = setItem(maker.get(), 33, std::to_string(u.RafOmruGun)); !e) {
+  const PaketKalemleri kalemler(u);
+  for (const PaketKalemleri::Kalem& k : kalemler.sirayla()) {
+    if (!k.yazilir) continue;
+    if (auto e = setItem(maker.get(), static_cast<std::int32_t>(k.kalem), k.deger); !e) {
       return hataDon(Hata::sar(plu, std::move(e.error())));
     }
   }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace varnik::api {
 namespace {
@@ -266,31 +268,47 @@ TEST(HazirlaUrun, Hatalar) {
   EXPECT_EQ(sifir->Fiyat, "0.00");
 }
 
-TEST(HazirlaUrun, TuketenBicimAyniKaydiKurar) {
-  // The consuming form moves texts out of the request; it must not read one it has
-  // already given away, nor hand over an untrimmed one.
+TEST(UrunHazirlayici, HazirlaUrunIleAyniKaydiKurar) {
+  // The decoder hands every element over in one record that it then reuses for the next,
+  // so what goes into the list must be the rules' result copied out of the request: never
+  // an untrimmed text, nor a view of a buffer that has since been written again.
   const auto alanlari = [](const model::Urun& u) {
     return std::tuple(u.PluNo, u.IndeksNo, u.Barkod, u.Ad, u.Fiyat, u.BirimNo, u.GrupNo, u.EtiketFormatNo,
                       u.BarkodFormatNo, u.EtiketFlag, u.RafOmruGun);
   };
   urunIstek kirpilmamis = urunOrnegi();
   kirpilmamis.EtiketFlag = " 28 ";
+  kirpilmamis.EtiketFormatNo = 0;
   urunIstek uzunVeTemiz = urunOrnegi();
   uzunVeTemiz.PluNo = std::string(40, '7');
   uzunVeTemiz.IndeksNo = std::string(40, '8');
   uzunVeTemiz.EtiketFlag = std::string(20, '9');
   uzunVeTemiz.Ad = std::string(64, 'x');
+  uzunVeTemiz.Fiyat = "1234567890.125";
   uzunVeTemiz.BirimNo = 1;
+  uzunVeTemiz.BarkodFormatNo = 4;
   urunIstek bosBayrak = urunOrnegi();
   bosBayrak.IndeksNo = "   ";
-  for (const urunIstek& istek : {urunOrnegi(), kirpilmamis, uzunVeTemiz, bosBayrak}) {
-    SCOPED_TRACE(istek.PluNo);
-    const auto kopyalanan = hazirlaUrun(istek);
-    urunIstek tuketilecek = istek;
-    const auto tasinan = hazirlaUrun(std::move(tuketilecek));
-    ASSERT_TRUE(kopyalanan.has_value());
-    ASSERT_TRUE(tasinan.has_value());
-    EXPECT_EQ(alanlari(*tasinan), alanlari(*kopyalanan));
+  const std::vector<urunIstek> istekler = {urunOrnegi(), kirpilmamis, uzunVeTemiz, bosBayrak};
+
+  UrunHazirlayici h;
+  h.yeniListe();
+  urunIstek ortak;
+  for (const urunIstek& istek : istekler) {
+    ortak = istek;
+    h.ekle(std::move(ortak));
+    // What the decoder does before it reads the next element into the same buffers.
+    for (std::string* m : {&ortak.PluNo, &ortak.IndeksNo, &ortak.Barkod, &ortak.Ad, &ortak.Fiyat, &ortak.EtiketFlag})
+      std::fill(m->begin(), m->end(), '#');
+  }
+  ASSERT_FALSE(h.hata().has_value());
+  const auto hazirlanan = std::move(h).urunler().urunler();
+  ASSERT_EQ(hazirlanan.size(), istekler.size());
+  for (std::size_t i = 0; i < istekler.size(); ++i) {
+    SCOPED_TRACE(istekler[i].PluNo);
+    const auto tek = hazirlaUrun(istekler[i]);
+    ASSERT_TRUE(tek.has_value());
+    EXPECT_EQ(alanlari(hazirlanan[i]), alanlari(*tek));
   }
 }
 

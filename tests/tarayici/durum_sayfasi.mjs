@@ -4,12 +4,18 @@
 //   node tests/tarayici/durum_sayfasi.mjs --varnik build/native/bin/varnik \
 //        --terazi-sim build/native/bin/terazi-sim --ekran build/native/tarayici/durum-sayfasi.png
 //
+// With --wine-run and --wine-onek it runs the Windows build instead, as a shop PC has it:
+// varnik.exe and the SDLSYNC.dll beside it are copied to C:\Varnik of that Wine prefix and
+// started from there, in a Turkish locale (code page 1254). The screenshot in docs/ is
+// made this way, so that it shows an installed program rather than a build tree.
+//
 // It checks that the page loads with no console error and asks nothing of any other
 // server, that a send made outside the browser appears in the table with its status in
 // words, that the information form shows terazi-sim's summary and a validation message,
 // and it writes a screenshot (the one in docs/ is a copy of it).
 
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { parseArgs } from 'node:util';
@@ -23,11 +29,39 @@ const { values: secenek } = parseArgs({
     'terazi-sim': { type: 'string' },
     ekran: { type: 'string' },
     chromium: { type: 'string' },
+    'wine-run': { type: 'string' },
+    'wine-onek': { type: 'string' },
   },
 });
-if (!secenek.varnik || !secenek['terazi-sim'] || !secenek.ekran) {
-  console.error('kullanım: durum_sayfasi.mjs --varnik YOL --terazi-sim YOL --ekran PNG [--chromium YOL]');
+const wine = secenek['wine-run'] !== undefined;
+if (!secenek.varnik || !secenek['terazi-sim'] || !secenek.ekran || wine !== (secenek['wine-onek'] !== undefined)) {
+  console.error('kullanım: durum_sayfasi.mjs --varnik YOL --terazi-sim YOL --ekran PNG [--chromium YOL]\n' +
+                '                          [--wine-run YOL --wine-onek KLASÖR]');
   process.exit(2);
+}
+// Where the bridge runs from, and what the page must say of it there.
+const KURULUM = 'C:\\Varnik';
+const beklenen = wine
+  ? { kutuphane: `${KURULUM}\\SDLSYNC.dll`, kodSayfasi: '1254' }
+  : { kutuphane: null, kodSayfasi: 'UTF-8' };
+
+// The Windows build installed into the prefix's C:\Varnik; the prefix is made first, so
+// that the bridge's start is not timed against Wine's first boot.
+function wineKurulumu() {
+  const onek = path.resolve(secenek['wine-onek']);
+  const ortam = { ...process.env, VARNIK_WINEPREFIX: onek };
+  const hazirlik = spawnSync(secenek['wine-run'], ['cmd', '/c', 'exit'], { env: ortam, stdio: 'inherit', timeout: 300_000 });
+  if (hazirlik.status !== 0) throw new Error(`Wine öneki hazırlanamadı (${onek}): ${hazirlik.error ?? hazirlik.status}`);
+  const klasor = path.join(onek, 'drive_c', 'Varnik');
+  mkdirSync(klasor, { recursive: true });
+  for (const ad of [path.basename(secenek.varnik), 'SDLSYNC.dll']) {
+    copyFileSync(path.join(path.dirname(secenek.varnik), ad), path.join(klasor, ad));
+  }
+  return {
+    varnik: `${KURULUM}\\${path.basename(secenek.varnik)}`,
+    varnikOnu: [secenek['wine-run']],
+    ortam: { VARNIK_WINEPREFIX: onek },
+  };
 }
 
 const BEKLEME_MS = 30_000;
@@ -49,11 +83,13 @@ async function main() {
   let kopru = null;
   let tarayici = null;
   try {
+    const calistirma = wine ? wineKurulumu() : { varnik: secenek.varnik, varnikOnu: [], ortam: {} };
     kopru = await kopruBaslat({
-      varnik: secenek.varnik,
+      varnik: calistirma.varnik,
+      varnikOnu: calistirma.varnikOnu,
       teraziSim: secenek['terazi-sim'],
       teraziSimArgumanlari: ['--bilgi', bilgiDosyasi],
-      ortam: { LC_ALL: 'tr_TR.UTF-8' },
+      ortam: { LC_ALL: 'tr_TR.UTF-8', ...calistirma.ortam },
     });
     const { port, simPortu } = kopru;
     const kok = `http://127.0.0.1:${port}`;
@@ -75,8 +111,11 @@ async function main() {
     denetle(yanit?.headers()['content-type'] === 'text/html; charset=utf-8', 'Content-Type text/html; charset=utf-8');
     await sayfa.locator('#ajan').getByText('Çalışıyor').waitFor({ timeout: BEKLEME_MS });
     denetle(true, 'iletişim servisi "Çalışıyor" gösteriliyor');
-    denetle((await sayfa.locator('#kutuphane-yol').textContent()).endsWith('/SDLSYNC.dll'), 'kütüphanenin yolu gösteriliyor');
-    denetle((await sayfa.locator('#kod-sayfasi').textContent()) === 'UTF-8', 'kod sayfası UTF-8');
+    const kutuphane = await sayfa.locator('#kutuphane-yol').textContent();
+    denetle(beklenen.kutuphane ? kutuphane === beklenen.kutuphane : kutuphane.endsWith('/SDLSYNC.dll'),
+      `kütüphanenin yolu gösteriliyor (${kutuphane})`);
+    const kodSayfasi = await sayfa.locator('#kod-sayfasi').textContent();
+    denetle(kodSayfasi === beklenen.kodSayfasi, `kod sayfası ${beklenen.kodSayfasi} (${kodSayfasi})`);
 
     // A send made outside the browser appears in the table at the page's next refresh.
     const gonderim = await jsonIstekAt(port, 'POST', '/v1/terazi/urunler', JSON.stringify({

@@ -76,8 +76,9 @@ function durdur(surec, ms) {
 // the tasks the scale has read, `kapat()` stops both and returns the bridge's exit.
 // `teraziSimArgumanlari` go to terazi-sim after its port and log. The bridge gets this
 // process's environment without any SDLSYNC_SIM_* switch of the stand-in library, then
-// `ortam` (a test's own switches, a locale).
-export async function kopruBaslat({ varnik, teraziSim, teraziSimArgumanlari = [], ortam: ekOrtam = {} }) {
+// `ortam` (a test's own switches, a locale). `varnikOnu` is a command that starts the
+// bridge's program given after it (Wine's, for the Windows build).
+export async function kopruBaslat({ varnik, varnikOnu = [], teraziSim, teraziSimArgumanlari = [], ortam: ekOrtam = {} }) {
   const klasor = mkdtempSync(path.join(os.tmpdir(), 'varnik-kopru-'));
   const kayit = path.join(klasor, 'gorevler.jsonl');
   const ortam = Object.fromEntries(
@@ -96,7 +97,8 @@ export async function kopruBaslat({ varnik, teraziSim, teraziSimArgumanlari = []
       { stdio: ['ignore', 'pipe', 'inherit'] });
     const [, simPortu] = await satirBekle(sim, sim.stdout, /terazi-sim dinliyor 127\.0\.0\.1:(\d+)/, 'terazi-sim');
     const port = await bosPort();
-    kopru = spawn(varnik, [], {
+    const [komut, ...argumanlar] = [...varnikOnu, varnik];
+    kopru = spawn(komut, argumanlar, {
       env: { ...ortam, ...ekOrtam, ADDR: `127.0.0.1:${port}` },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
