@@ -25,7 +25,10 @@ set(VARNIK_TEST_PCH_BASLIKLARI
 
 # varnik_test_pch(TARGET): a GoogleTest program made without varnik_test takes the shared
 # precompiled header. It is built by a library of one empty source that exists for it,
-# with the compile settings every test program has (the trees' flags, GoogleTest's).
+# with the compile settings every test program has: the trees' flags and GoogleTest's
+# (GCC refuses a precompiled header made with a macro that the program lacks). On
+# Windows every test program has the libraries' settings too, which the system headers
+# that GoogleTest includes there depend on; natively the simulator's tests go without.
 function(varnik_test_pch target)
   if(NOT TARGET varnik_test_pch)
     _varnik_test_pch_kutuphanesi()
@@ -37,7 +40,10 @@ function(_varnik_test_pch_kutuphanesi)
   set(_kaynak ${CMAKE_BINARY_DIR}/varnik_test_pch.cpp)
   file(CONFIGURE OUTPUT ${_kaynak} CONTENT "// Only the precompiled header of the tests is built from this file.\n")
   add_library(varnik_test_pch STATIC ${_kaynak})
-  target_link_libraries(varnik_test_pch PUBLIC varnik_deps GTest::gtest GTest::gmock)
+  target_link_libraries(varnik_test_pch PUBLIC GTest::gtest GTest::gmock Threads::Threads)
+  if(WIN32)
+    target_link_libraries(varnik_test_pch PUBLIC varnik_deps)
+  endif()
   target_precompile_headers(varnik_test_pch PRIVATE ${VARNIK_TEST_PCH_BASLIKLARI})
 endfunction()
 
