@@ -37,3 +37,12 @@ endif()
 if(VARNIK_SANITIZE MATCHES "thread")
   add_compile_definitions(BOOST_ASIO_DISABLE_FENCED_BLOCK)
 endif()
+
+# Test code - the tests, their peers in sim/ and GoogleTest - is no part of the product:
+# in every tree it is built at -O1 with line tables, the Windows tree's included, while the
+# libraries under test keep their tree's flags. Called at the head of those folders.
+macro(varnik_test_kodu_derlemesi)
+  foreach(_dil C CXX)
+    set(CMAKE_${_dil}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  endforeach()
+endmacro()
