@@ -6,10 +6,12 @@
 # reuses what the first compiled. Paths under the clone are hashed relative to it and the
 # build folder is left out of the hash, so the clone's folder does not matter; an object
 # taken from the cache names the folder of the clone that compiled it in its debug
-# information. Precompiled headers need the sloppiness named here.
+# information. Precompiled headers need the sloppiness named here. Not the fuzz tree: this
+# ccache does not know clang's -fsanitize-ignorelist, so an edited list would not make a
+# new object, and the tree is small.
 option(VARNIK_DERLEME_ONBELLEGI "compile through ccache when it is installed" ON)
 find_program(VARNIK_CCACHE ccache)
-if(VARNIK_DERLEME_ONBELLEGI AND VARNIK_CCACHE)
+if(VARNIK_DERLEME_ONBELLEGI AND VARNIK_CCACHE AND NOT VARNIK_YALNIZ_FUZZ)
   set(_onbellek ${CMAKE_COMMAND} -E env
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
       CCACHE_NOHASHDIR=1
