@@ -29,6 +29,7 @@
 #include "internal/api/json_oku.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
+#include "tests/api/api_testi.hpp"
 
 namespace varnik::bench {
 namespace {
@@ -56,16 +57,6 @@ const std::vector<Boy>& boylar() {
   }();
   return b;
 }
-
-// Intake never reaches the scale client; were it called, the figures would be wrong.
-class CagrilmayanIstemci final : public model::Istemci {
- public:
-  Sonuclu<model::Bilgi> BilgiAl(const Baglam&, const std::string&, int) override { return hataDon("beklenmedi"); }
-  Sonuclu<model::Sonuc> TumunuSil(const Baglam&, const std::string&, int) override { return hataDon("beklenmedi"); }
-  Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int, const model::UrunListesi&) override {
-    return hataDon("beklenmedi");
-  }
-};
 
 http::HttpIstek gonderIstegi(const Govde& g) {
   http::HttpIstek istek;
@@ -113,7 +104,8 @@ void cozme(benchmark::State& st, const Govde& g) {
 }
 
 void alim(benchmark::State& st, const Govde& g) {
-  CagrilmayanIstemci istemci;
+  // Intake never reaches the scale client: the deferred work is made, never run.
+  test::KaydedenIstemci istemci;
   const http::Yonlendirici yonlendirici = api::NewHandler(istemci);
   http::HttpIstek istek = gonderIstegi(g);
   for (auto _ : st) {
@@ -130,6 +122,7 @@ void alim(benchmark::State& st, const Govde& g) {
     }
     benchmark::DoNotOptimize(yon);
   }
+  if (istemci.cagriSayisi() != 0) st.SkipWithError("terazi istemcisi çağrıldı: ölçüm alımdan fazlasını içeriyor");
 }
 
 // The list a valid request hands to UrunGonder.

@@ -28,6 +28,7 @@
 #include "internal/api/handler.hpp"
 #include "internal/model/istemci.hpp"
 #include "internal/ortak/metin.hpp"
+#include "tests/api/api_testi.hpp"
 
 namespace {
 
@@ -116,76 +117,63 @@ std::optional<DuzNesne> duzOku(std::string_view json) {
   return okuyucu.nesne;
 }
 
-class SahteIstemci final : public model::Istemci {
- public:
-  explicit SahteIstemci(Cevap cevap) : cevap_(cevap) {}
-  int cagri = 0;
-  std::size_t urunSayisi = 0;  // of the last send
+// What reaches the client must already be prepared.
+void cagriDenetle(const test::KaydedenIstemci::Cagri& c) {
+  dogrula(kanonikIPv4(c.ip), "address not canonical dotted-decimal", c.ip);
+  dogrula(c.port >= 1 && c.port <= 65535, "port out of range", std::to_string(c.port));
+  dogrula(!c.baglam.bitti(), "context already ended");
+  dogrula(c.baglam.sonAn() != Baglam::Saat::time_point::max(), "no deadline on the scale operation");
+  if (c.islem != "UrunGonder") return;
+  dogrula(!c.urunler.empty(), "empty product list reached the client");
+  for (const auto& u : c.urunler) {
+    dogrula(kirpilmisDolu(u.PluNo), "PLU number not trimmed or blank", u.PluNo);
+    dogrula(kirp(u.IndeksNo) == u.IndeksNo, "index number not trimmed", u.IndeksNo);
+    dogrula(fiyatBicimi(u.Fiyat), "price not in two-decimal form", u.Fiyat);
+    dogrula(u.BirimNo != 0, "unit left at 0");
+    dogrula(kirpilmisDolu(u.EtiketFlag), "label flag not trimmed or blank", u.EtiketFlag);
+    for (std::string_view metin : {std::string_view(u.PluNo), std::string_view(u.IndeksNo),
+                                   std::string_view(u.Barkod), std::string_view(u.Ad),
+                                   std::string_view(u.EtiketFlag)}) {
+      dogrula(gecerliUtf8(metin), "invalid UTF-8 reached the client", metin);
+    }
+  }
+}
 
-  Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override {
-    adresiDenetle(ctx, ip, port);
-    if (cevap_ == Cevap::Hata) return hataDon(std::string(kSahteHata));
+std::string mesaj(Cevap cevap) {
+  switch (cevap) {
+    case Cevap::BasarisizMesajli:
+    case Cevap::Basarili:
+      return std::string(kTeraziMesaji);
+    case Cevap::BasarisizBos:
+      return " \t ";
+    case Cevap::Hata:
+      break;
+  }
+  return {};
+}
+
+// The client answers every call as `cevap` says, once it has checked what reached it.
+void cevapla(test::KaydedenIstemci& istemci, Cevap cevap) {
+  istemci.bilgiCevabi = [cevap](const test::KaydedenIstemci::Cagri& c) -> Sonuclu<model::Bilgi> {
+    cagriDenetle(c);
+    if (cevap == Cevap::Hata) return hataDon(std::string(kSahteHata));
     model::Bilgi b;
-    b.Basarili = cevap_ == Cevap::Basarili;
-    b.HataMesaji = mesaj();
+    b.Basarili = cevap == Cevap::Basarili;
+    b.HataMesaji = mesaj(cevap);
     b.Ozet = "Şube | 2.1";
     b.HamMetin = "INF\t0\tŞube\t2.1\r\n";
     return b;
-  }
-  Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override {
-    adresiDenetle(ctx, ip, port);
-    return sonuc(0);
-  }
-  Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
-                                   const model::UrunListesi& urunler) override {
-    adresiDenetle(ctx, ip, port);
-    dogrula(!urunler.empty(), "empty product list reached the client");
-    urunSayisi = urunler.size();
-    for (const auto& u : urunler) {
-      dogrula(kirpilmisDolu(u.PluNo), "PLU number not trimmed or blank", u.PluNo);
-      dogrula(kirp(u.IndeksNo) == u.IndeksNo, "index number not trimmed", u.IndeksNo);
-      dogrula(fiyatBicimi(u.Fiyat), "price not in two-decimal form", u.Fiyat);
-      dogrula(u.BirimNo != 0, "unit left at 0");
-      dogrula(kirpilmisDolu(u.EtiketFlag), "label flag not trimmed or blank", u.EtiketFlag);
-      for (std::string_view metin : {std::string_view(u.PluNo), std::string_view(u.IndeksNo),
-                                     std::string_view(u.Barkod), std::string_view(u.Ad),
-                                     std::string_view(u.EtiketFlag)}) {
-        dogrula(gecerliUtf8(metin), "invalid UTF-8 reached the client", metin);
-      }
-    }
-    return sonuc(static_cast<std::int32_t>(urunler.size()));
-  }
-
- private:
-  void adresiDenetle(const Baglam& ctx, const std::string& ip, int port) {
-    ++cagri;
-    dogrula(kanonikIPv4(ip), "address not canonical dotted-decimal", ip);
-    dogrula(port >= 1 && port <= 65535, "port out of range", std::to_string(port));
-    dogrula(!ctx.bitti(), "context already ended");
-    dogrula(ctx.sonAn() != Baglam::Saat::time_point::max(), "no deadline on the scale operation");
-  }
-  std::string mesaj() const {
-    switch (cevap_) {
-      case Cevap::BasarisizMesajli:
-      case Cevap::Basarili:
-        return std::string(kTeraziMesaji);
-      case Cevap::BasarisizBos:
-        return " \t ";
-      case Cevap::Hata:
-        break;
-    }
-    return {};
-  }
-  Sonuclu<model::Sonuc> sonuc(std::int32_t sayi) const {
-    if (cevap_ == Cevap::Hata) return hataDon(std::string(kSahteHata));
+  };
+  istemci.sonucCevabi = [cevap](const test::KaydedenIstemci::Cagri& c) -> Sonuclu<model::Sonuc> {
+    cagriDenetle(c);
+    if (cevap == Cevap::Hata) return hataDon(std::string(kSahteHata));
     model::Sonuc s;
-    s.Basarili = cevap_ == Cevap::Basarili;
-    s.HataMesaji = mesaj();
-    s.IslenenKayitSayisi = sayi;
+    s.Basarili = cevap == Cevap::Basarili;
+    s.HataMesaji = mesaj(cevap);
+    s.IslenenKayitSayisi = static_cast<std::int32_t>(c.urunler.size());
     return s;
-  }
-  Cevap cevap_;
-};
+  };
+}
 
 std::string jsonMetni(std::string_view s) {
   std::string r = "\"";
@@ -255,7 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
   const auto cevap = static_cast<Cevap>((secim >> 2) & 3);
   const bool kesik = (secim & 0xF0) == 0xF0;
 
-  SahteIstemci istemci(cevap);
+  test::KaydedenIstemci istemci;
+  cevapla(istemci, cevap);
   const http::Yonlendirici yonlendirici = api::NewHandler(istemci);
   http::HttpIstek istek;
   if (rota == 2) {
@@ -270,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
 
   http::Yonlendirme yon = yonlendirici(istek);
   if (auto* y = std::get_if<http::HttpYanit>(&yon)) {
-    dogrula(istemci.cagri == 0, "the client was asked for a request that failed validation");
+    dogrula(istemci.cagriSayisi() == 0, "the client was asked for a request that failed validation");
     dogrula(y->durum == 400, "an immediate answer that is not 400", std::to_string(y->durum) + " " + y->govde);
     const DuzNesne d = govdeDenetle(*y);
     dogrula(d.metin.contains("hataMesaji"), "400 without a message", y->govde);
@@ -285,7 +274,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
   auto& is = std::get<http::ErtelenmisIs>(yon);
   dogrula(static_cast<bool>(is), "empty deferred work");
   const http::HttpYanit y = is(Baglam());
-  dogrula(istemci.cagri == 1, "the client was not asked exactly once", std::to_string(istemci.cagri));
+  const auto cagrilar = istemci.cagrilar();
+  dogrula(cagrilar.size() == 1, "the client was not asked exactly once", std::to_string(cagrilar.size()));
+  const std::size_t urunSayisi = cagrilar[0].urunler.size();
   govdeDenetle(y);
   switch (cevap) {
     case Cevap::Hata:
@@ -296,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
         beklenenDurum(y, 200,
                       "{\"basarili\":true,\"ozet\":\"Şube | 2.1\",\"hamMetin\":\"INF\\t0\\tŞube\\t2.1\\r\\n\"}\n");
       } else {
-        beklenenDurum(y, 200, "{\"basarili\":true,\"islenenKayitSayisi\":" + std::to_string(istemci.urunSayisi) + "}\n");
+        beklenenDurum(y, 200, "{\"basarili\":true,\"islenenKayitSayisi\":" + std::to_string(urunSayisi) + "}\n");
       }
       break;
     case Cevap::BasarisizMesajli:
@@ -308,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
       } else {
         beklenenDurum(y, 502,
                       "{\"basarili\":false,\"hataMesaji\":" + m +
-                          ",\"islenenKayitSayisi\":" + std::to_string(istemci.urunSayisi) + "}\n");
+                          ",\"islenenKayitSayisi\":" + std::to_string(urunSayisi) + "}\n");
       }
       break;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// A channel between tasks with room for a fixed number of values. With no room it is a
+// A channel between tasks with room for a fixed number of values (serve's errCh and the
+// service's result have room for one). With no room it is a
 // rendezvous: a send returns only once a receiver has taken the value over, so the
 // sender knows its value arrived before it goes on. `ilkGelen` waits on two channels at
 // once and takes from whichever offers a value first.
@@ -11,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -80,6 +82,13 @@ class Kanal {
     return cek();
   }
 
+  // The same, but also empty when `dur` fires before a value has come.
+  std::optional<T> al(std::stop_token dur) {
+    std::unique_lock k(mu_);
+    if (!alanCv_.wait(k, dur, [&] { return kapali_ || !bekleyenler_.empty(); })) return std::nullopt;
+    return cek();
+  }
+
   // No further sends. Values already held with room stay receivable; a rendezvous sender
   // still waiting gets false.
   void kapat() {
@@ -141,7 +150,7 @@ class Kanal {
 
   const std::size_t oda_;
   std::mutex mu_;
-  std::condition_variable alanCv_;
+  std::condition_variable_any alanCv_;
   std::condition_variable gonderenCv_;
   std::deque<Bekleyen> bekleyenler_;
   std::vector<detay::Zil*> izleyenler_;

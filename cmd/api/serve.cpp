@@ -1,13 +1,13 @@
 #include "cmd/api/serve.hpp"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "cmd/api/kanal.hpp"
 #include "cmd/api/surum.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/api/json_oku.hpp"
@@ -30,34 +30,6 @@ std::string dinlemeAdresi() {
   return (a != nullptr && *a != '\0') ? a : ":3005";
 }
 
-// errCh: room for one result; the listener writes it once, serve reads it once.
-class SonucKanali {
- public:
-  void koy(Durum d) {
-    {
-      std::lock_guard k(mu_);
-      sonuc_ = std::move(d);
-    }
-    cv_.notify_all();
-  }
-  // Waits for the result, or until `dur` fires; nothing when the stop came first.
-  std::optional<Durum> bekle(std::stop_token dur) {
-    std::unique_lock k(mu_);
-    if (!cv_.wait(k, dur, [&] { return sonuc_.has_value(); })) return std::nullopt;
-    return std::move(sonuc_);
-  }
-  Durum al() {
-    std::unique_lock k(mu_);
-    cv_.wait(k, [&] { return sonuc_.has_value(); });
-    return std::move(*sonuc_);
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable_any cv_;
-  std::optional<Durum> sonuc_;
-};
-
 // What the status route shows beside the operations. Called once the library is bound,
 // so that its path is known; `b` already holds the moment serve began.
 void kopruBilgisiniTamamla(model::KopruBilgisi& b, const std::shared_ptr<sdl::Client>& client) {
@@ -68,10 +40,19 @@ void kopruBilgisiniTamamla(model::KopruBilgisi& b, const std::shared_ptr<sdl::Cl
   b.ajanDurumu = [client] { return client->ajanDurumu(); };
 }
 
-// Closes the client on every way out of serve.
-struct IstemciKapatici {
-  sdl::Client& client;
-  ~IstemciKapatici() { client.Close(); }
+// Closes the client once, on every way out of serve.
+class IstemciKapatici {
+ public:
+  explicit IstemciKapatici(sdl::Client& client) : client_(client) {}
+  ~IstemciKapatici() { kapat(); }
+  void kapat() {
+    if (std::exchange(kapandi_, true)) return;
+    client_.Close();
+  }
+
+ private:
+  sdl::Client& client_;
+  bool kapandi_ = false;
 };
 
 }  // namespace
@@ -87,7 +68,7 @@ Durum serve(std::stop_token dur) {
   }
 
   const std::shared_ptr<sdl::Client> client = sdl::Client::NewClient(sdl::sistemKutuphanesi());
-  const IstemciKapatici kapatici{*client};
+  IstemciKapatici kapatici(*client);
   if (auto s = client->Start(); !s) {
     loglaf("iletişim servisi başlatılamadı, istekler 503 dönebilir: {}", s.error().metin());
   }
@@ -102,13 +83,14 @@ Durum serve(std::stop_token dur) {
   kopruBilgisiniTamamla(kopru, client);
   http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru)));
 
-  SonucKanali errCh;
+  // errCh: room for one result; the listener writes it once, serve reads it once.
+  Kanal<Durum> errCh(1);
   std::jthread dinleyici([&] {
     loglaf("dinleniyor {} (SDLSYNC.dll exe ile aynı klasörde)", adres);
-    errCh.koy(sunucu.dinle());
+    errCh.gonder(sunucu.dinle());
   });
 
-  if (auto sonuc = errCh.bekle(dur)) {
+  if (auto sonuc = errCh.al(dur)) {
     // Listening failed or serving ended by itself.
     sunucu.kapat(std::chrono::steady_clock::now());
     sunucu.bitir();
@@ -117,13 +99,14 @@ Durum serve(std::stop_token dur) {
 
   // A fresh deadline: the stop signal has already fired.
   sunucu.kapat(std::chrono::steady_clock::now() + kKapanisSuresi);
-  Durum sonuc = errCh.al();
-  // Waits for a scale operation still running; only then are the requests that outlived
-  // the deadline cancelled and awaited. A request that slipped in a new operation after
-  // the first close is closed again.
-  client->Close();
+  // Before the client's close: no queued request begins a scale operation any more, so
+  // nothing reaches a scale once the deadline is over, but the one running.
+  sunucu.isleriDurdur();
+  Durum sonuc = *errCh.al();
+  // Waits for the scale operation still running; only then are the requests that
+  // outlived the deadline cancelled and awaited, and the queued ones refused.
+  kapatici.kapat();
   sunucu.bitir();
-  client->Close();
   return sonuc;
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/api/kayitlar.hpp"
+#include "internal/api/govdeler.hpp"
 #include "internal/model/model.hpp"
 #include "internal/model/urun_listesi.hpp"
 #include "internal/ortak/hata.hpp"

@@ -8,57 +8,6 @@
 #include "internal/ortak/zaman.hpp"
 
 namespace varnik::api {
-namespace {
-
-// Keys in the order written; the caller closes each object it opens.
-class Yazici {
- public:
-  Yazici& ac(std::string_view anahtar = {}, char ayrac = '{') {
-    virgul();
-    if (!anahtar.empty()) anahtarYaz(anahtar);
-    metin_.push_back(ayrac);
-    ilk_ = true;
-    return *this;
-  }
-  Yazici& kapat(char ayrac = '}') {
-    metin_.push_back(ayrac);
-    ilk_ = false;
-    return *this;
-  }
-  Yazici& metin(std::string_view anahtar, std::string_view deger) {
-    virgul();
-    anahtarYaz(anahtar);
-    metin_ += jsonMetni(deger);
-    return *this;
-  }
-  template <class Sayi>
-  Yazici& sayi(std::string_view anahtar, Sayi deger) {
-    virgul();
-    anahtarYaz(anahtar);
-    metin_ += std::to_string(deger);
-    return *this;
-  }
-  std::string bitir() && {
-    metin_.push_back('\n');
-    return std::move(metin_);
-  }
-
- private:
-  void virgul() {
-    if (!ilk_) metin_.push_back(',');
-    ilk_ = false;
-  }
-  void anahtarYaz(std::string_view anahtar) {
-    metin_ += jsonMetni(anahtar);
-    metin_.push_back(':');
-  }
-
-  std::string metin_;
-  bool ilk_ = true;
-};
-
-}  // namespace
-
 const char* ajanAdi(model::AjanDurumu durum) {
   switch (durum) {
     case model::AjanDurumu::Calisiyor: return "calisiyor";
@@ -73,7 +22,7 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
   const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::Yok;
 
-  Yazici y;
+  JsonYazici y;
   y.ac()
       .metin("surum", kopru.surum)
       .metin("baslangic", yerelZaman(kopru.baslangic))
@@ -102,7 +51,7 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   http::HttpYanit yanit;
   yanit.durum = 200;
   yanit.basliklar.push_back({"Content-Type", kJsonTuru});
-  yanit.govde = std::move(y).bitir();
+  yanit.govde = y.bitir();
   return yanit;
 }
 

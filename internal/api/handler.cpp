@@ -1,20 +1,19 @@
 #include "internal/api/handler.hpp"
 
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "internal/api/dogrulama.hpp"
 #include "internal/api/durum_rotalari.hpp"
+#include "internal/api/govdeler.hpp"
 #include "internal/api/islem_kaydi.hpp"
 #include "internal/api/json_oku.hpp"
-#include "internal/api/kayitli_is.hpp"
-#include "internal/api/kayitlar.hpp"
 #include "internal/api/koken.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/ret_gunlugu.hpp"
+#include "internal/api/terazi_isi.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/http/yonlendirici.hpp"
@@ -24,61 +23,19 @@
 namespace varnik::api {
 namespace {
 
-// An allocation that fails while a request is served says that the process is short of
-// memory at this moment, not that the request is wrong: it is answered as a service not
-// ready, with one log line, and the server goes on serving. What a route was building
-// (the body's products) is freed as the exception leaves it, before the answer is made;
-// the products of a send that fails in its deferred work go with the work, once answered.
-void bellekYetersizLogla(std::string_view rota) noexcept {
-  try {
-    loglaf("api: {}: {}", rota, kBellekYetersiz);
-  } catch (...) {
-    // Not even the log line fits: the answer still goes out.
-  }
-}
-
-// Around a route: the answer itself.
-template <class Islev>
-auto bellekKorumali(std::string_view rota, const Islev& islev) -> decltype(islev()) {
-  try {
-    return islev();
-  } catch (const std::bad_alloc&) {
-    bellekYetersizLogla(rota);
-    return yazBellekYetersiz();
-  }
-}
-
-// Around a scale operation: an error value, which the answer turns into the same 503 and
-// the operation record then shows as answered.
-template <class Islev>
-auto bellekYetmezseHata(std::string_view rota, const Islev& islev) -> decltype(islev()) {
-  try {
-    return islev();
-  } catch (const std::bad_alloc&) {
-    bellekYetersizLogla(rota);
-    return hataDon(kBellekYetersiz);
-  }
-}
-
-// The recorded work, guarded too where it writes the answer and the record, whether it
-// runs or is refused.
-http::ErtelenmisIs kayitliVeKorumali(std::string_view rota, http::ErtelenmisIs is) {
-  auto kayitli = std::make_shared<const http::ErtelenmisIs>(std::move(is));
-  return http::ErtelenmisIs(
-      [rota, kayitli](const Baglam& istekBaglami) {
-        return bellekKorumali(rota, [&] { return (*kayitli)(istekBaglami); });
-      },
-      [rota, kayitli](const Hata& neden) {
-        return bellekKorumali(rota, [&] {
-          if (auto yanit = kayitli->reddet(neden)) return std::move(*yanit);
-          return yazServisHazirDegil(neden);
-        });
-      });
-}
-
 constexpr std::string_view kGonderRotasi = "POST /v1/terazi/urunler";
 constexpr std::string_view kBilgiRotasi = "GET /v1/terazi/bilgi";
 constexpr std::string_view kSilRotasi = "DELETE /v1/terazi/urunler";
+
+// A scale route: validation under the memory guard too, since a body's products are
+// built there.
+template <class Rota>
+auto korumali(std::string_view rota, Rota r) {
+  return [rota, r = std::move(r)](http::HttpIstek& istek, std::string_view sorgu) {
+    return bellekKorumali(rota, [&] { return r(istek, sorgu); },
+                          [] { return http::Yonlendirme(yazBellekYetersiz()); });
+  };
+}
 
 class Handler {
  public:
@@ -106,7 +63,7 @@ class Handler {
     // Taken before the work's captures move the address and the list away.
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     const std::size_t urunSayisi = urunler->size();
-    return teraziIsi(kGonderRotasi, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
+    return teraziIsi(kGonderRotasi, kayit_, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
                      [istemci = istemci_, hedef = std::move(*hedef),
                       urunler = std::move(urunler)](const Baglam& baglam) {
       return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
@@ -121,7 +78,7 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
-    return teraziIsi(kBilgiRotasi, IslemTuru::BilgiAl, std::move(terazi), std::nullopt,
+    return teraziIsi(kBilgiRotasi, kayit_, IslemTuru::BilgiAl, std::move(terazi), std::nullopt,
                      [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
       return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
     });
@@ -134,28 +91,13 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
-    return teraziIsi(kSilRotasi, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
+    return teraziIsi(kSilRotasi, kayit_, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
                      [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
       return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
     });
   }
 
  private:
-  // The scale work of a request that has passed validation: its deadline counts from now,
-  // so time spent queued behind other requests counts against it, and the record follows
-  // it until it is answered.
-  // Memory running out inside the operation becomes an error value, answered and
-  // recorded like any other operation not carried out.
-  template <class Islem>
-  http::ErtelenmisIs teraziIsi(std::string_view rota, IslemTuru tur, std::string terazi,
-                               std::optional<std::size_t> urunSayisi, Islem islem) const {
-    auto korumali = [rota, islem = std::move(islem)](const Baglam& baglam) {
-      return bellekYetmezseHata(rota, [&] { return islem(baglam); });
-    };
-    return kayitliVeKorumali(rota, kayitliIs(kayit_, tur, std::move(terazi), urunSayisi,
-                                             Baglam::Saat::now() + islemSure, std::move(korumali)));
-  }
-
   model::Istemci* istemci_;
   std::shared_ptr<IslemKaydi> kayit_;
 };
@@ -166,15 +108,15 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   auto kayit = std::make_shared<IslemKaydi>();
   const Handler handler(istemci, kayit);
   auto rotalar = std::make_shared<http::Rotalar>();
-  rotalar->ekle(kGonderRotasi, [handler](http::HttpIstek& istek, std::string_view) {
-    return bellekKorumali(kGonderRotasi, [&] { return handler.gonder(istek); });
-  });
-  rotalar->ekle(kBilgiRotasi, [handler](http::HttpIstek&, std::string_view sorgu) {
-    return bellekKorumali(kBilgiRotasi, [&] { return handler.bilgi(sorgu); });
-  });
-  rotalar->ekle(kSilRotasi, [handler](http::HttpIstek& istek, std::string_view) {
-    return bellekKorumali(kSilRotasi, [&] { return handler.sil(istek); });
-  });
+  rotalar->ekle(kGonderRotasi, korumali(kGonderRotasi, [handler](http::HttpIstek& istek, std::string_view) {
+    return handler.gonder(istek);
+  }));
+  rotalar->ekle(kBilgiRotasi, korumali(kBilgiRotasi, [handler](http::HttpIstek&, std::string_view sorgu) {
+    return handler.bilgi(sorgu);
+  }));
+  rotalar->ekle(kSilRotasi, korumali(kSilRotasi, [handler](http::HttpIstek& istek, std::string_view) {
+    return handler.sil(istek);
+  }));
   durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru));
   auto retGunlugu = std::make_shared<RetGunlugu>();
   return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),

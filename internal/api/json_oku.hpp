@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "internal/api/govdeler.hpp"
 #include "internal/http/tipler.hpp"
-#include "internal/api/kayitlar.hpp"
 #include "internal/ortak/hata.hpp"
 
 namespace varnik::api {

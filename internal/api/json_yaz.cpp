@@ -1,44 +1,12 @@
 #include "internal/api/json_yaz.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
 namespace {
-
-// A tiny writer that knows only what our records need.
-class Nesne {
- public:
-  Nesne() { metin_.push_back('{'); }
-
-  Nesne& mantiksal(std::string_view anahtar, bool deger) {
-    return ham(anahtar, deger ? "true" : "false");
-  }
-  Nesne& tamsayi(std::string_view anahtar, std::int32_t deger) {
-    return ham(anahtar, std::to_string(deger));
-  }
-  Nesne& bosDegilseMetin(std::string_view anahtar, std::string_view deger) {
-    if (deger.empty()) return *this;
-    return ham(anahtar, jsonMetni(deger));
-  }
-
-  std::string bitir() {
-    metin_ += "}\n";
-    return std::move(metin_);
-  }
-
- private:
-  Nesne& ham(std::string_view anahtar, std::string_view deger) {
-    if (metin_.size() > 1) metin_.push_back(',');
-    metin_ += jsonMetni(anahtar);
-    metin_.push_back(':');
-    metin_ += deger;
-    return *this;
-  }
-
-  std::string metin_;
-};
 
 http::HttpYanit yanit(unsigned durum, std::string govde) {
   http::HttpYanit y;
@@ -49,6 +17,56 @@ http::HttpYanit yanit(unsigned durum, std::string govde) {
 }
 
 }  // namespace
+
+JsonYazici& JsonYazici::ac(std::string_view anahtar, char ayrac) {
+  virgul();
+  if (!anahtar.empty()) anahtarYaz(anahtar);
+  metin_.push_back(ayrac);
+  ilk_ = true;
+  return *this;
+}
+
+JsonYazici& JsonYazici::kapat(char ayrac) {
+  metin_.push_back(ayrac);
+  ilk_ = false;
+  return *this;
+}
+
+JsonYazici& JsonYazici::metin(std::string_view anahtar, std::string_view deger) {
+  return ham(anahtar, jsonMetni(deger));
+}
+
+JsonYazici& JsonYazici::bosDegilseMetin(std::string_view anahtar, std::string_view deger) {
+  if (deger.empty()) return *this;
+  return metin(anahtar, deger);
+}
+
+JsonYazici& JsonYazici::mantiksal(std::string_view anahtar, bool deger) {
+  return ham(anahtar, deger ? "true" : "false");
+}
+
+std::string JsonYazici::bitir() {
+  metin_.push_back('\n');
+  ilk_ = true;
+  return std::exchange(metin_, {});
+}
+
+JsonYazici& JsonYazici::ham(std::string_view anahtar, std::string_view deger) {
+  virgul();
+  anahtarYaz(anahtar);
+  metin_ += deger;
+  return *this;
+}
+
+void JsonYazici::virgul() {
+  if (!ilk_) metin_.push_back(',');
+  ilk_ = false;
+}
+
+void JsonYazici::anahtarYaz(std::string_view anahtar) {
+  metin_ += jsonMetni(anahtar);
+  metin_.push_back(':');
+}
 
 std::string jsonMetni(std::string_view metin) {
   static constexpr char kOnaltilik[] = "0123456789abcdef";
@@ -94,26 +112,32 @@ std::string jsonMetni(std::string_view metin) {
 }
 
 http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
-  return yanit(durum, Nesne()
+  return yanit(durum, JsonYazici()
+                          .ac()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
+                          .kapat()
                           .bitir());
 }
 
 http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
-  return yanit(durum, Nesne()
+  return yanit(durum, JsonYazici()
+                          .ac()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
-                          .tamsayi("islenenKayitSayisi", govde.IslenenKayitSayisi)
+                          .sayi("islenenKayitSayisi", govde.IslenenKayitSayisi)
+                          .kapat()
                           .bitir());
 }
 
 http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {
-  return yanit(durum, Nesne()
+  return yanit(durum, JsonYazici()
+                          .ac()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
                           .bosDegilseMetin("ozet", govde.Ozet)
                           .bosDegilseMetin("hamMetin", govde.HamMetin)
+                          .kapat()
                           .bitir());
 }
 

@@ -36,26 +36,17 @@ std::string basliklar(const http::HttpIstek& istek) {
 
 }  // namespace
 
-RetGunlugu::RetGunlugu(SaatOku saat, Yazici yazici) : saat_(std::move(saat)), yazici_(std::move(yazici)) {
+RetGunlugu::RetGunlugu(SaatOku saat, Yazici yazici) : seyrek_(std::move(saat)), yazici_(std::move(yazici)) {
   if (!yazici_) yazici_ = [](std::string_view satir) { logla(satir); };
 }
 
 void RetGunlugu::kaydet(const http::HttpIstek& istek) {
-  std::uint64_t sayi = 0;
-  {
-    std::lock_guard k(mu_);
-    const auto simdi = saat_();
-    if (sonSatir_) {
-      ++sonSatirdanBeri_;
-      if (simdi - *sonSatir_ < kAralik) return;
-      sayi = std::exchange(sonSatirdanBeri_, 0);
-    }
-    sonSatir_ = simdi;
-  }
-  if (sayi == 0) {
+  const auto sayi = seyrek_.say();
+  if (!sayi) return;
+  if (*sayi == 0) {
     yazici_(fmt::format("başka bir siteden gelen istek reddedildi: {}", basliklar(istek)));
   } else {
-    yazici_(fmt::format("başka bir siteden gelen istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", sayi,
+    yazici_(fmt::format("başka bir siteden gelen istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", *sayi,
                         basliklar(istek)));
   }
 }

@@ -3,24 +3,21 @@
 // one line a minute with how many came since, so a hostile page that keeps sending cannot
 // fill the disk.
 
-#include <chrono>
-#include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string_view>
 
 #include "internal/http/tipler.hpp"
+#include "internal/ortak/seyrek_satir.hpp"
 
 namespace varnik::api {
 
 class RetGunlugu {
  public:
-  using Saat = std::chrono::steady_clock;
-  using SaatOku = std::function<Saat::time_point()>;
+  using Saat = SeyrekSatir::Saat;
+  using SaatOku = SeyrekSatir::SaatOku;
   using Yazici = std::function<void(std::string_view satir)>;
 
-  static constexpr std::chrono::minutes kAralik{1};
+  static constexpr auto kAralik = SeyrekSatir::kAralik;
 
   // The clock and the writer are the process's own unless a test hands in others.
   explicit RetGunlugu(SaatOku saat = &Saat::now, Yazici yazici = {});
@@ -30,11 +27,8 @@ class RetGunlugu {
   void kaydet(const http::HttpIstek& istek);
 
  private:
-  SaatOku saat_;
+  SeyrekSatir seyrek_;
   Yazici yazici_;
-  std::mutex mu_;
-  std::optional<Saat::time_point> sonSatir_;
-  std::uint64_t sonSatirdanBeri_ = 0;
 };
 
 }  // namespace varnik::api

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "internal/api/dogrulama.hpp"
+#include "internal/api/govdeler.hpp"
 #include "internal/api/json_yaz.hpp"
-#include "internal/api/kayitlar.hpp"
 #include "internal/api/mesajlar.hpp"
 
 namespace varnik::api {

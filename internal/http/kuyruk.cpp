@@ -6,15 +6,39 @@
 #include <vector>
 
 #include "internal/ortak/baglam.hpp"
+#include "internal/ortak/log.hpp"
 
-namespace varnik::http::detay {
+namespace varnik::http {
+
+namespace {
+
+// What a producer's work or refusal throws ends here: it runs on a queue thread or inside
+// a stop callback, where an exception would end the process.
+template <class F>
+void korunarak(const char* ne, F&& f) noexcept {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    try {
+      loglaf("http: ertelenmiş iş {} beklenmeyen hata: {}", ne, e.what());
+    } catch (...) {
+    }
+  } catch (...) {
+    try {
+      loglaf("http: ertelenmiş iş {} beklenmeyen hata", ne);
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace
 
 IsKuyrugu::IsKuyrugu(std::size_t eszamanli, std::size_t bekleyenSiniri)
     : eszamanli_(eszamanli), bekleyenSiniri_(bekleyenSiniri) {}
 
 IsKuyrugu::~IsKuyrugu() { hepsiniBitir(); }
 
-void IsKuyrugu::Dusurucu::operator()() const noexcept { kuyruk->dusur(*kayit); }
+void IsKuyrugu::Dusurucu::operator()() const noexcept { kuyruk->dusur(*giris); }
 
 bool IsKuyrugu::yuvaAl() {
   if (eszamanli_ != 0 && dongu_ >= eszamanli_) return false;
@@ -23,31 +47,31 @@ bool IsKuyrugu::yuvaAl() {
 }
 
 Durum IsKuyrugu::ekle(std::stop_source iptal, std::function<void()> is, Reddet reddet) {
-  auto kayit = std::make_shared<Kayit>();
-  kayit->iptal = iptal;
-  kayit->is = std::move(is);
-  kayit->reddet = std::move(reddet);
+  auto giris = std::make_shared<Giris>();
+  giris->iptal = iptal;
+  giris->is = std::move(is);
+  giris->reddet = std::move(reddet);
   {
     std::lock_guard k(mu_);
-    if (kapali_) return hataDon("sunucu kapanıyor");
+    if (durdu_) return hataDon("sunucu kapanıyor");
     if (kuyruk_.size() + hazirlanan_ >= bekleyenSiniri_) {
       return hataDon(fmt::format("istek kuyruğu dolu: {} istek sırada bekliyor", kuyruk_.size() + hazirlanan_));
     }
     ++hazirlanan_;
   }
   // Outside mu_: when the source has fired already, the drop runs here and now.
-  kayit->izleyici.emplace(iptal.get_token(), Dusurucu{this, kayit.get()});
+  giris->izleyici.emplace(iptal.get_token(), Dusurucu{this, giris.get()});
   bool yeniDongu = false;
   {
     std::lock_guard k(mu_);
     --hazirlanan_;
-    if (kayit->evre == Evre::Dusuruldu) return hataDon(kIptalEdildi);
-    if (kapali_) {
-      kayit->evre = Evre::Dusuruldu;
+    if (giris->evre == Evre::Dusuruldu) return hataDon(kIptalEdildi);
+    if (durdu_) {
+      giris->evre = Evre::Dusuruldu;
       return hataDon("sunucu kapanıyor");
     }
-    kayit->evre = Evre::Bekliyor;
-    kayit->yer = kuyruk_.insert(kuyruk_.end(), kayit);
+    giris->evre = Evre::Bekliyor;
+    giris->yer = kuyruk_.insert(kuyruk_.end(), giris);
     yeniDongu = yuvaAl();
   }
   if (!yeniDongu) return {};
@@ -56,7 +80,7 @@ Durum IsKuyrugu::ekle(std::stop_source iptal, std::function<void()> is, Reddet r
 
   // No thread for the new loop. The loops already running reach the queued work; with
   // none, nobody would, and all of it is refused.
-  std::vector<std::shared_ptr<Kayit>> reddedilenler;
+  std::vector<std::shared_ptr<Giris>> reddedilenler;
   bool bizimki = false;
   {
     std::lock_guard k(mu_);
@@ -64,7 +88,7 @@ Durum IsKuyrugu::ekle(std::stop_source iptal, std::function<void()> is, Reddet r
     if (dongu_ > 0) return {};
     for (auto& r : kuyruk_) {
       r->evre = Evre::Dusuruldu;
-      if (r == kayit) {
+      if (r == giris) {
         bizimki = true;
       } else {
         reddedilenler.push_back(std::move(r));
@@ -74,64 +98,69 @@ Durum IsKuyrugu::ekle(std::stop_source iptal, std::function<void()> is, Reddet r
   }
   for (auto& r : reddedilenler) {
     r->izleyici.reset();
-    if (r->reddet) r->reddet(basladi.error());
+    if (r->reddet) korunarak("reddedilirken", [&] { r->reddet(basladi.error()); });
   }
   if (bizimki) return hataDon(basladi.error());
   return {};  // dropped meanwhile, and refused by that
 }
 
-void IsKuyrugu::dusur(Kayit& kayit) {
-  std::shared_ptr<Kayit> tut;  // last to go: it may end this very record
+void IsKuyrugu::dusur(Giris& giris) noexcept {
+  std::shared_ptr<Giris> tut;  // last to go: it may end this very entry
   Reddet reddet;
   std::function<void()> is;
   {
     std::lock_guard k(mu_);
-    if (kayit.evre == Evre::Hazirlaniyor) {
-      kayit.evre = Evre::Dusuruldu;  // ekle answers for it
+    if (giris.evre == Evre::Hazirlaniyor) {
+      giris.evre = Evre::Dusuruldu;  // ekle answers for it
       return;
     }
-    if (kayit.evre != Evre::Bekliyor) return;  // begun: it sees the stop itself
-    kayit.evre = Evre::Dusuruldu;
-    tut = *kayit.yer;
-    kuyruk_.erase(kayit.yer);
-    reddet = std::move(kayit.reddet);
-    is = std::move(kayit.is);
+    if (giris.evre != Evre::Bekliyor) return;  // begun: it sees the stop itself
+    giris.evre = Evre::Dusuruldu;
+    tut = *giris.yer;
+    kuyruk_.erase(giris.yer);
+    reddet = std::move(giris.reddet);
+    is = std::move(giris.is);
   }
   is = nullptr;  // what the work holds goes now, not at its turn
-  if (reddet) reddet(Hata(kIptalEdildi));
+  if (reddet) korunarak("reddedilirken", [&] { reddet(Hata(kIptalEdildi)); });
 }
 
 void IsKuyrugu::calis() {
   std::unique_lock k(mu_);
   for (;;) {
-    if (kuyruk_.empty()) {
+    if (kuyruk_.empty() || durdu_) {
       --dongu_;
       return;
     }
-    std::shared_ptr<Kayit> kayit = std::move(kuyruk_.front());
+    std::shared_ptr<Giris> giris = std::move(kuyruk_.front());
     kuyruk_.pop_front();
-    kayit->evre = Evre::Basladi;
-    kayit->yer = calisanlar_.insert(calisanlar_.end(), kayit);
+    giris->evre = Evre::Basladi;
+    giris->yer = calisanlar_.insert(calisanlar_.end(), giris);
     ++calisan_;
     k.unlock();
     // A drop already running on another thread ends first; it finds the work begun.
-    kayit->izleyici.reset();
-    kayit->is();
-    kayit->is = nullptr;
+    giris->izleyici.reset();
+    korunarak("çalışırken", [&] { giris->is(); });
+    giris->is = nullptr;
     k.lock();
     --calisan_;
-    calisanlar_.erase(kayit->yer);
+    calisanlar_.erase(giris->yer);
     k.unlock();
-    kayit.reset();  // whatever the record still holds goes outside the lock
+    giris.reset();  // whatever the entry still holds goes outside the lock
     k.lock();
   }
+}
+
+void IsKuyrugu::durdur() {
+  std::lock_guard k(mu_);
+  durdu_ = true;
 }
 
 void IsKuyrugu::hepsiniBitir() {
   std::vector<std::stop_source> atesle;
   {
     std::lock_guard k(mu_);
-    kapali_ = true;
+    durdu_ = true;
     for (const auto& r : kuyruk_) atesle.push_back(r->iptal);
     for (const auto& r : calisanlar_) atesle.push_back(r->iptal);
   }
@@ -150,4 +179,4 @@ std::size_t IsKuyrugu::calisan() const {
   return calisan_;
 }
 
-}  // namespace varnik::http::detay
+}  // namespace varnik::http

@@ -1,10 +1,25 @@
 #pragma once
-// The queue of deferred work. A burst of requests must not cost a thread each (on a
-// 32-bit system their stacks use up the address space), so work waits here, in arrival
-// order, and at most `eszamanli` pieces run at once, each on a thread of IsIplikleri.
-// With one at a time the order of running is exactly the order of arrival. Work whose
-// stop source fires while it still waits is dropped from the queue and refused at once,
-// without waiting for its turn.
+// The queue of deferred work: what happens to a request that must wait for the scale.
+//
+// A request's road while the scale is busy: the I/O thread reads it within the read
+// limits and hands it to the router. Validation answers at once; work that needs the
+// scale comes back as an ErtelenmisIs, whose deadline (the API's 60 seconds) already runs
+// from that moment. The connection puts it here, keeps one read pending to notice the
+// client leaving, and waits. Work begins in arrival order, at most `eszamanli` at once
+// (serve: one, since the scale link runs one operation at a time anyway), each on a
+// thread of the IplikHavuzu. It waits here, not on a thread of its own, so that a burst
+// costs no thread per request (on a 32-bit system their stacks use up the address space).
+// A work that cannot be queued (more than `bekleyenSiniri` wait, serve: 4096; the stop
+// has begun; no thread can be started) is refused at once, and so is one whose client
+// goes away while it waits: it leaves the queue without waiting for its turn. A refusal
+// is the work's own answer (ErtelenmisIs::reddet). Once begun, work runs to its end and
+// sees its client leaving, its deadline and the server's end through its own context;
+// its answer goes back to the connection's I/O thread. At the end of the graceful stop
+// (serve: 5 seconds) the queue hands out nothing more (durdur): only the work running
+// then finishes, and what still waits is refused when the server ends.
+//
+// The queue knows nothing of HTTP: any producer hands it a stop source, the work and
+// its refusal.
 
 #include <cstddef>
 #include <functional>
@@ -14,10 +29,10 @@
 #include <optional>
 #include <stop_token>
 
-#include "internal/http/isler.hpp"
+#include "internal/http/iplik_havuzu.hpp"
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::http::detay {
+namespace varnik::http {
 
 class IsKuyrugu {
  public:
@@ -34,12 +49,18 @@ class IsKuyrugu {
   // Queues `is`. When `iptal` fires before its turn, it is taken out of the queue and
   // `reddet` is called with "context canceled", on the thread that fired it; once begun,
   // the work runs to its end and sees the stop through its own token. An error means
-  // that the work was not queued (the queue is full, the stop has begun, no thread can
-  // run it, or `iptal` had fired already); `reddet` is then not called.
+  // that the work was not queued (the queue is full, it no longer hands out work, no
+  // thread can run it, or `iptal` had fired already); `reddet` is then not called.
+  // Whatever `is` or `reddet` throws is logged and goes no further.
   Durum ekle(std::stop_source iptal, std::function<void()> is, Reddet reddet);
 
-  // Refuses every waiting work (through its stop source), fires the stop of the running
-  // ones, lets them end and joins every thread.
+  // Hands out nothing more: no waiting work begins and no new work is taken; the work
+  // running now goes on to its end. What waits stays queued until its stop source fires
+  // or hepsiniBitir() refuses it.
+  void durdur();
+
+  // durdur(), then refuses every waiting work (through its stop source), fires the stop
+  // of the running ones, lets them end and joins every thread.
   void hepsiniBitir();
 
   std::size_t bekleyen() const;  // queued, not yet begun
@@ -47,26 +68,27 @@ class IsKuyrugu {
   std::size_t iplikSayisi() const { return iplikler_.iplikSayisi(); }
 
  private:
-  struct Kayit;
+  struct Giris;
   struct Dusurucu {
     IsKuyrugu* kuyruk;
-    Kayit* kayit;
+    Giris* giris;
     void operator()() const noexcept;
   };
   enum class Evre { Hazirlaniyor, Bekliyor, Basladi, Dusuruldu };
-  struct Kayit {
+  struct Giris {
     std::stop_source iptal;
     std::function<void()> is;
     Reddet reddet;
     Evre evre = Evre::Hazirlaniyor;
-    std::list<std::shared_ptr<Kayit>>::iterator yer;  // while bekliyor
+    std::list<std::shared_ptr<Giris>>::iterator yer;  // while bekliyor
     // Declared last, destroyed first: a drop still running on another thread ends
-    // before the rest of the record goes.
+    // before the rest of the entry goes.
     std::optional<std::stop_callback<Dusurucu>> izleyici;
   };
 
-  void dusur(Kayit& kayit);
-  // Runs queued work until none is left; one such loop per running slot.
+  void dusur(Giris& giris) noexcept;
+  // Runs queued work until none is left or the queue no longer hands out work; one such
+  // loop per running slot.
   void calis();
   // Under mu_: whether another loop may start, and counts it as started.
   bool yuvaAl();
@@ -75,15 +97,15 @@ class IsKuyrugu {
   const std::size_t bekleyenSiniri_;
 
   mutable std::mutex mu_;
-  std::list<std::shared_ptr<Kayit>> kuyruk_;
+  std::list<std::shared_ptr<Giris>> kuyruk_;
   std::size_t hazirlanan_ = 0;  // being queued by ekle, counted against the limit
   std::size_t dongu_ = 0;       // loops of calis() started and not yet left
   std::size_t calisan_ = 0;
-  std::list<std::shared_ptr<Kayit>> calisanlar_;
-  bool kapali_ = false;
+  std::list<std::shared_ptr<Giris>> calisanlar_;
+  bool durdu_ = false;  // durdur(): nothing begins, nothing is taken
 
   // Declared last, stopped first (hepsiniBitir in the destructor) while the rest lives.
-  IsIplikleri iplikler_;
+  detay::IplikHavuzu iplikler_;
 };
 
-}  // namespace varnik::http::detay
+}  // namespace varnik::http

@@ -2,18 +2,18 @@
 
 namespace varnik::http::detay {
 
-void OturumKaydi::ekle(const std::shared_ptr<Oturum>& oturum) {
+void AcikOturumlar::ekle(const std::shared_ptr<Oturum>& oturum) {
   std::lock_guard kilit(mu_);
   oturumlar_.emplace(oturum.get(), oturum);
 }
 
-void OturumKaydi::cikar(const Oturum* oturum) {
+void AcikOturumlar::cikar(const Oturum* oturum) {
   std::lock_guard kilit(mu_);
   oturumlar_.erase(oturum);
   if (oturumlar_.empty()) cv_.notify_all();
 }
 
-std::vector<std::weak_ptr<Oturum>> OturumKaydi::hepsi() const {
+std::vector<std::weak_ptr<Oturum>> AcikOturumlar::hepsi() const {
   std::lock_guard kilit(mu_);
   std::vector<std::weak_ptr<Oturum>> liste;
   liste.reserve(oturumlar_.size());
@@ -21,7 +21,7 @@ std::vector<std::weak_ptr<Oturum>> OturumKaydi::hepsi() const {
   return liste;
 }
 
-bool OturumKaydi::bosalanaKadarBekle(std::chrono::steady_clock::time_point sonAn) const {
+bool AcikOturumlar::bosalanaKadarBekle(std::chrono::steady_clock::time_point sonAn) const {
   std::unique_lock kilit(mu_);
   return cv_.wait_until(kilit, sonAn, [this] { return oturumlar_.empty(); });
 }

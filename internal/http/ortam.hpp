@@ -1,6 +1,6 @@
 #pragma once
 // What every connection of one server shares: the settings, the router, the work queue,
-// the register of open connections and whether the stop has begun.
+// the open connections, the log of refused work and whether the stop has begun.
 
 #include <atomic>
 #include <chrono>
@@ -13,13 +13,14 @@
 #include "internal/http/kuyruk.hpp"
 #include "internal/http/sunucu.hpp"
 #include "internal/http/tipler.hpp"
+#include "internal/ortak/seyrek_satir.hpp"
 
 namespace varnik::http::detay {
 
 class Oturum;
 
 // The open connections, so the stop can reach each of them and wait until none is left.
-class OturumKaydi {
+class AcikOturumlar {
  public:
   void ekle(const std::shared_ptr<Oturum>& oturum);
   void cikar(const Oturum* oturum);
@@ -35,12 +36,14 @@ class OturumKaydi {
 
 struct SunucuOrtami {
   SunucuOrtami(SunucuAyarlari a, Yonlendirici y)
-      : ayarlar(std::move(a)), yonlendirici(std::move(y)), isler(ayarlar.eszamanliIs, ayarlar.bekleyenIsSiniri) {}
+      : ayarlar(std::move(a)), yonlendirici(std::move(y)), kuyruk(ayarlar.eszamanliIs, ayarlar.bekleyenIsSiniri) {}
 
   const SunucuAyarlari ayarlar;
   const Yonlendirici yonlendirici;
-  IsKuyrugu isler;
-  OturumKaydi kayit;
+  IsKuyrugu kuyruk;
+  AcikOturumlar oturumlar;
+  // "istek çalıştırılamadı": a burst beyond the queue's room must not flood the log.
+  SeyrekSatir reddedilenIsler;
   // Set once by the graceful stop: no connection is kept alive after its current answer.
   std::atomic<bool> kapaniyor{false};
 };

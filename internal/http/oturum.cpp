@@ -64,25 +64,25 @@ std::optional<std::string> alan(const http::request<http::string_body>& mesaj, s
   return deger;
 }
 
-HttpYanit isiCalistir(const ErtelenmisIs& is, const Baglam& baglam) {
+// The work's run and its refusal alike: what either throws is answered 500 and logged.
+template <class F>
+HttpYanit korunarakYanitla(const char* ne, const F& yanitla) {
   try {
-    return is(baglam);
+    return yanitla();
   } catch (const std::exception& e) {
-    loglaf("http: istek işlenirken beklenmeyen hata: {}", e.what());
+    loglaf("http: istek {} beklenmeyen hata: {}", ne, e.what());
   } catch (...) {
-    loglaf("http: istek işlenirken beklenmeyen hata");
+    loglaf("http: istek {} beklenmeyen hata", ne);
   }
   return metinYaniti(500, "500 Internal Server Error");
 }
 
-// The work's own refusal, or a plain 503 when it brings none.
+HttpYanit isiCalistir(const ErtelenmisIs& is, const Baglam& baglam) {
+  return korunarakYanitla("işlenirken", [&] { return is(baglam); });
+}
+
 HttpYanit reddiYanitla(const ErtelenmisIs& is, const Hata& neden) {
-  try {
-    if (auto y = is.reddet(neden)) return std::move(*y);
-  } catch (const std::exception& e) {
-    loglaf("http: istek reddedilirken beklenmeyen hata: {}", e.what());
-  }
-  return metinYaniti(503, "503 Service Unavailable");
+  return korunarakYanitla("reddedilirken", [&] { return is.reddet(neden); });
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   Oturum(SunucuOrtami& ortam, BaglantiSoketi soket)
       : ortam_(ortam), akis_(std::move(soket)), govdeSaati_(akis_.get_executor()), baslangic_(Saat::now()) {}
 
-  ~Oturum() { ortam_.kayit.cikar(this); }
+  ~Oturum() { ortam_.oturumlar.cikar(this); }
 
   void basla() {
     net::dispatch(akis_.get_executor(), [self = shared_from_this()] { self->istekBekle(); });
@@ -268,13 +268,21 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     auto reddet = [self = shared_from_this(), paylasilan](const Hata& neden) {
       self->yanitiGonder(reddiYanitla(*paylasilan, neden));
     };
-    if (auto d = ortam_.isler.ekle(*isIptali_, std::move(calis), std::move(reddet)); !d) {
-      loglaf("http: istek çalıştırılamadı: {}", d.error().metin());
+    if (auto d = ortam_.kuyruk.ekle(*isIptali_, std::move(calis), std::move(reddet)); !d) {
+      reddiLogla(d.error());
       isIptali_.reset();
       bosaltarakKapat_ = true;
       return yaz(reddiYanitla(*paylasilan, d.error()));
     }
     gozcuyuKur();
+  }
+
+  // One line for the first refusal, then at most one a minute with the count.
+  void reddiLogla(const Hata& neden) {
+    const auto sayi = ortam_.reddedilenIsler.say();
+    if (!sayi) return;
+    if (*sayi == 0) return loglaf("http: istek çalıştırılamadı: {}", neden.metin());
+    loglaf("http: istek çalıştırılamadı: son satırdan bu yana {} istek, sonuncusu: {}", *sayi, neden.metin());
   }
 
   // From any thread: the work's answer goes to the connection's own thread.
@@ -430,7 +438,7 @@ void oturumBaslat(SunucuOrtami& ortam, BaglantiSoketi soket) {
   // Answers are small and written whole; waiting to coalesce them only adds latency.
   soket.set_option(tcp::no_delay(true), yoksay);
   auto oturum = std::make_shared<Oturum>(ortam, std::move(soket));
-  ortam.kayit.ekle(oturum);
+  ortam.oturumlar.ekle(oturum);
   oturum->basla();
 }
 

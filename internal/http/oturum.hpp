@@ -20,8 +20,8 @@ class Oturum;
 using BaglantiSoketi =
     boost::asio::ip::tcp::socket::rebind_executor<boost::asio::io_context::executor_type>::other;
 
-// Registers the connection in ortam.kayit and starts reading its first request. The
-// connection keeps itself alive until it has ended and then leaves the register.
+// Adds the connection to ortam.oturumlar and starts reading its first request. The
+// connection keeps itself alive until it has ended and then leaves that list.
 void oturumBaslat(SunucuOrtami& ortam, BaglantiSoketi soket);
 
 // Closes the connection if it is waiting for a request of which nothing has arrived yet.

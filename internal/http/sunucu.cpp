@@ -125,7 +125,7 @@ struct HttpSunucu::Ic {
       if (ec) {
         // Running out of descriptors and the like passes; retry with a growing pause.
         kabulBeklemesi = std::clamp(kabulBeklemesi * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
-        loglaf("http: bağlantı kabul edilemedi: {}; {} ms sonra yeniden denenecek", ec.message(),
+        loglaf("http: bağlantı kabul edilemedi: {}; {} ms sonra yeniden denenecek", sistemHatasi({}, ec).metin(),
                kabulBeklemesi.count());
         kabulZamanlayici->expires_after(kabulBeklemesi);
         kabulZamanlayici->async_wait([this](error_code e) {
@@ -192,7 +192,7 @@ struct HttpSunucu::Ic {
   }
 
   // Declared first, destroyed last: connections that the I/O contexts still hold leave
-  // the register while the contexts are destroyed.
+  // the list of open ones while the contexts are destroyed.
   detay::SunucuOrtami ortam;
   // One I/O context per I/O thread; the acceptor lives on the first. A context run by
   // one thread needs no strand and its scheduler's lock is never contended.
@@ -314,11 +314,15 @@ void HttpSunucu::kapat(std::chrono::steady_clock::time_point sonAn) {
     std::lock_guard k(ic_->mu);
     ic_->gec(Ic::Hal::Kapandi);
   }
-  for (const auto& w : ic_->ortam.kayit.hepsi()) {
+  for (const auto& w : ic_->ortam.oturumlar.hepsi()) {
     if (auto o = w.lock()) detay::bostaysaKapat(o);
   }
-  ic_->ortam.kayit.bosalanaKadarBekle(sonAn);
+  ic_->ortam.oturumlar.bosalanaKadarBekle(sonAn);
 }
+
+void HttpSunucu::isleriDurdur() { ic_->ortam.kuyruk.durdur(); }
+
+IsKuyrugu& HttpSunucu::isKuyrugu() { return ic_->ortam.kuyruk; }
 
 void HttpSunucu::bitir() {
   {
@@ -337,7 +341,7 @@ void HttpSunucu::bitir() {
   if (dinliyordu) {
     // Every connection is closed before the work threads are waited for, so no answer
     // goes out once bitir() has begun.
-    const auto oturumlar = ic_->ortam.kayit.hepsi();
+    const auto oturumlar = ic_->ortam.oturumlar.hepsi();
     std::mutex m;
     std::condition_variable cv;
     std::size_t kalan = 0;
@@ -356,7 +360,7 @@ void HttpSunucu::bitir() {
     std::unique_lock k(m);
     cv.wait(k, [&] { return kalan == 0; });
   }
-  ic_->ortam.isler.hepsiniBitir();
+  ic_->ortam.kuyruk.hepsiniBitir();
   ic_->durdurVeKatil();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP/1.1 server in front of a router: accepts connections, reads requests
 // within the configured limits, hands each one to the router and writes the answer. Work
-// that the router defers runs off the I/O threads (see eszamanliIs), with a context that
+// that the router defers waits in the server's queue and runs off the I/O threads (see
+// eszamanliIs and kuyruk.hpp), with a context that
 // ends when the client's connection is lost. Beast and Asio stay inside the
 // implementation files.
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "internal/http/kuyruk.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/ortak/hata.hpp"
 
@@ -69,6 +71,16 @@ class HttpSunucu {
   // requests finish (their answers carry "Connection: close") and waits for them until
   // `sonAn`. Returns when every connection has ended or at `sonAn`; dinle() returns.
   void kapat(std::chrono::steady_clock::time_point sonAn);
+
+  // The end of the graceful stop for deferred work: the queue hands out nothing more, so
+  // no waiting work begins; the work running now goes on to its end, and what waits is
+  // refused by bitir(). Once kapat() has returned and before what the work uses is
+  // closed, so that nothing reaches it afterwards.
+  void isleriDurdur();
+
+  // The queue that deferred work waits in (see kuyruk.hpp): the router's work goes there
+  // through the connections, and another producer may hand in work of its own.
+  IsKuyrugu& isKuyrugu();
 
   // After kapat(): cancels the contexts of requests still running, closes their
   // connections and waits until their work threads and the I/O threads have ended.

@@ -38,27 +38,25 @@ struct HttpYanit {
   std::string govde;
 };
 
-// Work that may wait for minutes. The server queues it, runs it off the I/O
-// threads and hands it the request's own context, which ends when the client's connection
-// is lost. When the server does not run it at all (it cannot be queued, or the client
-// went away while it waited), the work's own refusal answers, given the reason; without
-// one the server answers a plain 503.
+// Work that may wait for minutes, with its own answer for the case that it never runs.
+// The server queues it (see IsKuyrugu), runs it off the I/O threads and hands it the
+// request's own context, which ends when the client's connection is lost. When the
+// server does not run it at all (it cannot be queued, or the client went away while it
+// waited), the refusal answers, given the reason. Whatever either of them throws is
+// answered 500 and logged; neither ends the process.
 class ErtelenmisIs {
  public:
   using Calistir = std::function<HttpYanit(const Baglam& istekBaglami)>;
   using Reddet = std::function<HttpYanit(const Hata& neden)>;
 
-  ErtelenmisIs() = default;
-  explicit ErtelenmisIs(Calistir calistir, Reddet reddet = {})
+  ErtelenmisIs() = default;  // no work: the server answers 500
+  ErtelenmisIs(Calistir calistir, Reddet reddet)
       : calistir_(std::move(calistir)), reddet_(std::move(reddet)) {}
 
   HttpYanit operator()(const Baglam& istekBaglami) const { return calistir_(istekBaglami); }
-  // The answer when the work will not run; empty when it brings no refusal of its own.
-  std::optional<HttpYanit> reddet(const Hata& neden) const {
-    if (!reddet_) return std::nullopt;
-    return reddet_(neden);
-  }
-  explicit operator bool() const noexcept { return static_cast<bool>(calistir_); }
+  HttpYanit reddet(const Hata& neden) const { return reddet_(neden); }
+  // Work only with both halves.
+  explicit operator bool() const noexcept { return calistir_ && reddet_; }
 
  private:
   Calistir calistir_;

@@ -14,6 +14,11 @@ Hata sistemHatasi(std::string_view islem, std::uint32_t kod, std::string metin) 
   return Hata::sistemSar(islem, std::move(sistem));
 }
 
+Hata sonHataHatasi(std::string_view islem, std::uint32_t kod) {
+  if (kod == 0) return Hata::sar(islem, Hata("bilinmeyen hata"));
+  return sistemHatasi(islem, kod);
+}
+
 std::u16string utf8ToUtf16(std::string_view s) {
   std::u16string w;
   w.reserve(s.size());

@@ -25,17 +25,29 @@ std::string sistemMesaji(std::uint32_t kod);
 // cause, the bare system error that carries it too. With no islem only the system text.
 Hata sistemHatasi(std::string_view islem, std::uint32_t kod);
 
-// The same for a system error that comes with its own text (an Asio error code).
+// The same for a system error that comes with its own text.
 Hata sistemHatasi(std::string_view islem, std::uint32_t kod, std::string metin);
 
+// An error code of a library (Asio's, the standard one). A system error number (the
+// "system" category: errno, a Windows or Winsock number) gets the system's text like any
+// other; a code of the library's own kind (a name that does not resolve) keeps the
+// library's text, since the system has none for it.
 template <class Kod>
   requires requires(const Kod& k) {
     { k.value() } -> std::convertible_to<int>;
     { k.message() } -> std::convertible_to<std::string>;
+    { k.category().name() } -> std::convertible_to<std::string_view>;
   }
 Hata sistemHatasi(std::string_view islem, const Kod& kod) {
-  return sistemHatasi(islem, static_cast<std::uint32_t>(kod.value()), kod.message());
+  const auto sayi = static_cast<std::uint32_t>(kod.value());
+  if (std::string_view(kod.category().name()) == "system") return sistemHatasi(islem, sayi);
+  return sistemHatasi(islem, sayi, kod.message());
 }
+
+// A failed call that names its reason only through the thread's last-error number (an
+// export of a library): as sistemHatasi, except that 0 names no reason, and the error
+// reads "<islem>: bilinmeyen hata" without a number.
+Hata sonHataHatasi(std::string_view islem, std::uint32_t kod);
 
 // The calling thread's last system error number: GetLastError() on Windows, errno elsewhere.
 std::uint32_t sonSistemHatasi() noexcept;

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/text.hpp"
@@ -22,7 +23,7 @@ Sonuclu<taskSonuc> Client::bekle(const Baglam& ctx, Kelime kod, const std::strin
   const Cagri gorev = lib_.cagir(Islev::CreateTask, {kod, dosyaA->adres(), ipA->adres(), portKelime, 0,
                                                      lib_.geriCagirma(), 1});
   if (gorev.sonuc == 0) {
-    return hataDon("görev oluşturulamadı: " + sistemNedeni(gorev.sonHata));
+    return hataDon(sonHataHatasi("görev oluşturulamadı", gorev.sonHata));
   }
 
   // agent is read without mu: after our own ensure it changes only in Close, which opMu
@@ -35,7 +36,7 @@ Sonuclu<taskSonuc> Client::bekle(const Baglam& ctx, Kelime kod, const std::strin
     return taskSonuc{false, neden.empty() ? "Bağlantı kurulamadı" : "Bağlantı kurulamadı: " + neden};
   }
 
-  auto kuyruk = std::make_shared<Kuyruk>();
+  auto kutu = std::make_shared<SonucKutusu>();
   const std::uint32_t kimlik = kimlikKelimesi;
   {
     std::lock_guard k(mu);
@@ -44,12 +45,12 @@ Sonuclu<taskSonuc> Client::bekle(const Baglam& ctx, Kelime kod, const std::strin
       early.erase(it);
       return s;
     }
-    waiters[kimlik] = kuyruk;
+    waiters[kimlik] = kutu;
   }
 
   {
-    std::unique_lock k(kuyruk->mu);
-    if (ctx.bekle(kuyruk->cv, k, [&] { return kuyruk->sonuc.has_value(); })) return std::move(*kuyruk->sonuc);
+    std::unique_lock k(kutu->mu);
+    if (ctx.bekle(kutu->cv, k, [&] { return kutu->sonuc.has_value(); })) return std::move(*kutu->sonuc);
   }
 
   // The request stopped waiting: tell the library, then listen a little longer so that a
@@ -57,8 +58,8 @@ Sonuclu<taskSonuc> Client::bekle(const Baglam& ctx, Kelime kod, const std::strin
   lib_.cagir(Islev::Disconnect, {agent, kimlikKelimesi, 1});
   bool geldi;
   {
-    std::unique_lock k(kuyruk->mu);
-    geldi = kuyruk->cv.wait_for(k, lutuf_, [&] { return kuyruk->sonuc.has_value(); });
+    std::unique_lock k(kutu->mu);
+    geldi = kutu->cv.wait_for(k, lutuf_, [&] { return kutu->sonuc.has_value(); });
   }
   if (!geldi) {
     std::deque<TerkEdilenMetinler::Emanet> serbest;  // released after mu

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/text.hpp"
 
@@ -24,7 +25,7 @@ Durum Client::ensure() {
   std::lock_guard k(mu);
   if (agent == 0) {
     const Cagri c = lib_.cagir(Islev::CreateAgent, {});
-    if (c.sonuc == 0) return hataDon("iletişim servisi oluşturulamadı: " + sistemNedeni(c.sonHata));
+    if (c.sonuc == 0) return hataDon(sonHataHatasi("iletişim servisi oluşturulamadı", c.sonHata));
     agent = c.sonuc;
   }
   if (lib_.cagir(Islev::HasStarted, {agent}).sonuc != 0) {
@@ -36,7 +37,7 @@ Durum Client::ensure() {
   if (!bos) return hataDon(std::move(bos.error()));
   const Cagri c = lib_.cagir(Islev::Start, {agent, bos->adres(), 1});
   // On failure the handle stays: the next ensure retries the start with the same agent.
-  if (c.sonuc == 0) return hataDon("iletişim servisi başlatılamadı: " + sistemNedeni(c.sonHata));
+  if (c.sonuc == 0) return hataDon(sonHataHatasi("iletişim servisi başlatılamadı", c.sonHata));
   ajanDurumu_.store(model::AjanDurumu::Calisiyor, std::memory_order_relaxed);
   return {};
 }
@@ -59,7 +60,7 @@ void Client::Close() {
   kalanDosyalar.yenidenDene();
 }
 
-void Client::Kuyruk::koy(taskSonuc s) {
+void Client::SonucKutusu::koy(taskSonuc s) {
   {
     std::lock_guard k(mu);
     if (sonuc) return;  // room for one; a second never arrives (the entry is gone)
@@ -74,9 +75,9 @@ void Client::teslimEt(std::uint32_t connID, taskSonuc sonuc) {
     std::lock_guard k(mu);
     if (abandoned.erase(connID) == 0) {
       if (auto it = waiters.find(connID); it != waiters.end()) {
-        auto kuyruk = std::move(it->second);
+        auto kutu = std::move(it->second);
         waiters.erase(it);
-        kuyruk->koy(std::move(sonuc));
+        kutu->koy(std::move(sonuc));
         return;
       }
       early.insert_or_assign(connID, std::move(sonuc));

@@ -85,8 +85,9 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   Tablolar tablolar() const;
 
  private:
-  // Room for exactly one outcome; the callback's put never blocks.
-  struct Kuyruk {
+  // The mailbox of one waiting bekle: room for exactly one outcome, so the callback's put
+  // never blocks.
+  struct SonucKutusu {
     std::mutex mu;
     std::condition_variable_any cv;
     std::optional<taskSonuc> sonuc;
@@ -115,7 +116,7 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
   // Guards agent and the three tables; never held while waiting.
   mutable std::mutex mu;
   Kelime agent = 0;
-  std::unordered_map<std::uint32_t, std::shared_ptr<Kuyruk>> waiters;
+  std::unordered_map<std::uint32_t, std::shared_ptr<SonucKutusu>> waiters;
   std::unordered_map<std::uint32_t, taskSonuc> early;
   std::unordered_set<std::uint32_t> abandoned;
   // Written under mu beside agent, read without it.

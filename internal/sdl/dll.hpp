@@ -34,8 +34,4 @@ std::string hataMetni(const Hata& e);
 // a unless it is empty, otherwise b.
 inline std::string veya(std::string a, std::string_view b) { return a.empty() ? std::string(b) : a; }
 
-// The reason given for a failed library call: the system's text for its last-error
-// number, or "bilinmeyen hata" when that gives none.
-inline std::string sistemNedeni(std::uint32_t sonHata) { return veya(hataMetni(sonHata), "bilinmeyen hata"); }
-
 }  // namespace varnik::sdl

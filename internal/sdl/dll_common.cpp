@@ -1,5 +1,10 @@
-// The platform-neutral half of the binding: the run-once guard, the Kutuphane over the
-// bound exports, and the message texts.
+// The platform-neutral half of the binding: the run-once guard, the whole of loadDLL
+// (the library's path, the messages, the exports in binding order), the Kutuphane over
+// the bound exports, and the message texts. The platform files only open a library, look
+// up a name and make the call.
+#include <array>
+#include <filesystem>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,8 +19,12 @@ namespace {
 
 std::once_flag loadOnce;
 std::optional<Hata> loadErr;
-// Written once by loadDLL under loadOnce.
+// Written once by loadDLL under loadOnce, read without a lock afterwards; `bagli`
+// publishes the procedure handles to callers that did not go through Load.
 std::string bagliYol;
+std::array<const void*, kIslevSayisi> proc{};
+std::atomic<bool> bagli{false};
+std::atomic<Kelime> geriCagirmaAdresi{0};
 
 class SistemKutuphanesi final : public Kutuphane {
  public:
@@ -37,7 +46,44 @@ Durum Load() {
 }
 
 namespace detay {
-void kutuphaneYolunuKaydet(std::string yol) { bagliYol = std::move(yol); }
+
+Kelime callbackPtr() noexcept { return geriCagirmaAdresi.load(std::memory_order_acquire); }
+
+Durum loadDLL() {
+  auto exe = calisanDosyaYolu();
+  if (!exe) return hataDon(exe.error());
+  const std::filesystem::path yol = exe->parent_path() / "SDLSYNC.dll";
+  const std::u8string u8 = yol.u8string();
+  bagliYol.assign(reinterpret_cast<const char*>(u8.data()), u8.size());
+
+  if (!dosyaIncelenebilir(yol)) {
+    return hataDon("SDLSYNC.dll bulunamadı (" + bagliYol + "); exe ile aynı klasörde olmalı");
+  }
+
+  geriCagirmaAdresi.store(reinterpret_cast<Kelime>(geriCagirmaGirisi()), std::memory_order_release);
+
+  auto dll = kutuphaneAc(yol);
+  if (!dll) {
+    return hataDon(Hata::sar("SDLSYNC.dll yüklenemedi", Hata::sistemSar("Failed to load " + bagliYol, dll.error())));
+  }
+  for (std::size_t i = 0; i < kIslevSayisi; ++i) {
+    auto adres = disaAktarimBul(*dll, kDisaAktarimAdlari[i]);
+    if (!adres) {
+      return hataDon(Hata::sistemSar(
+          "Failed to find " + std::string(kDisaAktarimAdlari[i]) + " procedure in " + bagliYol, adres.error()));
+    }
+    proc[i] = *adres;
+  }
+  bagli.store(true, std::memory_order_release);
+  return {};
+}
+
+Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> argumanlar) noexcept {
+  const auto i = static_cast<std::size_t>(islev);
+  if (i >= kIslevSayisi || !bagli.load(std::memory_order_acquire)) return {0, islevYokKodu()};
+  return platformCagir(proc[i], argumanlar);
+}
+
 }  // namespace detay
 
 const std::string& kutuphaneYolu() { return bagliYol; }

@@ -1,12 +1,9 @@
-// The binding on Linux, where the library is a shared object that our own stand-in
-// provides: same steps and texts as on Windows, with dlopen/dlsym and errno.
+// The binding's platform half on Linux, where the library is a shared object that our own
+// stand-in provides: dlopen and dlsym, and a plain call.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -17,13 +14,6 @@
 
 namespace varnik::sdl::detay {
 namespace {
-
-// Written once by loadDLL under the run-once guard, read without a lock afterwards;
-// `bagli` publishes the procedure handles to callers that did not go through Load.
-void* dll = nullptr;
-std::array<void*, kIslevSayisi> proc{};
-std::atomic<bool> bagli{false};
-std::atomic<Kelime> geriCagirmaAdresi{0};
 
 Kelime geriCagirmaGirisiIslevi(Kelime connID, Kelime state, Kelime pTask, Kelime a4, Kelime a5) noexcept {
   try {
@@ -36,54 +26,47 @@ Kelime geriCagirmaGirisiIslevi(Kelime connID, Kelime state, Kelime pTask, Kelime
   return 0;
 }
 
-std::string dlerrorMetni() {
+// The loader names its reason only in dlerror's text and leaves errno as it was, so the
+// number is errno when it was set and otherwise the one that stands for the failure:
+// ENOEXEC for a file that cannot be loaded, ENOSYS for an export that is missing (the
+// number cagirBagli reports for an unbound export too).
+Hata yukleyiciHatasi(int yedekKod) {
+  const int e = errno;
   const char* m = dlerror();
-  return m ? m : "";
+  const auto kod = static_cast<std::uint32_t>(e != 0 ? e : yedekKod);
+  if (m == nullptr) return sistemHatasi({}, kod);
+  return sistemHatasi({}, kod, m);
 }
 
 }  // namespace
 
 GeriCagirmaIslevi geriCagirmaGirisi() noexcept { return &geriCagirmaGirisiIslevi; }
 
-Kelime callbackPtr() noexcept { return geriCagirmaAdresi.load(std::memory_order_acquire); }
-
-Durum loadDLL() {
-  auto exe = calisanDosyaYolu();
-  if (!exe) return hataDon(exe.error());
-  const std::string& tam = exe->native();
-  const std::string yol = tam.substr(0, tam.rfind('/') + 1) + "SDLSYNC.dll";
-  kutuphaneYolunuKaydet(yol);
-
+bool dosyaIncelenebilir(const std::filesystem::path& yol) {
   struct stat st;
-  if (stat(yol.c_str(), &st) != 0) {
-    return hataDon("SDLSYNC.dll bulunamadı (" + yol + "); exe ile aynı klasörde olmalı");
-  }
-
-  geriCagirmaAdresi.store(reinterpret_cast<Kelime>(geriCagirmaGirisi()), std::memory_order_release);
-
-  dlerror();
-  dll = dlopen(yol.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!dll) {
-    return hataDon(
-        Hata::sar("SDLSYNC.dll yüklenemedi", Hata("Failed to load " + yol + ": " + dlerrorMetni())));
-  }
-
-  for (std::size_t i = 0; i < kIslevSayisi; ++i) {
-    dlerror();
-    proc[i] = dlsym(dll, kDisaAktarimAdlari[i]);
-    if (!proc[i]) {
-      return hataDon("Failed to find " + std::string(kDisaAktarimAdlari[i]) + " procedure in " + yol +
-                     ": " + dlerrorMetni());
-    }
-  }
-  bagli.store(true, std::memory_order_release);
-  return {};
+  return stat(yol.c_str(), &st) == 0;
 }
 
-Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> a) noexcept {
-  const auto i = static_cast<std::size_t>(islev);
-  if (i >= kIslevSayisi || !bagli.load(std::memory_order_acquire)) return {0, ENOSYS};
-  void* const p = proc[i];
+Sonuclu<KutuphaneTutamaci> kutuphaneAc(const std::filesystem::path& yol) {
+  dlerror();
+  errno = 0;
+  void* dll = dlopen(yol.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (dll == nullptr) return hataDon(yukleyiciHatasi(ENOEXEC));
+  return dll;
+}
+
+Sonuclu<const void*> disaAktarimBul(KutuphaneTutamaci dll, const char* ad) {
+  dlerror();
+  errno = 0;
+  void* p = dlsym(dll, ad);
+  if (p == nullptr) return hataDon(yukleyiciHatasi(ENOSYS));
+  return static_cast<const void*>(p);
+}
+
+std::uint32_t islevYokKodu() noexcept { return ENOSYS; }
+
+Cagri platformCagir(const void* adres, std::initializer_list<Kelime> a) noexcept {
+  const void* const p = adres;
   const Kelime* k = a.begin();
   using K = Kelime;
   Kelime sonuc = 0;

@@ -1,9 +1,7 @@
-// The binding on 32-bit Windows: SDLSYNC.dll by full path beside the executable, its
+// The binding's platform half on 32-bit Windows: LoadLibraryW and GetProcAddress, and the
 // exports called through a helper that restores the stack pointer itself.
 #include <windows.h>
 
-#include <array>
-#include <atomic>
 #include <exception>
 #include <string>
 
@@ -50,13 +48,6 @@ _varnikCagirI686:
 namespace varnik::sdl::detay {
 namespace {
 
-// Written once by loadDLL under the run-once guard, read without a lock afterwards;
-// `bagli` publishes the procedure handles to callers that did not go through Load.
-HMODULE dll = nullptr;
-std::array<const void*, kIslevSayisi> proc{};
-std::atomic<bool> bagli{false};
-std::atomic<Kelime> geriCagirmaAdresi{0};
-
 std::uint32_t __stdcall varnikGeriCagirma(std::uint32_t connID, std::uint32_t state, std::uint32_t pTask,
                                          std::uint32_t a4, std::uint32_t a5) noexcept {
   try {
@@ -73,50 +64,30 @@ std::uint32_t __stdcall varnikGeriCagirma(std::uint32_t connID, std::uint32_t st
 
 GeriCagirmaIslevi geriCagirmaGirisi() noexcept { return &varnikGeriCagirma; }
 
-Kelime callbackPtr() noexcept { return geriCagirmaAdresi.load(std::memory_order_acquire); }
-
-Durum loadDLL() {
-  auto exe = calisanDosyaYolu();
-  if (!exe) return hataDon(exe.error());
-  const std::wstring& tam = exe->native();
-  const std::wstring yol = tam.substr(0, tam.find_last_of(L"\\/") + 1) + L"SDLSYNC.dll";
-  const std::string yolMetni = dar(yol);
-  kutuphaneYolunuKaydet(yolMetni);
-
+bool dosyaIncelenebilir(const std::filesystem::path& yol) {
   WIN32_FILE_ATTRIBUTE_DATA bilgi;
-  if (!GetFileAttributesExW(yol.c_str(), GetFileExInfoStandard, &bilgi)) {
-    return hataDon("SDLSYNC.dll bulunamadı (" + yolMetni + "); exe ile aynı klasörde olmalı");
-  }
-
-  geriCagirmaAdresi.store(reinterpret_cast<Kelime>(&varnikGeriCagirma), std::memory_order_release);
-
-  dll = LoadLibraryW(yol.c_str());
-  if (!dll) {
-    const DWORD e = GetLastError();
-    return hataDon(
-        Hata::sar("SDLSYNC.dll yüklenemedi", sistemHatasi("Failed to load " + yolMetni, e)));
-  }
-
-  for (std::size_t i = 0; i < kIslevSayisi; ++i) {
-    proc[i] = reinterpret_cast<const void*>(GetProcAddress(dll, kDisaAktarimAdlari[i]));
-    if (!proc[i]) {
-      const DWORD e = GetLastError();
-      return hataDon(sistemHatasi(
-          "Failed to find " + std::string(kDisaAktarimAdlari[i]) + " procedure in " + yolMetni, e));
-    }
-  }
-  bagli.store(true, std::memory_order_release);
-  return {};
+  return GetFileAttributesExW(yol.c_str(), GetFileExInfoStandard, &bilgi) != 0;
 }
 
-Cagri cagirBagli(Islev islev, std::initializer_list<Kelime> a) noexcept {
-  const auto i = static_cast<std::size_t>(islev);
-  if (i >= kIslevSayisi || !bagli.load(std::memory_order_acquire)) return {0, ERROR_PROC_NOT_FOUND};
-  const void* const p = proc[i];
+Sonuclu<KutuphaneTutamaci> kutuphaneAc(const std::filesystem::path& yol) {
+  HMODULE dll = LoadLibraryW(yol.c_str());
+  if (dll == nullptr) return hataDon(sistemHatasi({}, GetLastError()));
+  return static_cast<KutuphaneTutamaci>(dll);
+}
+
+Sonuclu<const void*> disaAktarimBul(KutuphaneTutamaci dll, const char* ad) {
+  const auto p = reinterpret_cast<const void*>(GetProcAddress(static_cast<HMODULE>(dll), ad));
+  if (p == nullptr) return hataDon(sistemHatasi({}, GetLastError()));
+  return p;
+}
+
+std::uint32_t islevYokKodu() noexcept { return ERROR_PROC_NOT_FOUND; }
+
+Cagri platformCagir(const void* adres, std::initializer_list<Kelime> a) noexcept {
   const auto* kelimeler = reinterpret_cast<const std::uint32_t*>(a.begin());
   const auto sayi = static_cast<std::uint32_t>(a.size());
   SetLastError(0);
-  const std::uint32_t sonuc = varnikCagirI686(p, kelimeler, sayi);
+  const std::uint32_t sonuc = varnikCagirI686(adres, kelimeler, sayi);
   const DWORD sonHata = GetLastError();
   return {sonuc, sonHata};
 }

@@ -147,13 +147,13 @@ Sonuclu<std::string> ansiyeCevir(std::string_view s) {
   if (utf8KodSeti()) return girdi;
   thread_local std::optional<Donusturucu> yer;
   Donusturucu* d = donusturucu(yer, kodSeti().c_str(), "UTF-8");
-  if (d == nullptr) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(errno));
+  if (d == nullptr) return hataDon(sistemHatasi("ANSI dönüşümü başarısız", errno));
   // The skipped input is one whole (now well-formed) character.
   auto sonuc = d->cevir(girdi, "?", [](std::string_view kalan) {
     char32_t kod;
     return utf8KarakterOku(kalan, 0, kod);
   });
-  if (!sonuc) return hataDon("ANSI dönüşümü başarısız: " + sonuc.error().metin());
+  if (!sonuc) return hataDon(Hata::sistemSar("ANSI dönüşümü başarısız", std::move(sonuc.error())));
   return sonuc;
 }
 
@@ -161,9 +161,9 @@ Sonuclu<std::string> ansidenCevir(std::string_view b) {
   if (utf8KodSeti() && gecerliUtf8(b)) return std::string(b);
   thread_local std::optional<Donusturucu> yer;
   Donusturucu* d = donusturucu(yer, "UTF-8", kodSeti().c_str());
-  if (d == nullptr) return hataDon("ANSI okunamadı: " + sistemMesaji(errno));
+  if (d == nullptr) return hataDon(sistemHatasi("ANSI okunamadı", errno));
   auto sonuc = d->cevir(b, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
-  if (!sonuc) return hataDon("ANSI okunamadı: " + sonuc.error().metin());
+  if (!sonuc) return hataDon(Hata::sistemSar("ANSI okunamadı", std::move(sonuc.error())));
   return sonuc;
 }
 

@@ -58,24 +58,24 @@ bool asciiAynen() {
 Sonuclu<std::string> ansiyeCevir(std::string_view s) {
   std::u16string w = utf8ToUtf16(s);
   w.push_back(u'\0');
-  if (w.size() > INT_MAX) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(ERROR_ARITHMETIC_OVERFLOW));
+  if (w.size() > INT_MAX) return hataDon(sistemHatasi("ANSI dönüşümü başarısız", ERROR_ARITHMETIC_OVERFLOW));
 
   const Sonuc olcu = genistenCokBayta(w, nullptr, 0);
-  if (olcu.n == 0) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(olcu.sonHata));
+  if (olcu.n == 0) return hataDon(sistemHatasi("ANSI dönüşümü başarısız", olcu.sonHata));
   std::string bayt(static_cast<std::size_t>(olcu.n), '\0');
   const Sonuc cevrim = genistenCokBayta(w, bayt.data(), olcu.n);
-  if (cevrim.n == 0) return hataDon("ANSI dönüşümü başarısız: " + sistemMesaji(cevrim.sonHata));
+  if (cevrim.n == 0) return hataDon(sistemHatasi("ANSI dönüşümü başarısız", cevrim.sonHata));
   return bayt;
 }
 
 Sonuclu<std::string> ansidenCevir(std::string_view b) {
-  if (b.size() > INT_MAX) return hataDon("ANSI okunamadı: " + sistemMesaji(ERROR_ARITHMETIC_OVERFLOW));
+  if (b.size() > INT_MAX) return hataDon(sistemHatasi("ANSI okunamadı", ERROR_ARITHMETIC_OVERFLOW));
 
   const Sonuc olcu = cokBayttanGenise(b, nullptr, 0);
-  if (olcu.n == 0) return hataDon("ANSI okunamadı: " + sistemMesaji(olcu.sonHata));
+  if (olcu.n == 0) return hataDon(sistemHatasi("ANSI okunamadı", olcu.sonHata));
   std::u16string w(static_cast<std::size_t>(olcu.n), u'\0');
   const Sonuc cevrim = cokBayttanGenise(b, w.data(), olcu.n);
-  if (cevrim.n == 0) return hataDon("ANSI okunamadı: " + sistemMesaji(cevrim.sonHata));
+  if (cevrim.n == 0) return hataDon(sistemHatasi("ANSI okunamadı", cevrim.sonHata));
   return utf16ToUtf8(w);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "internal/model/varsayilan.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/gecici_dosya.hpp"
@@ -100,7 +101,7 @@ Durum Client::paketeEkle(Kelime pack, const model::UrunGorunumu& urun) {
   const std::string_view plu = u.PluNo;
 
   const Cagri olustur = lib_.cagir(Islev::CreateData, {dataPLU});
-  if (olustur.sonuc == 0) return hataDon("ürün kaydı oluşturulamadı: " + sistemNedeni(olustur.sonHata));
+  if (olustur.sonuc == 0) return hataDon(sonHataHatasi("ürün kaydı oluşturulamadı", olustur.sonHata));
   const Tutamak maker(lib_, Islev::DestroyData, olustur.sonuc);
 
   const PaketKalemleri kalemler(u);
@@ -120,7 +121,7 @@ Sonuclu<std::string> Client::paketOlustur(const model::UrunListesi& urunler) {
   if (auto y = lib_.yukle(); !y) return hataDon(std::move(y.error()));
 
   const Cagri olustur = lib_.cagir(Islev::CreatePack, {dataPLU});
-  if (olustur.sonuc == 0) return hataDon("paket oluşturulamadı: " + sistemNedeni(olustur.sonHata));
+  if (olustur.sonuc == 0) return hataDon(sonHataHatasi("paket oluşturulamadı", olustur.sonHata));
   // Declared first, so destroying the pack is the very last thing on every way out:
   // after the file's removal and the path string's release below.
   const Tutamak pack(lib_, Islev::DestroyPack, olustur.sonuc);

@@ -19,6 +19,7 @@
 
 #include "internal/api/handler.hpp"
 #include "internal/ortak/log.hpp"
+#include "tests/api/api_testi.hpp"
 #include "tests/http/calisan_sunucu.hpp"
 #include "tests/http/test_istemcisi.hpp"
 
@@ -50,6 +51,7 @@ using http::HttpIstek;
 using http::HttpYanit;
 using http::Yonlendirici;
 using http::Yonlendirme;
+using test::yonlendir;
 
 constexpr std::string_view kBellekYaniti =
     "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: bellek yetersiz\"}\n";
@@ -63,30 +65,25 @@ class BuyukAyirmaReddi {
   BuyukAyirmaReddi& operator=(const BuyukAyirmaReddi&) = delete;
 };
 
-// Throws std::bad_alloc from the operations it is told to, as a client whose own
-// allocation failed would; answers the others with a success.
-class AtanIstemci final : public model::Istemci {
+// Makes the client throw std::bad_alloc from as many of the next calls as it is told to,
+// as a client whose own allocation failed would; the other calls succeed.
+class AtanTerazi {
  public:
-  std::atomic<int> atilacak{0};  // how many of the next calls throw
-  std::atomic<int> cagri{0};
+  std::atomic<int> atilacak{0};
 
-  Sonuclu<model::Bilgi> BilgiAl(const Baglam&, const std::string&, int) override {
-    belki();
-    return model::Bilgi{true, {}, "özet", "ham"};
-  }
-  Sonuclu<model::Sonuc> TumunuSil(const Baglam&, const std::string&, int) override {
-    belki();
-    return model::Sonuc{true, {}, 0};
-  }
-  Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int,
-                                   const model::UrunListesi& urunler) override {
-    belki();
-    return model::Sonuc{true, {}, static_cast<std::int32_t>(urunler.size())};
+  explicit AtanTerazi(test::KaydedenIstemci& istemci) {
+    istemci.bilgiCevabi = [this](const test::KaydedenIstemci::Cagri&) -> Sonuclu<model::Bilgi> {
+      belki();
+      return model::Bilgi{true, {}, "özet", "ham"};
+    };
+    istemci.sonucCevabi = [this](const test::KaydedenIstemci::Cagri& c) -> Sonuclu<model::Sonuc> {
+      belki();
+      return model::Sonuc{true, {}, static_cast<std::int32_t>(c.urunler.size())};
+    };
   }
 
  private:
   void belki() {
-    ++cagri;
     if (atilacak.fetch_sub(1) > 0) throw std::bad_alloc();
   }
 };
@@ -112,12 +109,8 @@ class Bellek : public testing::Test {
   }
   std::string yeniLog() const { return logMetni().substr(logBasi_); }
 
-  Yonlendirme yonlendir(std::string yontem, std::string hedef, std::string govde = {}) {
-    HttpIstek istek{std::move(yontem), std::move(hedef), std::move(govde)};
-    return router(istek);
-  }
-
-  AtanIstemci istemci;
+  test::KaydedenIstemci istemci;
+  AtanTerazi terazi{istemci};
   Yonlendirici router = NewHandler(istemci);
   std::size_t logBasi_ = 0;
 };
@@ -142,8 +135,8 @@ TEST_F(Bellek, IstemcidenBadAlloc503VeBirSatir) {
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.yontem);
     isaretle();
-    istemci.atilacak = 1;
-    auto y = yonlendir(d.yontem, d.hedef, d.govde);
+    terazi.atilacak = 1;
+    auto y = yonlendir(router, d.yontem, d.hedef, d.govde);
     auto* is = std::get_if<ErtelenmisIs>(&y);
     ASSERT_NE(is, nullptr);
     const HttpYanit yanit = (*is)(Baglam());
@@ -155,7 +148,7 @@ TEST_F(Bellek, IstemcidenBadAlloc503VeBirSatir) {
     EXPECT_NE(log.find("bellek yetersiz"), std::string::npos) << log;
 
     // The next request is served as usual.
-    auto y2 = yonlendir(d.yontem, d.hedef, d.govde);
+    auto y2 = yonlendir(router, d.yontem, d.hedef, d.govde);
     ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y2));
     EXPECT_EQ(std::get<ErtelenmisIs>(y2)(Baglam()).durum, 200u);
   }
@@ -178,11 +171,11 @@ TEST_F(Bellek, CozmedeBadAlloc503VeIstemciyeUlasmaz) {
     EXPECT_EQ(yanit->durum, 503u);
     EXPECT_EQ(yanit->govde, kBellekYaniti);
   }
-  EXPECT_EQ(istemci.cagri.load(), 0);
+  EXPECT_EQ(istemci.cagriSayisi(), 0u);
   EXPECT_EQ(satirSayisi(yeniLog()), 1u) << yeniLog();
 
   // Without the refusal the same request goes through.
-  auto y = yonlendir("POST", "/v1/terazi/urunler", govde);
+  auto y = yonlendir(router, "POST", "/v1/terazi/urunler", govde);
   ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
   const HttpYanit yanit = std::get<ErtelenmisIs>(y)(Baglam());
   EXPECT_EQ(yanit.durum, 200u);
@@ -204,12 +197,12 @@ TEST_F(Bellek, IslemKaydinda503VeMesaji) {
     }
     ASSERT_TRUE(std::holds_alternative<HttpYanit>(y));
   }
-  istemci.atilacak = 1;
-  auto y = yonlendir("POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2"}]})");
+  terazi.atilacak = 1;
+  auto y = yonlendir(router, "POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"},{"pluNo":"2"}]})");
   ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
   EXPECT_EQ(std::get<ErtelenmisIs>(y)(Baglam()).durum, 503u);
 
-  auto d = yonlendir("GET", "/v1/durum");
+  auto d = yonlendir(router, "GET", "/v1/durum");
   auto* yanit = std::get_if<HttpYanit>(&d);
   ASSERT_NE(yanit, nullptr);
   rapidjson::Document json;
@@ -232,7 +225,7 @@ TEST_F(Bellek, SunucuHizmeteDevamEder) {
   test::CalisanSunucu sunucu(router);
   test::TestIstemcisi baglanti(sunucu.port());
   ASSERT_TRUE(baglanti.bagli());
-  istemci.atilacak = 1;
+  terazi.atilacak = 1;
   const std::string govde = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})";
   ASSERT_TRUE(baglanti.gonder(test::istekMetni("POST", "/v1/terazi/urunler", govde)));
   auto ilk = baglanti.yanitAl();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "internal/api/handler.hpp"
+#include "tests/api/api_testi.hpp"
 
 namespace varnik::api {
 namespace {
@@ -23,30 +24,29 @@ using http::HttpIstek;
 using http::HttpYanit;
 using http::Yonlendirici;
 using http::Yonlendirme;
+using test::baslik;
+using test::yonlendir;
 
-// Answers each operation from a script keyed by port; a port in `tutulan` keeps its
-// operation running, holding the scale's lock, until the test lets it go.
-class BetikliIstemci : public model::Istemci {
+// Answers the client's operations from a script keyed by port; a port in `tutulan` keeps
+// its operation running, holding the scale's lock, until the test lets it go.
+class BetikliTerazi {
  public:
   std::map<int, Sonuclu<model::Sonuc>> sonuclar;
   std::map<int, Sonuclu<model::Bilgi>> bilgiler;
 
-  Sonuclu<model::Bilgi> BilgiAl(const Baglam&, const std::string&, int port) override {
-    std::lock_guard terazi(teraziMu_);
-    bekle(port);
-    if (auto it = bilgiler.find(port); it != bilgiler.end()) return it->second;
-    return model::Bilgi{true, "", "özet", "ham"};
-  }
-  Sonuclu<model::Sonuc> TumunuSil(const Baglam&, const std::string&, int port) override {
-    std::lock_guard terazi(teraziMu_);
-    bekle(port);
-    return sonuc(port);
-  }
-  Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int port,
-                                   const model::UrunListesi&) override {
-    std::lock_guard terazi(teraziMu_);
-    bekle(port);
-    return sonuc(port);
+  explicit BetikliTerazi(test::KaydedenIstemci& istemci) {
+    istemci.bilgiCevabi = [this](const test::KaydedenIstemci::Cagri& c) -> Sonuclu<model::Bilgi> {
+      std::lock_guard terazi(teraziMu_);
+      bekle(c.port);
+      if (auto it = bilgiler.find(c.port); it != bilgiler.end()) return it->second;
+      return model::Bilgi{true, "", "özet", "ham"};
+    };
+    istemci.sonucCevabi = [this](const test::KaydedenIstemci::Cagri& c) -> Sonuclu<model::Sonuc> {
+      std::lock_guard terazi(teraziMu_);
+      bekle(c.port);
+      if (auto it = sonuclar.find(c.port); it != sonuclar.end()) return it->second;
+      return model::Sonuc{true, "", 1};
+    };
   }
 
   void tut(int port) {
@@ -67,10 +67,6 @@ class BetikliIstemci : public model::Istemci {
   }
 
  private:
-  Sonuclu<model::Sonuc> sonuc(int port) {
-    if (auto it = sonuclar.find(port); it != sonuclar.end()) return it->second;
-    return model::Sonuc{true, "", 1};
-  }
   void bekle(int port) {
     std::unique_lock k(mu_);
     if (tutulan_ != port) return;
@@ -98,19 +94,15 @@ model::KopruBilgisi ornekKopru() {
 
 class DurumTest : public testing::Test {
  protected:
-  Yonlendirme yonlendir(std::string yontem, std::string hedef, std::string govde = {}) {
-    HttpIstek istek{std::move(yontem), std::move(hedef), std::move(govde)};
-    return router(istek);
-  }
   // A scale route's work, run to its answer; its status.
   unsigned calistir(std::string yontem, std::string hedef, std::string govde = {}) {
-    auto y = yonlendir(std::move(yontem), std::move(hedef), std::move(govde));
+    auto y = yonlendir(router, std::move(yontem), std::move(hedef), std::move(govde));
     if (auto* hemen = std::get_if<HttpYanit>(&y)) return hemen->durum;
     return std::get<ErtelenmisIs>(y)(Baglam()).durum;
   }
   // The status answer, which must come at once.
   HttpYanit durum(const std::string& yontem = "GET") {
-    auto y = yonlendir(yontem, "/v1/durum");
+    auto y = yonlendir(router, yontem, "/v1/durum");
     EXPECT_TRUE(std::holds_alternative<HttpYanit>(y)) << "the status route deferred its answer";
     if (auto* yanit = std::get_if<HttpYanit>(&y)) return *yanit;
     return {};
@@ -123,15 +115,10 @@ class DurumTest : public testing::Test {
     return d;
   }
 
-  BetikliIstemci istemci;
+  test::KaydedenIstemci istemci;
+  BetikliTerazi terazi{istemci};
   Yonlendirici router = NewHandler(istemci, ornekKopru());
 };
-
-std::string baslik(const HttpYanit& y, std::string_view ad) {
-  for (const auto& b : y.basliklar)
-    if (b.ad == ad) return b.deger;
-  return "<yok>";
-}
 
 std::string gonderim(int port, int urunSayisi) {
   std::string urunler;
@@ -187,10 +174,10 @@ TEST_F(DurumTest, IlkHal) {
 }
 
 TEST_F(DurumTest, HerSonuctanIslemlerVeSonIslemler) {
-  istemci.sonuclar[4002] = model::Sonuc{false, "  PLU 7 reddedildi ", 1};
-  istemci.sonuclar[4003] = hataDon(Hata("iletişim servisi oluşturulamadı: bilinmeyen hata"));
-  istemci.bilgiler[4004] = model::Bilgi{false, "", "özet", "ham"};
-  istemci.bilgiler[4005] = hataDon(Hata("context deadline exceeded"));
+  terazi.sonuclar[4002] = model::Sonuc{false, "  PLU 7 reddedildi ", 1};
+  terazi.sonuclar[4003] = hataDon(Hata("iletişim servisi oluşturulamadı: bilinmeyen hata"));
+  terazi.bilgiler[4004] = model::Bilgi{false, "", "özet", "ham"};
+  terazi.bilgiler[4005] = hataDon(Hata("context deadline exceeded"));
 
   const struct {
     const char* yontem;
@@ -287,9 +274,9 @@ TEST_F(DurumTest, SonElliIslemYeniOnce) {
 }
 
 TEST_F(DurumTest, BekleyenDogrulamadanCevabaKadar) {
-  auto birinci = yonlendir("POST", "/v1/terazi/urunler", gonderim(4001, 1));
-  auto ikinci = yonlendir("GET", bilgiHedefi(4002));
-  auto atilan = std::make_optional(yonlendir("DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.1"})"));
+  auto birinci = yonlendir(router, "POST", "/v1/terazi/urunler", gonderim(4001, 1));
+  auto ikinci = yonlendir(router, "GET", bilgiHedefi(4002));
+  auto atilan = std::make_optional(yonlendir(router, "DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.1"})"));
   ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(birinci));
   ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(ikinci));
   // Counted from passing validation, before any work has been given a thread.
@@ -298,20 +285,20 @@ TEST_F(DurumTest, BekleyenDogrulamadanCevabaKadar) {
   atilan.reset();
   EXPECT_EQ(durumJSON()["bekleyen"].GetInt(), 2);
 
-  istemci.tut(4001);
+  terazi.tut(4001);
   std::thread calisan([&] { std::get<ErtelenmisIs>(birinci)(Baglam()); });
   std::thread sirada([&] {
-    istemci.tutulanBasladi();
+    terazi.tutulanBasladi();
     std::get<ErtelenmisIs>(ikinci)(Baglam());
   });
-  istemci.tutulanBasladi();
+  terazi.tutulanBasladi();
   // One operation holds the scale and another waits behind it: the route still answers.
   const auto d = durumJSON();
   EXPECT_EQ(d["bekleyen"].GetInt(), 2);
   EXPECT_EQ(d["islemler"]["toplam"].GetInt(), 0);
-  EXPECT_EQ(std::get<HttpYanit>(yonlendir("GET", "/")).durum, 200u);
+  EXPECT_EQ(std::get<HttpYanit>(yonlendir(router, "GET", "/")).durum, 200u);
 
-  istemci.birak();
+  terazi.birak();
   calisan.join();
   sirada.join();
   const auto sonra = durumJSON();
@@ -321,14 +308,14 @@ TEST_F(DurumTest, BekleyenDogrulamadanCevabaKadar) {
 }
 
 TEST_F(DurumTest, SureDogrulamadanCevabaKadar) {
-  auto y = yonlendir("GET", bilgiHedefi(4001));
+  auto y = yonlendir(router, "GET", bilgiHedefi(4001));
   std::this_thread::sleep_for(120ms);
   std::get<ErtelenmisIs>(y)(Baglam());
   EXPECT_GE(durumJSON()["sonIslemler"][0]["sureMs"].GetInt64(), 120);
 }
 
 TEST_F(DurumTest, SayfaVeHEAD) {
-  const auto sayfa = std::get<HttpYanit>(yonlendir("GET", "/"));
+  const auto sayfa = std::get<HttpYanit>(yonlendir(router, "GET", "/"));
   EXPECT_EQ(sayfa.durum, 200u);
   EXPECT_EQ(baslik(sayfa, "Content-Type"), "text/html; charset=utf-8");
   const std::string& html = sayfa.govde;
@@ -343,19 +330,19 @@ TEST_F(DurumTest, SayfaVeHEAD) {
   }
 
   for (const char* hedef : {"/", "/v1/durum"}) {
-    const auto get = std::get<HttpYanit>(yonlendir("GET", hedef));
-    const auto head = std::get<HttpYanit>(yonlendir("HEAD", hedef));
+    const auto get = std::get<HttpYanit>(yonlendir(router, "GET", hedef));
+    const auto head = std::get<HttpYanit>(yonlendir(router, "HEAD", hedef));
     EXPECT_EQ(head.durum, 200u) << hedef;
     EXPECT_EQ(baslik(head, "Content-Type"), baslik(get, "Content-Type")) << hedef;
-    const auto post = std::get<HttpYanit>(yonlendir("POST", hedef));
+    const auto post = std::get<HttpYanit>(yonlendir(router, "POST", hedef));
     EXPECT_EQ(post.durum, 405u) << hedef;
     EXPECT_EQ(baslik(post, "Allow"), "GET, HEAD") << hedef;
   }
   // Only the exact paths are new.
   for (const char* hedef : {"/index.html", "/v1/durum/", "/v1", "/v1/"}) {
-    EXPECT_EQ(std::get<HttpYanit>(yonlendir("GET", hedef)).durum, 404u) << hedef;
+    EXPECT_EQ(std::get<HttpYanit>(yonlendir(router, "GET", hedef)).durum, 404u) << hedef;
   }
-  EXPECT_EQ(std::get<HttpYanit>(yonlendir("GET", "//")).durum, 301u);
+  EXPECT_EQ(std::get<HttpYanit>(yonlendir(router, "GET", "//")).durum, 301u);
 }
 
 }  // namespace

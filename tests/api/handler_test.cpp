@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
+
+#include "tests/api/api_testi.hpp"
 
 namespace varnik::api {
 namespace {
@@ -19,88 +18,15 @@ using http::ErtelenmisIs;
 using http::HttpIstek;
 using http::HttpYanit;
 using http::Yonlendirici;
-using http::Yonlendirme;
-
-// Records every call with its arguments and answers with what the test scripted.
-class KaydedenIstemci : public model::Istemci {
- public:
-  struct Cagri {
-    std::string islem;
-    std::string ip;
-    int port = 0;
-    std::vector<model::Urun> urunler;
-    Baglam baglam;
-    Baglam::Saat::time_point an;
-  };
-
-  Sonuclu<model::Bilgi> bilgiSonucu = model::Bilgi{true, "", "özet", "ham"};
-  Sonuclu<model::Sonuc> sonuc = model::Sonuc{true, "", 0};
-  // Makes each call wait until its context ends and return the context's error.
-  bool baglamBitenekadarBekle = false;
-
-  Sonuclu<model::Bilgi> BilgiAl(const Baglam& ctx, const std::string& ip, int port) override {
-    kaydet("BilgiAl", ctx, ip, port, {});
-    if (auto h = bekle(ctx)) return hataDon(*h);
-    return bilgiSonucu;
-  }
-  Sonuclu<model::Sonuc> TumunuSil(const Baglam& ctx, const std::string& ip, int port) override {
-    kaydet("TumunuSil", ctx, ip, port, {});
-    if (auto h = bekle(ctx)) return hataDon(*h);
-    return sonuc;
-  }
-  Sonuclu<model::Sonuc> UrunGonder(const Baglam& ctx, const std::string& ip, int port,
-                                   const model::UrunListesi& urunler) override {
-    kaydet("UrunGonder", ctx, ip, port, urunler.urunler());
-    if (auto h = bekle(ctx)) return hataDon(*h);
-    return sonuc;
-  }
-
-  // Forgets the calls between the rows of a table.
-  void sifirla() {
-    std::lock_guard k(mu_);
-    cagrilar_.clear();
-  }
-
-  std::vector<Cagri> cagrilar() {
-    std::lock_guard k(mu_);
-    return cagrilar_;
-  }
-
- private:
-  void kaydet(std::string islem, const Baglam& ctx, const std::string& ip, int port,
-              std::vector<model::Urun> urunler) {
-    std::lock_guard k(mu_);
-    cagrilar_.push_back({std::move(islem), ip, port, std::move(urunler), ctx, Baglam::Saat::now()});
-  }
-
-  std::optional<Hata> bekle(const Baglam& ctx) {
-    if (!baglamBitenekadarBekle) return std::nullopt;
-    std::unique_lock k(mu_);
-    ctx.bekle(cv_, k, [] { return false; });
-    return ctx.hata();
-  }
-
-  std::mutex mu_;
-  std::condition_variable_any cv_;
-  std::vector<Cagri> cagrilar_;
-};
-
-std::string baslik(const HttpYanit& y, std::string_view ad) {
-  for (const auto& b : y.basliklar)
-    if (b.ad == ad) return b.deger;
-  return "<yok>";
-}
+using test::baslik;
+using test::KaydedenIstemci;
+using test::yonlendir;
 
 class HandlerTest : public testing::Test {
  protected:
-  Yonlendirme yonlendir(std::string yontem, std::string hedef, std::string govde = {}) {
-    HttpIstek istek{std::move(yontem), std::move(hedef), std::move(govde)};
-    return router(istek);
-  }
-
   // An answer made at once; the scale client must not have been asked.
   HttpYanit hemen(std::string yontem, std::string hedef, std::string govde = {}) {
-    auto y = yonlendir(std::move(yontem), std::move(hedef), std::move(govde));
+    auto y = yonlendir(router, std::move(yontem), std::move(hedef), std::move(govde));
     EXPECT_TRUE(std::holds_alternative<HttpYanit>(y)) << "the scale work was deferred";
     EXPECT_TRUE(istemci.cagrilar().empty());
     if (auto* yanit = std::get_if<HttpYanit>(&y)) return *yanit;
@@ -110,7 +36,7 @@ class HandlerTest : public testing::Test {
   // The deferred work, run the way the server runs it.
   HttpYanit ertelenmis(std::string yontem, std::string hedef, std::string govde = {},
                        const Baglam& istekBaglami = Baglam()) {
-    auto y = yonlendir(std::move(yontem), std::move(hedef), std::move(govde));
+    auto y = yonlendir(router, std::move(yontem), std::move(hedef), std::move(govde));
     auto* is = std::get_if<ErtelenmisIs>(&y);
     if (is == nullptr) {
       ADD_FAILURE() << "answered at once: " << std::get<HttpYanit>(y).govde;
@@ -183,7 +109,7 @@ TEST_F(HandlerTest, TemizOlmayanYolYonlendirilir) {
     SCOPED_TRACE(std::string(d.yontem) + " " + d.hedef);
     if (std::string_view(d.konum) == "<temiz>") {
       // A bare "?" leaves the path clean: routed, not redirected.
-      EXPECT_TRUE(std::holds_alternative<HttpYanit>(yonlendir(d.yontem, d.hedef)));
+      EXPECT_TRUE(std::holds_alternative<HttpYanit>(yonlendir(router, d.yontem, d.hedef)));
       continue;
     }
     const HttpYanit y = hemen(d.yontem, d.hedef);
@@ -524,7 +450,7 @@ TEST_F(HandlerTest, BaglantiKopunca503) {
   // The client waits until its context ends: cancelling the request ends the wait.
   istemci.baglamBitenekadarBekle = true;
   std::stop_source istekSonu;
-  auto y = yonlendir("POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})");
+  auto y = yonlendir(router, "POST", "/v1/terazi/urunler", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})");
   ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
   std::optional<HttpYanit> cevap;
   std::thread calisan([&] {
@@ -542,7 +468,7 @@ TEST_F(HandlerTest, BaglantiKopunca503) {
 // queued behind other requests counts against the 60 seconds.
 TEST_F(HandlerTest, SureDogrulamadanItibarenSayilir) {
   const auto once = Baglam::Saat::now();
-  auto y = yonlendir("DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.1"})");
+  auto y = yonlendir(router, "DELETE", "/v1/terazi/urunler", R"({"ip":"127.0.0.1"})");
   const auto sonra = Baglam::Saat::now();
   ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
   std::this_thread::sleep_for(300ms);  // waiting in the queue
@@ -568,13 +494,12 @@ TEST_F(HandlerTest, ReddedilenIs503) {
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.hedef);
-    auto y = yonlendir(d.yontem, d.hedef, d.govde);
+    auto y = yonlendir(router, d.yontem, d.hedef, d.govde);
     ASSERT_TRUE(std::holds_alternative<ErtelenmisIs>(y));
     const auto red = std::get<ErtelenmisIs>(y).reddet(Hata("istek kuyruğu dolu: 4096 istek sırada bekliyor"));
-    ASSERT_TRUE(red);
-    EXPECT_EQ(red->durum, 503u);
-    EXPECT_EQ(baslik(*red, "Content-Type"), "application/json; charset=utf-8");
-    EXPECT_EQ(red->govde,
+    EXPECT_EQ(red.durum, 503u);
+    EXPECT_EQ(baslik(red, "Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(red.govde,
               "{\"basarili\":false,\"hataMesaji\":\"servis hazır değil: istek kuyruğu dolu: 4096 istek sırada "
               "bekliyor\"}\n");
     EXPECT_TRUE(istemci.cagrilar().empty());

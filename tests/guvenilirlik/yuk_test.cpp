@@ -286,8 +286,9 @@ TEST_F(Yuk, BinIstekAyniAnda) {
 }
 
 // An interrupt while 50 requests are in flight: the program ends with status 0, every
-// request either has its whole answer or sees its connection closed without a byte, and
-// no temporary file is left.
+// request either has its whole answer or sees its connection closed without a byte, no
+// temporary file is left, and once the graceful stop's 5 seconds are over the scale
+// receives at most the task of the operation running then: nothing queued begins.
 TEST_F(Yuk, YukAltindaDurdurma) {
   constexpr int kIstek = 50;
   TeraziSim terazi({"--gecikme-ms", "300"});
@@ -314,6 +315,10 @@ TEST_F(Yuk, YukAltindaDurdurma) {
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(baglanilabilir(k.port()));
   }
+  // Read a little after the program's own 5 seconds end: the signal takes a moment to
+  // arrive, and a task that began before the end is no fault.
+  std::this_thread::sleep_until(bas + 5s + (wineAltinda() ? 300ms : 100ms));
+  const std::size_t sonundaGorev = terazi.kayitSatirlari().size();
   const auto cikis = k.surec().bekle(60s);
   const auto sure = Saat::now() - bas;
   ASSERT_TRUE(cikis) << "the program did not end\n" << k.log();
@@ -353,11 +358,13 @@ TEST_F(Yuk, YukAltindaDurdurma) {
   std::string dagilim;
   for (auto [d, n] : durumlar) dagilim += " " + std::to_string(d) + "x" + std::to_string(n);
   std::printf("[ ölçüm ] kesmeden çıkışa %lld ms; %d istek: yanıt%s (kesmeden önce %d), yanıtsız kapanan %d; "
-              "terazide %zu görev\n",
-              ms(sure), kIstek, dagilim.c_str(), oncekiYanit, kapanan, terazi.kayitSatirlari().size());
+              "terazide %zu görev, 5 saniye dolduktan sonra %zu\n",
+              ms(sure), kIstek, dagilim.c_str(), oncekiYanit, kapanan, terazi.kayitSatirlari().size(),
+              terazi.kayitSatirlari().size() - sonundaGorev);
   EXPECT_LE(oncekiYanit, 3) << "most requests were still in flight at the interrupt";
   EXPECT_GE(durumlar[200], 1) << "requests running at the interrupt finish within the graceful stop";
   EXPECT_LE(static_cast<std::size_t>(durumlar[200]), terazi.kayitSatirlari().size());
+  EXPECT_LE(terazi.kayitSatirlari().size(), sonundaGorev + 1) << "queued work reached the scale after the stop's end";
 }
 
 }  // namespace

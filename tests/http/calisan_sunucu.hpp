@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 // The body limit the program runs with.
 inline constexpr std::size_t kGovdeSiniri = 33554432;
 
+// The refusal of test work whose test does not look at refusals.
+inline http::HttpYanit testReddi(const Hata& neden) { return http::HttpYanit{503, {}, "reddedildi: " + neden.metin()}; }
+
 inline http::SunucuAyarlari yerelAyarlar() {
   http::SunucuAyarlari a;
   a.adres = "127.0.0.1:0";

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@ using http::ErtelenmisIs;
 using http::HttpIstek;
 using http::HttpSunucu;
 using http::HttpYanit;
+using http::SunucuAyarlari;
 using http::Yonlendirme;
 using Saat = std::chrono::steady_clock;
 using Son = TestIstemcisi::Son;
@@ -36,7 +39,7 @@ class TutulanIs {
       HttpYanit y;
       y.govde = *sonuc_;
       return y;
-    });
+    }, testReddi);
   }
   void birak() {
     std::lock_guard k(mu_);
@@ -115,6 +118,56 @@ TEST(HttpDurdurma, KapatSonAndaDonerBitirIptalEdipBekler) {
   EXPECT_EQ(bitmeyen.sonuc(), "context canceled");
   const auto son = c.sonuBekle(5s);
   EXPECT_TRUE(son == Son::kapandi || son == Son::sifirlandi);
+}
+
+// The stop's end as serve lives it, with one work at a time in front of a client that
+// stands for the scale: one operation runs behind a latch, two wait. After kapat()'s
+// deadline and isleriDurdur(), the running one finishes and is answered, the two never
+// reach the client, and bitir() closes their connections without an answer.
+TEST(HttpDurdurma, IsleriDurdurBekleyenIsiIstemciyeUlastirmaz) {
+  struct SahteIstemci {
+    std::atomic<int> giren{0};
+    std::latch kapi{1};
+    Isaret basladi;
+    HttpYanit islem(const std::string& ad) {
+      ++giren;
+      basladi.ver();
+      kapi.wait();
+      return HttpYanit{200, {}, "tamam " + ad};
+    }
+  } istemci;
+  SunucuAyarlari ayarlar = yerelAyarlar();
+  ayarlar.eszamanliIs = 1;
+  CalisanSunucu s(
+      [&](HttpIstek& i) -> Yonlendirme {
+        return ErtelenmisIs([&, ad = i.hedef](const Baglam&) { return istemci.islem(ad); }, testReddi);
+      },
+      ayarlar);
+  TestIstemcisi a(s.port()), b(s.port()), c(s.port());
+  ASSERT_TRUE(a.gonder(istekMetni("GET", "/a")));
+  ASSERT_TRUE(istemci.basladi.bekle());
+  ASSERT_TRUE(b.gonder(istekMetni("GET", "/b")));
+  ASSERT_TRUE(c.gonder(istekMetni("GET", "/c")));
+  const auto son = Saat::now() + 10s;
+  while (s.sunucu().isKuyrugu().bekleyen() < 2 && Saat::now() < son) std::this_thread::sleep_for(2ms);
+  ASSERT_EQ(s.sunucu().isKuyrugu().bekleyen(), 2u);
+
+  s.sunucu().kapat(Saat::now() + 100ms);
+  s.sunucu().isleriDurdur();
+  istemci.kapi.count_down();
+  auto y = a.yanitAl();
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->body(), "tamam /a");
+  EXPECT_FALSE(y->keep_alive());
+  // Time enough for a queue that still hands out work to begin the next.
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(s.sunucu().isKuyrugu().bekleyen(), 2u);
+  s.sunucu().bitir();
+  EXPECT_EQ(istemci.giren, 1);
+  for (auto* t : {&b, &c}) {
+    const auto sonu = t->sonuBekle(5s);
+    EXPECT_TRUE(sonu == Son::kapandi || sonu == Son::sifirlandi);
+  }
 }
 
 TEST(HttpDurdurma, KapatDinledenOnceGelirseDinleHemenDoner) {

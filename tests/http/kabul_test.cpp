@@ -11,6 +11,7 @@
 #include <string>
 
 #include "calisan_sunucu.hpp"
+#include "internal/ortak/sistem.hpp"
 #include "test_istemcisi.hpp"
 
 namespace varnik::test {
@@ -85,8 +86,10 @@ TEST_P(KaliciKabulHatasi, DinlemeyiHatasiylaBitirir) {
   const auto sonuc = sunucu_.dinleSonucu(10s);
   ASSERT_TRUE(sonuc) << "dinleme bitmedi";
   ASSERT_FALSE(*sonuc);
-  const boost::system::error_code ec(kod, boost::system::system_category());
-  EXPECT_EQ(sonuc->error().metin(), "\"127.0.0.1:0\" adresinde bağlantı kabul edilemedi: " + ec.message());
+  // The system's own text for the number, as for every system error (not the networking
+  // library's, which under Wine is "Unknown error (10038)" and the like).
+  EXPECT_EQ(sonuc->error().metin(),
+            "\"127.0.0.1:0\" adresinde bağlantı kabul edilemedi: " + sistemMesaji(static_cast<std::uint32_t>(kod)));
   ASSERT_TRUE(sonuc->error().neden());
   EXPECT_EQ(sonuc->error().neden()->sistemKodu(), static_cast<std::uint32_t>(kod));
   // Nothing listens any more.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "calisan_sunucu.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/ortak/makine_adi.hpp"
+#include "tests/api/api_testi.hpp"
 #include "test_istemcisi.hpp"
 
 namespace varnik::test {
@@ -21,24 +21,6 @@ constexpr std::string_view kRetGovdesi =
     "{\"basarili\":false,\"hataMesaji\":\"başka bir siteden gelen istek reddedildi\"}\n";
 constexpr std::string_view kUrun = R"({"ip":"127.0.0.1","port":4001,"urunler":[{"pluNo":"666","fiyat":"0.01"}]})";
 constexpr std::string_view kBilgi = "/v1/terazi/bilgi?ip=127.0.0.1&port=4001";
-
-class SayanIstemci : public model::Istemci {
- public:
-  Sonuclu<model::Bilgi> BilgiAl(const Baglam&, const std::string&, int) override {
-    ++cagri;
-    return model::Bilgi{true, "", "özet", "ham"};
-  }
-  Sonuclu<model::Sonuc> TumunuSil(const Baglam&, const std::string&, int) override {
-    ++cagri;
-    return model::Sonuc{true, "", 0};
-  }
-  Sonuclu<model::Sonuc> UrunGonder(const Baglam&, const std::string&, int,
-                                   const model::UrunListesi& urunler) override {
-    ++cagri;
-    return model::Sonuc{true, "", static_cast<int>(urunler.size())};
-  }
-  std::atomic<int> cagri{0};
-};
 
 // One raw request; `basliklar` holds whole lines, Host among them when wanted.
 std::string istek(std::string_view yontem, std::string_view hedef, std::string_view basliklar,
@@ -60,7 +42,7 @@ std::vector<std::string> capraziKaynakBasliklari(const Yanit& y) {
 
 class KokenSoketTest : public testing::Test {
  protected:
-  SayanIstemci istemci;
+  KaydedenIstemci istemci;
   CalisanSunucu sunucu{api::NewHandler(istemci)};
 };
 
@@ -111,7 +93,7 @@ TEST_F(KokenSoketTest, BaskaSiteninHerIstegi403VeIstemciyeUlasmaz) {
     EXPECT_EQ(capraziKaynakBasliklari(*y), std::vector<std::string>{});
     EXPECT_TRUE(y->keep_alive());
   }
-  EXPECT_EQ(istemci.cagri, 0);
+  EXPECT_EQ(istemci.cagriSayisi(), 0u);
 }
 
 // The body of a refused request is read away like any other's: the next request on the
@@ -130,7 +112,7 @@ TEST_F(KokenSoketTest, RetSonrasiBaglantiHerYanittakiGibi) {
   ASSERT_TRUE(sonraki);
   EXPECT_EQ(sonraki->result_int(), 200u);
   EXPECT_EQ(sonraki->body(), "{\"basarili\":true,\"islenenKayitSayisi\":1}\n");
-  EXPECT_EQ(istemci.cagri, 1);
+  EXPECT_EQ(istemci.cagriSayisi(), 1u);
 
   TestIstemcisi buyuk(sunucu.port());
   ASSERT_TRUE(buyuk.gonder("POST /v1/terazi/urunler HTTP/1.1\r\n" + kendi +
@@ -142,7 +124,7 @@ TEST_F(KokenSoketTest, RetSonrasiBaglantiHerYanittakiGibi) {
   EXPECT_FALSE(y->keep_alive());
   const auto son = buyuk.sonuBekle(5s);
   EXPECT_TRUE(son == TestIstemcisi::Son::kapandi || son == TestIstemcisi::Son::sifirlandi);
-  EXPECT_EQ(istemci.cagri, 1);
+  EXPECT_EQ(istemci.cagriSayisi(), 1u);
 }
 
 TEST_F(KokenSoketTest, TarayiciBasliksizIstekEskisiGibi) {
@@ -151,7 +133,7 @@ TEST_F(KokenSoketTest, TarayiciBasliksizIstekEskisiGibi) {
     std::string istek;
     unsigned durum;
     std::string_view govde;
-    int cagri;
+    std::size_t cagri;
   };
   const Durum durumlar[] = {
       {"text/plain gövdeli gönderim",
@@ -168,7 +150,7 @@ TEST_F(KokenSoketTest, TarayiciBasliksizIstekEskisiGibi) {
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
-    istemci.cagri = 0;
+    istemci.sifirla();
     TestIstemcisi c(sunucu.port());
     ASSERT_TRUE(c.gonder(d.istek));
     auto y = c.yanitAl();
@@ -176,7 +158,7 @@ TEST_F(KokenSoketTest, TarayiciBasliksizIstekEskisiGibi) {
     EXPECT_EQ(y->result_int(), d.durum);
     EXPECT_EQ(y->body(), d.govde);
     EXPECT_EQ(capraziKaynakBasliklari(*y), std::vector<std::string>{});
-    EXPECT_EQ(istemci.cagri, d.cagri);
+    EXPECT_EQ(istemci.cagriSayisi(), d.cagri);
   }
 }
 
@@ -187,7 +169,7 @@ TEST_F(KokenSoketTest, KendiSayfasininIstegiGecer) {
   for (const auto& ad : makineAdlari()) makineler.push_back(ad);
   for (const auto& makine : makineler) {
     SCOPED_TRACE(makine);
-    istemci.cagri = 0;
+    istemci.sifirla();
     TestIstemcisi c(sunucu.port());
     ASSERT_TRUE(c.gonder(istek("GET", kBilgi,
                                "Host: " + makine + ":" + port + "\r\nOrigin: http://" + makine + ":" + port +
@@ -195,7 +177,7 @@ TEST_F(KokenSoketTest, KendiSayfasininIstegiGecer) {
     auto y = c.yanitAl();
     ASSERT_TRUE(y);
     EXPECT_EQ(y->result_int(), 200u);
-    EXPECT_EQ(istemci.cagri, 1);
+    EXPECT_EQ(istemci.cagriSayisi(), 1u);
   }
 }
 

@@ -164,7 +164,7 @@ TEST(HttpSinirlari, ErtelenmisIsOkumaSiniriniAsabilirYazmaSiniriniAsamaz) {
             HttpYanit y;
             y.govde = b.bitti() ? "iptal" : "tamam";
             return y;
-          });
+          }, testReddi);
         },
         ayarlar(10s, d.okuma, d.yazma, 10s));
     TestIstemcisi c(s.port());
@@ -198,7 +198,7 @@ TEST(HttpSinirlari, GidenIstemciIsinBaglaminiIptalEder) {
       }
       bitti.ver();
       return HttpYanit{};
-    });
+    }, testReddi);
   });
   TestIstemcisi c(s.port());
   ASSERT_TRUE(c.gonder(istekMetni("GET", "/uzun")));

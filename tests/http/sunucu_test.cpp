@@ -86,7 +86,7 @@ Yonlendirme erteleyerekYankila(HttpIstek& i) {
     HttpYanit y;
     y.govde = istek.yontem + " " + istek.hedef + " " + istek.govde;
     return y;
-  });
+  }, testReddi);
 }
 
 TEST(HttpSunucu, ArdisikIsteklerSiraylaYanitlanir) {
@@ -129,7 +129,7 @@ TEST(HttpSunucu, HeadGovdesizAmaUzunluguIleYanitlanir) {
   CalisanSunucu s([&](HttpIstek& i) -> Yonlendirme {
     HttpYanit y;
     y.govde = i.yontem == "HEAD" ? govde : "get:" + govde;
-    if (i.hedef == "/ertele") return ErtelenmisIs([y](const Baglam&) { return y; });
+    if (i.hedef == "/ertele") return ErtelenmisIs([y](const Baglam&) { return y; }, testReddi);
     return y;
   });
   for (const char* hedef : {"/hemen", "/ertele"}) {
@@ -187,7 +187,7 @@ TEST(HttpSunucu, BozukIstekYanitlanipBaglantiKapanir) {
 TEST(HttpSunucu, YonlendiriciHatasi500OlurSunucuAyaktaKalir) {
   CalisanSunucu s([](HttpIstek& i) -> Yonlendirme {
     if (i.hedef == "/at") throw std::runtime_error("bozuldu");
-    if (i.hedef == "/is-at") return ErtelenmisIs([](const Baglam&) -> HttpYanit { throw std::runtime_error("x"); });
+    if (i.hedef == "/is-at") return ErtelenmisIs([](const Baglam&) -> HttpYanit { throw std::runtime_error("x"); }, testReddi);
     if (i.hedef == "/bos-is") return ErtelenmisIs();
     return yankila(i);
   });

@@ -83,16 +83,6 @@ TEST(YanitHazirlama, GecersizDurum500Olur) {
   }
 }
 
-// The server's own plain answers carry only their type; the router adds what it needs.
-TEST(MetinYaniti, YalnizTuruTasir) {
-  const HttpYanit y = metinYaniti(431, "431 Request Header Fields Too Large");
-  EXPECT_EQ(y.durum, 431u);
-  ASSERT_EQ(y.basliklar.size(), 1u);
-  EXPECT_EQ(y.basliklar[0].ad, "Content-Type");
-  EXPECT_EQ(y.basliklar[0].deger, "text/plain; charset=utf-8");
-  EXPECT_EQ(y.govde, "431 Request Header Fields Too Large");
-}
-
 TEST(HttpTarihi, GunAyVeDolgu) {
   using namespace std::chrono;
   EXPECT_EQ(httpTarihi(system_clock::time_point(seconds(0))), "Thu, 01 Jan 1970 00:00:00 GMT");

@@ -29,14 +29,5 @@ TEST(Varsayilan, BirimVeBirimeGoreDegerler) {
   }
 }
 
-TEST(Varsayilan, VerilenFormatNumarasiSifirDahilKorunur) {
-  EXPECT_EQ(etiketFormatVeyaVarsayilan(std::nullopt), 1);
-  EXPECT_EQ(etiketFormatVeyaVarsayilan(0), 0);
-  EXPECT_EQ(etiketFormatVeyaVarsayilan(7), 7);
-  EXPECT_EQ(barkodFormatVeyaVarsayilan(0, 3), 0);
-  EXPECT_EQ(barkodFormatVeyaVarsayilan(0, 2), 0);
-  EXPECT_EQ(barkodFormatVeyaVarsayilan(5, 3), 5);
-}
-
 }  // namespace
 }  // namespace varnik::model

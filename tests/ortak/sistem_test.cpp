@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <future>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -80,16 +82,20 @@ TEST(SistemHatasi, IslemSistemMetniVeNumara) {
   EXPECT_EQ(yalin.neden(), nullptr);
 }
 
-// An error code that brings its own text keeps it, rather than the message table's.
-TEST(SistemHatasi, KendiMetniOlanHataKodu) {
-  struct Kod {
-    int value() const { return 98; }
-    std::string message() const { return "Address already in use"; }
-  };
-  const Hata h = sistemHatasi("adrese bağlanılamadı", Kod{});
-  EXPECT_EQ(h.metin(), "adrese bağlanılamadı: Address already in use");
-  ASSERT_NE(h.neden(), nullptr);
-  EXPECT_EQ(h.neden()->sistemKodu(), 98u);
+// An error code of a library: a system error number gets the message table's text, as
+// every system error does (a library's own text for it, Wine's "Unknown error (10048)" for
+// a port in use, never shows); a code of another kind keeps the library's text.
+TEST(SistemHatasi, KutuphaneninHataKodu) {
+  const std::error_code sistemin(2, std::system_category());
+  const Hata h = sistemHatasi("adrese bağlanılamadı", sistemin);
+  EXPECT_EQ(h.metin(), "adrese bağlanılamadı: " + sistemMesaji(2));
+  EXPECT_EQ(h.sistemKodu(), 2u);
+
+  const std::error_code kendi = std::make_error_code(std::future_errc::broken_promise);
+  const Hata k = sistemHatasi("sonuç alınamadı", kendi);
+  EXPECT_EQ(k.metin(), "sonuç alınamadı: " + kendi.message());
+  ASSERT_NE(k.neden(), nullptr);
+  EXPECT_EQ(k.neden()->sistemKodu(), static_cast<std::uint32_t>(kendi.value()));
 }
 
 TEST(SistemMesaji, SatirSonuOlmadanSistemMetni) {

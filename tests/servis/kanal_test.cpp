@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,21 @@ TEST(Kanal, Kapatma) {
   ASSERT_EQ(gonderen.wait_for(kSabir), std::future_status::ready);
   EXPECT_FALSE(gonderen.get());
   EXPECT_EQ(odasiz.al(), std::nullopt);
+}
+
+// serve's errCh: the listener's result, or nothing once the stop signal fires first; a
+// value that is there is taken whatever the signal.
+TEST(Kanal, DurdurulabilirAlma) {
+  Kanal<int> k(1);
+  std::stop_source dur;
+  auto alan = std::async(std::launch::async, [&] { return k.al(dur.get_token()); });
+  EXPECT_EQ(alan.wait_for(kGozlem), std::future_status::timeout);
+  dur.request_stop();
+  ASSERT_EQ(alan.wait_for(kSabir), std::future_status::ready);
+  EXPECT_EQ(alan.get(), std::nullopt);
+
+  EXPECT_TRUE(k.gonder(5));
+  EXPECT_EQ(k.al(dur.get_token()), 5);
 }
 
 TEST(Kanal, IlkGelenHazirOlaniAlir) {

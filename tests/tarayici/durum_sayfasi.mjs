@@ -12,7 +12,7 @@
 // It checks that the page loads with no console error and asks nothing of any other
 // server, that a send made outside the browser appears in the table with its status in
 // words, that the information form shows terazi-sim's summary and a validation message,
-// and it writes a screenshot (the one in docs/ is a copy of it).
+// and it writes a screenshot.
 
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';

@@ -130,6 +130,25 @@ TEST(Surec, DinlenemeyenAdresCikis1) {
     // The start line, then one fatal line.
     EXPECT_EQ(say(log, " varnik "), 2u) << log;
   }
+  {
+    // The port in use reads like every other system error: the system's own text for
+    // the number, never a networking library's (Wine's Winsock gave "Unknown error
+    // (10048)"). The native driver cannot read Windows's message table, so under Wine
+    // it checks the form: a text, or the layer's "winapi error #10048".
+    Kopru k(Ortam{{"ADDR", dolu}}, {}, false);
+    ASSERT_TRUE(k.surec().bekle(30s));
+    const std::string log = k.log();
+    const std::string onEk = " varnik \"" + dolu + "\" adresi dinlenemedi: adrese bağlanılamadı: ";
+    const auto i = log.find(onEk);
+    ASSERT_NE(i, std::string::npos) << log;
+    const std::string neden = log.substr(i + onEk.size(), log.find('\n', i) - i - onEk.size());
+    if (programlar().wine()) {
+      EXPECT_FALSE(neden.empty()) << log;
+      EXPECT_EQ(neden.find("Unknown error"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(neden, std::strerror(EADDRINUSE)) << log;
+    }
+  }
   ::close(s);
 }
 

@@ -76,11 +76,13 @@ TEST_F(Uctan, UrunlerTeraziyeAlanAlanUlasir) {
     {"pluNo":" 101 ","barkod":" 8690001 ","ad":"Şeftali Reçeli","fiyat":12.5,"birimNo":1,"grupNo":4,
      "etiketFormatNo":0,"rafOmruGun":30},
     {"PLUNO":"102","indeksNo":"9","ad":"Kaşar Peyniri ğüşıöçİ","fiyat":"7","barkodFormatNo":3,"etiketFlag":" 31 "},
-    {"pluNo":"103","ad":"Su","fiyat":null,"etiketFormatNo":null,"rafOmruGun":0}]})";
+    {"pluNo":"103","ad":"Su","fiyat":null,"etiketFormatNo":null,"rafOmruGun":0},
+    {"pluNo":"104","birimNo":2,"etiketFormatNo":7,"barkodFormatNo":0},
+    {"pluNo":"105","barkodFormatNo":0}]})";
   auto y = k.istek("POST", "/v1/terazi/urunler", govde);
   ASSERT_TRUE(y);
   EXPECT_EQ(y->durum, 200) << y->govde << k.log();
-  EXPECT_EQ(y->govde, "{\"basarili\":true,\"islenenKayitSayisi\":3}\n");
+  EXPECT_EQ(y->govde, "{\"basarili\":true,\"islenenKayitSayisi\":5}\n");
   EXPECT_EQ(y->basliklar["content-type"], "application/json; charset=utf-8");
 
   const auto satirlar = terazi.kayitSatirlari();
@@ -93,6 +95,11 @@ TEST_F(Uctan, UrunlerTeraziyeAlanAlanUlasir) {
        {"15", "0"}, {"16", ansidenGecmis("Kaşar Peyniri ğüşıöçİ")}},
       {{"2", "103"}, {"4", "103"}, {"3", ""}, {"5", "3"}, {"6", "0.00"}, {"9", "1"}, {"10", "1"}, {"11", "27"},
        {"15", "0"}, {"16", "Su"}},
+      // A format number given is written as it is, 0 included, whatever the unit's default.
+      {{"2", "104"}, {"4", "104"}, {"3", ""}, {"5", "2"}, {"6", "0.00"}, {"9", "7"}, {"10", "0"}, {"11", "28"},
+       {"15", "0"}, {"16", ""}},
+      {{"2", "105"}, {"4", "105"}, {"3", ""}, {"5", "3"}, {"6", "0.00"}, {"9", "1"}, {"10", "0"}, {"11", "27"},
+       {"15", "0"}, {"16", ""}},
   };
   EXPECT_EQ(kayittakiUrunler(satirlar[0]), beklenen) << satirlar[0];
 }

@@ -20,15 +20,15 @@
 
 namespace varnik::http::detay {
 
-class IsIplikleri {
+class IplikHavuzu {
  public:
   // At most `enCokBosta` threads wait for work, each for at most `bosBekleme`.
-  explicit IsIplikleri(std::size_t enCokBosta = 16,
+  explicit IplikHavuzu(std::size_t enCokBosta = 16,
                        std::chrono::milliseconds bosBekleme = std::chrono::seconds(10));
-  ~IsIplikleri();  // hepsiniBitir()
+  ~IplikHavuzu();  // hepsiniBitir()
 
-  IsIplikleri(const IsIplikleri&) = delete;
-  IsIplikleri& operator=(const IsIplikleri&) = delete;
+  IplikHavuzu(const IplikHavuzu&) = delete;
+  IplikHavuzu& operator=(const IplikHavuzu&) = delete;
 
   // Runs `is` at once on a thread of its own; `iptal` is fired if hepsiniBitir() comes
   // before the work ends. Fails once hepsiniBitir() has begun, or when the work has no

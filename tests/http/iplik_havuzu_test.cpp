@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "internal/http/isler.hpp"
+#include "internal/http/iplik_havuzu.hpp"
 
 namespace varnik::http::detay {
 namespace {
@@ -34,8 +34,8 @@ class Sayac {
   int n_ = 0;
 };
 
-TEST(IsIplikleri, BitenIplikToplanirCalisaniBitirIptalEdipBekler) {
-  IsIplikleri isler;
+TEST(IplikHavuzu, BitenIplikToplanirCalisaniBitirIptalEdipBekler) {
+  IplikHavuzu isler;
   std::atomic<int> bitenler{0};
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(isler.baslat(std::stop_source(), [&] { ++bitenler; }));
@@ -60,14 +60,14 @@ TEST(IsIplikleri, BitenIplikToplanirCalisaniBitirIptalEdipBekler) {
   EXPECT_EQ(sonra.error().metin(), "sunucu kapanıyor");
 }
 
-TEST(IsIplikleri, HicBirIsBaskasininArkasindaBeklemezBostakiIplikYenidenKullanilir) {
+TEST(IplikHavuzu, HicBirIsBaskasininArkasindaBeklemezBostakiIplikYenidenKullanilir) {
   // What the work touches outlives the threads (declared before them).
   Sayac gelenler;
   std::atomic<int> bulusanlar{0};
   std::mutex mu;
   std::set<std::thread::id> kimler;
   Sayac bitenler;
-  IsIplikleri isler(2, 1s);
+  IplikHavuzu isler(2, 1s);
 
   // Eight pieces of work that each wait for all eight: they only meet if all run at once.
   for (int i = 0; i < 8; ++i) {

@@ -1,5 +1,5 @@
 #pragma once
-// The API's wire records: what a request body decodes into and what an answer is written
+// The API's wire bodies: what a request body decodes into and what an answer is written
 // from. Field names follow the JSON keys; the keys themselves live beside the reader and
 // the writer, a product's beside its fields in model::herAlan.
 

@@ -1,4 +1,4 @@
-#include "internal/http/isler.hpp"
+#include "internal/http/iplik_havuzu.hpp"
 
 #include <exception>
 #include <string>
@@ -6,12 +6,12 @@
 
 namespace varnik::http::detay {
 
-IsIplikleri::IsIplikleri(std::size_t enCokBosta, std::chrono::milliseconds bosBekleme)
+IplikHavuzu::IplikHavuzu(std::size_t enCokBosta, std::chrono::milliseconds bosBekleme)
     : enCokBosta_(enCokBosta), bosBekleme_(bosBekleme), toplayici_([this] { topla(); }) {}
 
-IsIplikleri::~IsIplikleri() { hepsiniBitir(); }
+IplikHavuzu::~IplikHavuzu() { hepsiniBitir(); }
 
-Durum IsIplikleri::baslat(std::stop_source iptal, std::function<void()> is) {
+Durum IplikHavuzu::baslat(std::stop_source iptal, std::function<void()> is) {
   std::lock_guard kilit(mu_);
   if (kapali_) return hataDon("sunucu kapanıyor");
   auto kayit = etkin_.insert(etkin_.end(), std::move(iptal));
@@ -34,7 +34,7 @@ Durum IsIplikleri::baslat(std::stop_source iptal, std::function<void()> is) {
   return {};
 }
 
-void IsIplikleri::calis(std::list<Iplik>::iterator kendisi) {
+void IplikHavuzu::calis(std::list<Iplik>::iterator kendisi) {
   std::unique_lock kilit(mu_);
   for (;;) {
     while (!kuyruk_.empty()) {
@@ -57,7 +57,7 @@ void IsIplikleri::calis(std::list<Iplik>::iterator kendisi) {
   ayrilan_.notify_all();
 }
 
-void IsIplikleri::topla() {
+void IplikHavuzu::topla() {
   std::unique_lock kilit(mu_);
   for (;;) {
     ayrilan_.wait(kilit, [this] {
@@ -83,7 +83,7 @@ void IsIplikleri::topla() {
   }
 }
 
-void IsIplikleri::hepsiniBitir() {
+void IplikHavuzu::hepsiniBitir() {
   {
     std::lock_guard kilit(mu_);
     if (kapali_ && !toplayici_.joinable() && iplikler_.empty()) return;
@@ -103,12 +103,12 @@ void IsIplikleri::hepsiniBitir() {
   for (auto& i : kalanlar) i.iplik.join();
 }
 
-std::size_t IsIplikleri::sayi() const {
+std::size_t IplikHavuzu::sayi() const {
   std::lock_guard kilit(mu_);
   return etkin_.size();
 }
 
-std::size_t IsIplikleri::iplikSayisi() const {
+std::size_t IplikHavuzu::iplikSayisi() const {
   std::lock_guard kilit(mu_);
   return iplikler_.size();
 }
