@@ -30,15 +30,27 @@ std::size_t say(const std::string& metin, const std::string& parca) {
   return n;
 }
 
+// Whether the program, now ended, could not listen because another one holds the address,
+// told by the system's text for that error number: strerror's natively, Windows' for
+// WSAEADDRINUSE (10048), whose number Wine's text carries, under Wine.
+bool adresKullanimdaydi(const std::string& log) {
+  const std::string hata = programlar().wine() ? "10048" : std::strerror(EADDRINUSE);
+  return log.find("adresi dinlenemedi") != std::string::npos && log.find(hata) != std::string::npos;
+}
+
+// Runs where nothing else listens when it can: ctest starts it in a network namespace of
+// its own (kendi_agi.sh). Elsewhere a port 3005 that is taken skips it; the program writes
+// its start line before it opens the port, so only its end tells.
 TEST(Surec, VarsayilanAdres) {
   for (const std::optional<std::string>& addr : {std::optional<std::string>(""), std::optional<std::string>()}) {
     Kopru k(Ortam{{"ADDR", addr}});
-    if (!k.surec().calisiyor() && k.log().find("address already in use") != std::string::npos) {
-      GTEST_SKIP() << "port 3005 is taken on this machine";
-    }
-    EXPECT_TRUE(satirVar(k.log(), "dinleniyor :3005 (SDLSYNC.dll exe ile aynı klasörde)")) << k.log();
-    EXPECT_TRUE(baglanilabilir(3005));
-    EXPECT_EQ(k.durdur(), 0) << k.log();
+    const bool baglanildi = baglanilabilir(3005);
+    const auto kod = k.durdur();
+    const std::string log = k.log();
+    if (kod != 0 && adresKullanimdaydi(log)) GTEST_SKIP() << "port 3005 is taken on this machine: " << log;
+    EXPECT_TRUE(satirVar(log, "dinleniyor :3005 (SDLSYNC.dll exe ile aynı klasörde)")) << log;
+    EXPECT_TRUE(baglanildi);
+    EXPECT_EQ(kod, 0) << log;
   }
 }
 
