@@ -76,7 +76,7 @@ int calistir() {
   std::size_t saklananBayt = 0;
   {
     teslim::Teslimci teslimci(ayarlar, istemci);  // no worker: nothing is delivered
-    const http::Yonlendirici router = api::NewHandler(istemci, {}, &teslimci);
+    const http::Yonlendirici router = api::NewHandler(istemci, {}, {}, &teslimci);
 
     struct Olcu {
       const char* ad;

@@ -264,7 +264,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
     const DuzNesne d = govdeDenetle(*y);
     dogrula(d.metin.contains("hataMesaji"), "400 without a message", y->govde);
     const std::string mesaj = d.metin.at("hataMesaji");
-    dogrula(y->govde == hataGovdesi(mesaj), "400 body not in its exact form", y->govde);
+    // A body that could not be read or decoded says why, after the message, in a sentence
+    // that quotes the body by a few characters at most.
+    const bool govdeHatasi = mesaj == "istek gövdesi çok büyük" || mesaj == "geçersiz istek gövdesi";
+    if (govdeHatasi) {
+      dogrula(d.metin.contains("ayrinti"), "a body fault without its reason", y->govde);
+      const std::string& ayrinti = d.metin.at("ayrinti");
+      dogrula(!ayrinti.empty() && ayrinti.size() <= 400, "reason empty or unbounded", ayrinti);
+      const std::string onu = hataGovdesi(mesaj).substr(0, hataGovdesi(mesaj).size() - 2) + ",\"ayrinti\":\"";
+      dogrula(y->govde.starts_with(onu) && y->govde.ends_with("\"}\n"), "400 body not in its exact form", y->govde);
+    } else {
+      dogrula(y->govde == hataGovdesi(mesaj), "400 body not in its exact form", y->govde);
+    }
     dogrula(dogrulamaMesajiMi(mesaj, rota != 2), "not a validation message of this route", mesaj);
     if (kesik && rota != 2) dogrula(mesaj == "istek gövdesi çok büyük", "a cut-off body was decoded", mesaj);
     return 0;

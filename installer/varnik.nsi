@@ -9,8 +9,13 @@
 ; its settings from its command line, and the service's command line gets ADDR=...).
 ;
 ; Switches: /S silent, /D=<folder> (last, unquoted), /ADDR=<address> the listen address
-; written to the service's Environment value. The uninstaller: /S, and /HEPSI to remove
-; the log and SDLSYNC.dll too.
+; and /ANAHTAR=<key> the access key (VARNIK_ANAHTAR), both written to the service's
+; Environment value, whose other lines (a key set before, settings added by hand) stay;
+; the settings page asks for the same two. The uninstaller: /S, and
+; /HEPSI to remove the log and SDLSYNC.dll too.
+;
+; The key is a secret: once it is written, the service's registry key (which Users may
+; read by default) is made readable by Administrators and SYSTEM only.
 ;
 ; SDLSYNC.dll is the scale vendor's and never ships with this installer. It is looked for
 ; in the chosen folder: there, the service is started; missing, the installer says so and
@@ -39,6 +44,7 @@ SetCompressor /SOLID lzma
 !include WordFunc.nsh
 !include servis.nsh
 !include klasor_haklari.nsh
+!include nsDialogs.nsh
 
 !define URUN_ADI "Varnik terazi köprüsü"
 !define ACIKLAMA "Mağaza yazılımı ile ağdaki etiket terazileri arasındaki HTTP köprüsü; teraziyle SDLSYNC.dll üzerinden konuşur."
@@ -56,6 +62,7 @@ ShowUninstDetails show
 
 !define MUI_ABORTWARNING
 !insertmacro MUI_PAGE_DIRECTORY
+Page custom ayarSayfasi ayarSayfasiBitti
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_FINISH
@@ -71,6 +78,223 @@ ShowUninstDetails show
 !insertmacro VARNIK_SERVIS_ISLEVLERI "un."
 
 Var dinlemeAdresi
+Var erisimAnahtari
+Var adresAlani
+Var anahtarAlani
+Var eskiAnahtarVar
+Var ortamTamponu
+
+; Push a value; pops "" when it can go into the registry value and a command line as it
+; is (no quote, blank or backslash), else the reason.
+Function tirnaksizMi
+  Exch $R0
+  Push $R1
+  Push $R2
+  ; metinIcerir does not keep $R0 and $R1 as they were; the value waits in $R2.
+  StrCpy $R2 $R0
+  Push $R2
+  Push '"'
+  Call metinIcerir
+  Pop $R1
+  ${If} $R1 == 0
+    Push $R2
+    Push " "
+    Call metinIcerir
+    Pop $R1
+  ${EndIf}
+  ${If} $R1 == 0
+    Push $R2
+    Push "\"
+    Call metinIcerir
+    Pop $R1
+  ${EndIf}
+  ${If} $R1 == 1
+    StrCpy $R0 "tırnak, boşluk ya da ters bölü içeremez"
+  ${Else}
+    StrCpy $R0 ""
+  ${EndIf}
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; Push the key; pops "" when it is one the program accepts (16 to 256 visible characters)
+; and the registry value can carry, else the reason. The key itself is never shown.
+Function anahtarUygunMu
+  Exch $R0
+  Push $R1
+  StrLen $R1 $R0
+  ${If} $R1 < 16
+  ${OrIf} $R1 > 256
+    StrCpy $R0 "erişim anahtarı 16 ile 256 karakter arasında olmalı"
+  ${Else}
+    Push $R0
+    Call tirnaksizMi
+    Pop $R0
+    ${If} $R0 != ""
+      StrCpy $R0 "erişim anahtarı $R0"
+    ${EndIf}
+  ${EndIf}
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+Function ayarSayfasi
+  !insertmacro MUI_HEADER_TEXT "Ayarlar" "Köprünün dinleme adresi ve erişim anahtarı (ikisi de isteğe bağlı)."
+  nsDialogs::Create 1018
+  Pop $0
+  ${NSD_CreateLabel} 0 0 100% 24u "Dinleme adresi (boş: :3005, bütün ağ arabirimleri; yalnız bu bilgisayar için 127.0.0.1:3005):"
+  Pop $0
+  ${NSD_CreateText} 0 26u 100% 12u "$dinlemeAdresi"
+  Pop $adresAlani
+  ${NSD_CreateLabel} 0 48u 100% 40u "Erişim anahtarı (boş: anahtarsız; servisin önceki bir kurulumdan anahtarı varsa o kalır). Verilirse her istek Authorization: Bearer <anahtar> taşımalıdır; 16 ile 256 görünür karakter. Servisin kayıt defteri anahtarına yazılır ve yalnızca yöneticiler okuyabilir."
+  Pop $0
+  ${NSD_CreatePassword} 0 90u 100% 12u "$erisimAnahtari"
+  Pop $anahtarAlani
+  nsDialogs::Show
+FunctionEnd
+
+Function ayarSayfasiBitti
+  ${NSD_GetText} $adresAlani $0
+  ${NSD_GetText} $anahtarAlani $1
+  ${If} $0 != ""
+    Push $0
+    Call tirnaksizMi
+    Pop $2
+    ${If} $2 != ""
+      MessageBox MB_ICONSTOP "Dinleme adresi $2." /SD IDOK
+      Abort
+    ${EndIf}
+  ${EndIf}
+  ${If} $1 != ""
+    Push $1
+    Call anahtarUygunMu
+    Pop $2
+    ${If} $2 != ""
+      MessageBox MB_ICONSTOP "Geçersiz: $2." /SD IDOK
+      Abort
+    ${EndIf}
+  ${EndIf}
+  StrCpy $dinlemeAdresi $0
+  StrCpy $erisimAnahtari $1
+FunctionEnd
+
+; Pops the lines of the service's present Environment value, joined with "\0" as reg
+; takes them, leaving out ADDR when an address is given now and VARNIK_ANAHTAR when a key
+; is; "" when there is no such value. Sets $eskiAnahtarVar to 1 when it held a key.
+Function eskiOrtam
+  Push $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  Push $R4
+  Push $R5
+  StrCpy $R0 ""
+  StrCpy $eskiAnahtarVar 0
+  ; HKEY_LOCAL_MACHINE; KEY_QUERY_VALUE
+  System::Call 'advapi32::RegOpenKeyExW(p 0x80000002, w "${SERVIS_ANAHTARI}", i 0, i 1, *p .R1) i.R2'
+  ${If} $R2 = 0
+    System::Alloc 16384
+    Pop $R3
+    StrCpy $ortamTamponu $R3
+    ; REG_MULTI_SZ (7) only; the buffer ends in two NULs whatever the value held.
+    System::Call 'advapi32::RegQueryValueExW(p R1, w "Environment", p 0, *i .R4, p R3, *i 16380) i.R2'
+    ${If} $R2 = 0
+    ${AndIf} $R4 = 7
+      ${Do}
+        System::Call '*$R3(&w4096 .R5)'
+        ${If} $R5 == ""
+          ${Break}
+        ${EndIf}
+        StrLen $R2 $R5
+        IntOp $R2 $R2 + 1
+        IntOp $R2 $R2 * 2
+        IntOp $R3 $R3 + $R2
+        StrCpy $R2 $R5 5
+        StrCpy $R4 $R5 15
+        ${If} $R4 == "VARNIK_ANAHTAR="
+          StrCpy $eskiAnahtarVar 1
+          ${If} $erisimAnahtari != ""
+            ${Continue}
+          ${EndIf}
+        ${ElseIf} $R2 == "ADDR="
+        ${AndIf} $dinlemeAdresi != ""
+          ${Continue}
+        ${EndIf}
+        ${If} $R0 != ""
+          StrCpy $R0 "$R0\0"
+        ${EndIf}
+        StrCpy $R0 "$R0$R5"
+      ${Loop}
+    ${EndIf}
+    System::Free $ortamTamponu
+    System::Call 'advapi32::RegCloseKey(p R1)'
+  ${EndIf}
+  Pop $R5
+  Pop $R4
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
+
+; The service's Environment value from the address and the key given, then, with a key in
+; it, the service's registry key closed to everyone but Administrators and SYSTEM. Pops ""
+; or the reason it failed.
+Function ortamiYaz
+  Push $R0
+  Push $R1
+  Push $R2
+  Push $R3
+  ; What the value already holds stays, but for the lines given anew: an upgrade given
+  ; only /ADDR= keeps the key (and any setting added by hand).
+  Call eskiOrtam
+  Pop $R0
+  ${If} $dinlemeAdresi != ""
+    ${If} $R0 != ""
+      StrCpy $R0 "$R0\0"
+    ${EndIf}
+    StrCpy $R3 "ADDR=$dinlemeAdresi"
+    StrCpy $R0 "$R0$R3"
+  ${EndIf}
+  ${If} $erisimAnahtari != ""
+    ${If} $R0 != ""
+      StrCpy $R0 "$R0\0"
+    ${EndIf}
+    StrCpy $R3 "VARNIK_ANAHTAR=$erisimAnahtari"
+    StrCpy $R0 "$R0$R3"
+  ${EndIf}
+  nsExec::ExecToStack '"$SYSDIR\reg.exe" add "HKLM\${SERVIS_ANAHTARI}" /v Environment /t REG_MULTI_SZ /d "$R0" /f'
+  Pop $R1
+  Pop $R2
+  StrCpy $R0 ""
+  ${If} $R1 != 0
+    StrCpy $R0 "reg çıkış kodu $R1: $R2"
+  ${ElseIf} $erisimAnahtari != ""
+    ; HKEY_LOCAL_MACHINE; WRITE_DAC. A protected DACL: nothing inherited from Services.
+    System::Call 'advapi32::RegOpenKeyExW(p 0x80000002, w "${SERVIS_ANAHTARI}", i 0, i 0x40000, *p .R1) i.R2'
+    ${If} $R2 != 0
+      StrCpy $R0 "servisin kayıt anahtarı açılamadı (hata $R2)"
+    ${Else}
+      System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "D:PAI(A;CI;KA;;;BA)(A;CI;KA;;;SY)", i 1, *p .R3, p 0) i.R2'
+      ${If} $R2 = 0
+        StrCpy $R0 "güvenlik tanımı kurulamadı"
+      ${Else}
+        ; DACL_SECURITY_INFORMATION
+        System::Call 'advapi32::RegSetKeySecurity(p R1, i 4, p R3) i.R2'
+        ${If} $R2 != 0
+          StrCpy $R0 "servisin kayıt anahtarının hakları ayarlanamadı (hata $R2)"
+        ${EndIf}
+        System::Call 'kernel32::LocalFree(p R3)'
+      ${EndIf}
+      System::Call 'advapi32::RegCloseKey(p R1)'
+    ${EndIf}
+  ${EndIf}
+  Pop $R3
+  Pop $R2
+  Pop $R1
+  Exch $R0
+FunctionEnd
 
 Function yoneticiMi
   UserInfo::GetAccountType
@@ -114,6 +338,29 @@ Function .onInit
     ${OrIf} $1 == 1
     ${OrIf} $2 == 1
       MessageBox MB_ICONSTOP "Geçersiz dinleme adresi: '$dinlemeAdresi'" /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $0 "/ANAHTAR=" $erisimAnahtari
+  ${If} ${Errors}
+    StrCpy $erisimAnahtari ""
+    Push $0
+    Push "/ANAHTAR="
+    Call metinIcerir
+    Pop $1
+    ${If} $1 == 1
+      MessageBox MB_ICONSTOP "Erişim anahtarı anlaşılamadı; /ANAHTAR=<anahtar> biçiminde, tırnaksız verin." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${Else}
+    Push $erisimAnahtari
+    Call anahtarUygunMu
+    Pop $1
+    ${If} $1 != ""
+      MessageBox MB_ICONSTOP "Geçersiz: $1." /SD IDOK
       SetErrorLevel 2
       Quit
     ${EndIf}
@@ -242,13 +489,20 @@ Section "Varnik" BolumProgram
   DetailPrint "${SERVIS_ADI} kaydedildi: $INSTDIR\varnik.exe"
 
   ${If} $dinlemeAdresi != ""
-    nsExec::ExecToStack '"$SYSDIR\reg.exe" add "HKLM\${SERVIS_ANAHTARI}" /v Environment /t REG_MULTI_SZ /d "ADDR=$dinlemeAdresi" /f'
+  ${OrIf} $erisimAnahtari != ""
+    Call ortamiYaz
     Pop $0
-    Pop $2
-    ${If} $0 != 0
-      MessageBox MB_ICONEXCLAMATION "Dinleme adresi servise yazılamadı (reg çıkış kodu $0):$\r$\n$2" /SD IDOK
+    ${If} $0 != ""
+      MessageBox MB_ICONEXCLAMATION "Servisin ayarları yazılamadı ($0)." /SD IDOK
     ${Else}
-      DetailPrint "Dinleme adresi: $dinlemeAdresi"
+      ${If} $dinlemeAdresi != ""
+        DetailPrint "Dinleme adresi: $dinlemeAdresi"
+      ${EndIf}
+      ${If} $erisimAnahtari != ""
+        DetailPrint "Erişim anahtarı servise yazıldı (yalnızca yöneticiler okuyabilir)."
+      ${ElseIf} $eskiAnahtarVar == 1
+        DetailPrint "Servisin önceki erişim anahtarı korundu."
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 

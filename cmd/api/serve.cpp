@@ -9,6 +9,7 @@
 
 #include "cmd/api/kanal.hpp"
 #include "cmd/api/surum.hpp"
+#include "internal/api/erisim_ayarlari.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/api/json_oku.hpp"
 #include "internal/http/sunucu.hpp"
@@ -26,6 +27,12 @@ namespace {
 constexpr auto kKapanisSuresi = std::chrono::seconds(5);
 // Requests that may wait for the scale; a request beyond them is answered 503 at once.
 constexpr std::size_t kBekleyenIsSiniri = 4096;
+
+std::optional<std::string> ortamDegeri(const char* ad) {
+  const char* d = std::getenv(ad);
+  if (d == nullptr) return std::nullopt;
+  return std::string(d);
+}
 
 std::string dinlemeAdresi() {
   const char* a = std::getenv("ADDR");
@@ -78,6 +85,10 @@ class IstemciKapatici {
 Durum serve(std::stop_token dur) {
   model::KopruBilgisi kopru;  // stamped with this moment, the start the status route shows
   const std::string adres = dinlemeAdresi();
+  // Read once, before anything is bound or opened: a setting that cannot be used stops
+  // the start with its own line.
+  auto erisim = api::erisimAyarlariniOku(&ortamDegeri);
+  if (!erisim) return hataDon(std::move(erisim.error()));
   if (auto y = sdl::Load(); !y) return y;
 
   // Left by a killed process or a crash; no operation of ours is running yet.
@@ -106,7 +117,7 @@ Durum serve(std::stop_token dur) {
   ayarlar.eszamanliIs = 1;
   ayarlar.bekleyenIsSiniri = kBekleyenIsSiniri;
   kopruBilgisiniTamamla(kopru, client);
-  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), &teslimci));
+  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim), &teslimci));
   const TeslimDurdurucu teslimDurdurucu{teslimci};
   // Each try of a stored job is one piece of the same queue as the requests' scale work.
   teslimci.baslat([&sunucu](std::stop_source iptal, std::function<void()> calis, std::function<void(const Hata&)> reddet) {

@@ -8,13 +8,14 @@
 
 namespace varnik::api {
 
-void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru,
-                         model::Teslimat* teslim) {
+void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit,
+                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru, model::Teslimat* teslim) {
   auto bilgi = std::make_shared<const model::KopruBilgisi>(std::move(kopru));
-  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), bilgi, teslim](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
+  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), retler = std::move(retler), bilgi, teslim](
+                                    http::HttpIstek&, std::string_view) -> http::Yonlendirme {
     std::optional<model::TeslimOzeti> teslimler;
     if (teslim != nullptr) teslimler = teslim->ozet();
-    return yazDurum(*bilgi, kayit->goruntu(), std::chrono::steady_clock::now(), teslimler);
+    return yazDurum(*bilgi, kayit->goruntu(), retler->sonReddedilenler(), std::chrono::steady_clock::now(), teslimler);
   });
   rotalar.ekle("GET /", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme { return durumSayfasi(); });
 }

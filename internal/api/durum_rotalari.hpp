@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "internal/api/islem_kaydi.hpp"
+#include "internal/api/ret_kaydi.hpp"
 #include "internal/http/yonlendirici.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
 #include "internal/model/teslim.hpp"
@@ -12,7 +13,8 @@
 namespace varnik::api {
 
 // With `teslim`, the status shows the stored deliveries too.
-void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit, model::KopruBilgisi kopru,
+void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit,
+                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru,
                          model::Teslimat* teslim = nullptr);
 
 }  // namespace varnik::api

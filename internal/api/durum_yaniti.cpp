@@ -19,8 +19,8 @@ const char* ajanAdi(model::AjanDurumu durum) {
 }
 
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
-                   std::chrono::steady_clock::time_point simdi,
-                   const std::optional<model::TeslimOzeti>& teslimler) {
+                         const std::vector<RetSatiri>& retler, std::chrono::steady_clock::time_point simdi,
+                         const std::optional<model::TeslimOzeti>& teslimler) {
   const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
   const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::Yok;
 
@@ -33,6 +33,13 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   if (kopru.kutuphaneSurumu) y.metin("surum", *kopru.kutuphaneSurumu);
   y.kapat();
   y.metin("ajan", ajanAdi(ajan)).metin("kodSayfasi", kopru.kodSayfasi);
+  // Written only when set, so that without the settings the answer is what it always was.
+  if (kopru.anahtarGerekli) y.mantiksal("anahtarGerekli", true);
+  if (!kopru.izinliKokenler.empty()) {
+    y.ac("izinliKokenler", '[');
+    for (const auto& k : kopru.izinliKokenler) y.ogeMetin(k);
+    y.kapat(']');
+  }
   y.ac("islemler")
       .sayi("toplam", islemler.toplam)
       .sayi(sonucAdi(IslemSonucu::Basarili), islemler.basarili)
@@ -47,6 +54,19 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
     y.sayi("durum", s.durum);
     if (const auto sonuc = islemSonucu(s.durum)) y.metin("sonuc", sonucAdi(*sonuc));
     y.sayi("sureMs", s.sure.count()).metin("mesaj", s.mesaj).kapat();
+  }
+  y.kapat(']');
+  y.ac("sonReddedilenler", '[');
+  for (const RetSatiri& r : retler) {
+    y.ac()
+        .metin("zaman", yerelZaman(r.zaman))
+        .metin("yontem", r.yontem)
+        .metin("yol", r.yol)
+        .metin("istemci", r.istemci)
+        .sayi("durum", r.durum)
+        .metin("hataMesaji", r.hataMesaji)
+        .metin("ayrinti", r.ayrinti)
+        .kapat();
   }
   y.kapat(']');
   if (teslimler) teslimOzetiYaz(y, *teslimler);

@@ -9,12 +9,13 @@
 
 #include "internal/api/dogrulama.hpp"
 #include "internal/api/durum_rotalari.hpp"
+#include "internal/api/govde_metni.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/islem_kaydi.hpp"
 #include "internal/api/json_oku.hpp"
-#include "internal/api/koken.hpp"
+#include "internal/api/kapi.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/api/ret_gunlugu.hpp"
+#include "internal/api/ret_kaydi.hpp"
 #include "internal/api/terazi_isi.hpp"
 #include "internal/api/tercih.hpp"
 #include "internal/api/teslim_rotalari.hpp"
@@ -51,7 +52,7 @@ class Handler {
     // Each product is prepared as soon as it is read; the answers still come in their
     // order: the body, the address, an empty list, then the first product that failed.
     UrunHazirlayici hazirlayici;
-    if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazHata(okundu.error().metin());
+    if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazGovdeHatasi(okundu.error());
     const bool saklanacak = eszamansizMi(istek);
     // Nothing reads the body past decoding, unless it is stored; a body near the limit
     // would otherwise stay beside its products until the request ends.
@@ -101,7 +102,7 @@ class Handler {
 
   http::Yonlendirme sil(const http::HttpIstek& istek) const {
     adresIstek govde;
-    if (auto okundu = okuJSON(istek, govde); !okundu) return yazHata(okundu.error().metin());
+    if (auto okundu = okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
     if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt);
@@ -126,7 +127,13 @@ class Handler {
                               std::optional<std::int64_t> urunSayisi) const {
     auto anahtar = isAnahtari(istek.idempotencyKey);
     if (!anahtar) return yazHata(anahtar.error().metin());
-    const model::TeslimIstegi teslimIstegi{islem, hedef.ip, hedef.port, istek.govde, urunSayisi, std::move(*anahtar)};
+    // What is stored is the UTF-8 text the decoder read (opened, converted, without a byte
+    // order mark): the delivery decodes it again without the request's headers. For a
+    // plain UTF-8 body that is the body itself, not a copy.
+    auto metin = govdeMetni(istek);
+    if (!metin) return yazGovdeHatasi(metin.error());
+    const model::TeslimIstegi teslimIstegi{islem, hedef.ip, hedef.port, metin->metin(), urunSayisi,
+                                           std::move(*anahtar)};
     auto kabul = teslim_->kabulEt(teslimIstegi);
     if (!kabul) return yazServisHazirDegil(kabul.error());
     return yazKabul(*kabul);
@@ -151,7 +158,8 @@ class Handler {
 
 }  // namespace
 
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, model::Teslimat* teslim) {
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, ErisimAyarlari erisim,
+                              model::Teslimat* teslim) {
   auto kayit = std::make_shared<IslemKaydi>();
   const Handler handler(istemci, kayit, teslim);
   auto rotalar = std::make_shared<http::Rotalar>();
@@ -164,17 +172,23 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   rotalar->ekle(kSilRotasi, korumali(kSilRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return handler.sil(istek);
   }));
+  kopru.anahtarGerekli = erisim.anahtar.has_value();
+  kopru.izinliKokenler = erisim.izinliKokenler;
+  auto retler = std::make_shared<RetKaydi>();
   if (teslim != nullptr) isRotalariniEkle(*rotalar, *teslim);
-  durumRotalariniEkle(*rotalar, std::move(kayit), std::move(kopru), teslim);
-  auto retGunlugu = std::make_shared<RetGunlugu>();
-  return [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)), adlar = makineAdlari(),
-          retGunlugu](http::HttpIstek& istek) -> http::Yonlendirme {
-    // Ahead of every route and of the body: a page of another site gets nothing else.
-    if (baskaSiteIstegiMi(istek, adlar)) {
-      retGunlugu->kaydet(istek);
-      return yazBaskaSite();
-    }
-    return rotalar->yonlendir(istek);
+  durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim);
+  auto kapi = std::make_shared<Kapi>(std::move(erisim), makineAdlari());
+  auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)),
+                    kapi](http::HttpIstek& istek) -> http::Yonlendirme {
+    // Ahead of every route and of the body's decoding.
+    return kapi->gecir(istek, *rotalar);
+  };
+  // Every answer made at once leaves through here, so every refusal is seen; the scale
+  // work answers only 200, 502 and 503.
+  return [yonlendir = std::move(yonlendir), retler](http::HttpIstek& istek) -> http::Yonlendirme {
+    http::Yonlendirme yon = yonlendir(istek);
+    if (const auto* yanit = std::get_if<http::HttpYanit>(&yon)) retler->gozle(istek, *yanit);
+    return yon;
   };
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "internal/api/erisim_ayarlari.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/istemci.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
@@ -22,12 +23,14 @@ inline constexpr std::chrono::seconds islemSure{60};
 // owns everything it needs and answers a refusal with 503 "servis hazır değil: …". "GET /v1/durum" and the page "GET /" show `kopru` beside the
 // operations the router has run. A web page of another site is answered 403 before any
 // route is looked at (koken.hpp).
+// Every request first passes the checks of kapi.hpp under `erisim`; without any of its
+// settings only the cross-site, prefetch and Host rules apply.
 //
 // With `teslim` (which must outlive the router too), a send or a clear carrying
 // "Prefer: respond-async" is stored and answered 202 at once, to be delivered later; the
 // job routes "/v1/isler" show and cancel such jobs, and a synchronous send or clear runs
 // behind the stored jobs of its scale.
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {},
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, ErisimAyarlari erisim = {},
                               model::Teslimat* teslim = nullptr);
 
 }  // namespace varnik::api

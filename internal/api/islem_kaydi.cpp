@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "internal/ortak/alinti.hpp"
+
 namespace varnik::api {
 
 std::string_view islemAdi(IslemTuru tur) {
@@ -49,6 +51,8 @@ IslemKaydi::Bekleyen::~Bekleyen() {
 void IslemKaydi::Bekleyen::bitir(IslemSatiri satir) {
   if (!kayit_) return;
   const std::shared_ptr<IslemKaydi> kayit = std::move(kayit_);
+  // A message may carry what a client sent; the record keeps a bounded part of it.
+  if (satir.mesaj.size() > kMesajSiniri) satir.mesaj = baytlaKisalt(satir.mesaj, kMesajSiniri);
   std::lock_guard k(kayit->mu_);
   --kayit->bekleyen_;
   ++kayit->toplam_;

@@ -48,6 +48,8 @@ struct IslemSatiri {
 class IslemKaydi {
  public:
   static constexpr std::size_t kSonIslemSiniri = 50;
+  // The most bytes of an operation's message the record keeps ("…" included).
+  static constexpr std::size_t kMesajSiniri = 1024;
 
   // One request waiting for the scale, queued or running: it counts from its making
   // until it is answered (bitir), or until it is dropped unanswered (its destruction).

@@ -15,7 +15,11 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "internal/api/buyuk_sayi.hpp"
+#include "internal/api/json_hatasi.hpp"
+#include "internal/api/ayrinti.hpp"
 #include "internal/api/fiyat.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/vekil.hpp"
@@ -106,6 +110,8 @@ std::optional<std::int32_t> tamsayi(std::string_view sayi) {
   return deger;
 }
 
+bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 template <class... F>
 struct Ziyaretci : F... {
   using F::operator()...;
@@ -115,9 +121,11 @@ struct Ziyaretci : F... {
 // stops the reader: the body does not decode into the record.
 class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
  public:
+  // `bas` is added to the stream's offsets for the positions a sentence names;
+  // `kokBeklenen` says what the body must be, for one that is something else.
   Cozucu(std::span<const Alan> kokAlanlari, const rapidjson::MemoryStream& akis,
-         std::span<const GizliSayi> gizli)
-      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli) {}
+         std::span<const GizliSayi> gizli, std::size_t bas, std::string_view kokBeklenen)
+      : kokAlanlari_(kokAlanlari), akis_(akis), gizli_(gizli), bas_(bas), kokBeklenen_(kokBeklenen) {}
 
   // The product fields point into urun_, which every element starts afresh.
   Cozucu(const Cozucu&) = delete;
@@ -125,6 +133,9 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
   // The top-level value was read in full.
   bool bitti() const noexcept { return yer_ == Yer::Bitti; }
+
+  // Why a false return stopped the reader; empty when it gave no reason.
+  const std::string& ayrinti() const noexcept { return ayrinti_; }
 
   bool Null() {
     if (atla(Olay::Tekil)) return true;
@@ -134,6 +145,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
         return true;
       case Yer::UrunDizisi:
         urunler_->ekle(urunIstek{});
+        ++urunSirasi_;
         return true;
       case Yer::KokNesne:
       case Yer::UrunNesne:
@@ -150,7 +162,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     return false;
   }
 
-  bool Bool(bool) { return atla(Olay::Tekil); }
+  bool Bool(bool) { return atla(Olay::Tekil) || yanlisTur("mantıksal değer"); }
 
   bool RawNumber(const Ch* s, rapidjson::SizeType n, bool) {
     std::string_view sayi(s, n);
@@ -158,7 +170,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     if (siradakiGizli_ < gizli_.size() && gizli_[siradakiGizli_].son == akis_.Tell())
       sayi = gizli_[siradakiGizli_++].metin;
     if (atla(Olay::Tekil)) return true;
-    if (!nesneIcinde()) return false;
+    if (!nesneIcinde()) return yanlisTur("sayı");
     return std::visit(Ziyaretci{[&](TamsayiAlani a) { return tamsayiYaz(sayi, *a.hedef); },
                                 [&](SecimliTamsayiAlani a) {
                                   std::int32_t deger = 0;
@@ -170,31 +182,31 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
                                   a.hedef->assign(sayi);
                                   return true;
                                 },
-                                [](auto) { return false; }},
+                                [&](auto) { return yanlisTur("sayı"); }},
                       bekleyen_->hedef);
   }
 
   bool String(const Ch* s, rapidjson::SizeType n, bool) {
     const std::string_view metin(s, n);
-    if (!vekilsiz(metin)) return false;
+    if (!vekilsiz(metin)) return vekilVar();
     if (atla(Olay::Tekil)) return true;
-    if (!nesneIcinde()) return false;
+    if (!nesneIcinde()) return yanlisTur("metin");
     return std::visit(Ziyaretci{[&](MetinAlani a) {
                                   a.hedef->assign(metin);
                                   return true;
                                 },
                                 [&](SayiMetniAlani a) {
-                                  if (!jsonSayisiMi(metin)) return false;
+                                  if (!jsonSayisiMi(metin)) return sayiDegil(metin);
                                   a.hedef->assign(metin);
                                   return true;
                                 },
-                                [](auto) { return false; }},
+                                [&](auto) { return yanlisTur("metin"); }},
                       bekleyen_->hedef);
   }
 
   bool Key(const Ch* s, rapidjson::SizeType n, bool) {
     const std::string_view anahtar(s, n);
-    if (!vekilsiz(anahtar)) return false;
+    if (!vekilsiz(anahtar)) return vekilVar();
     if (atlaniyor_) return true;
     bekleyen_ = alanBul(alanlar_, anahtar, ipucu_);
     if (bekleyen_ == nullptr) {
@@ -207,7 +219,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   }
 
   bool StartObject() {
-    if (++derinlik_ > kEnDerinIcIce) return false;
+    if (++derinlik_ > kEnDerinIcIce) return cokDerin();
     if (atla(Olay::Ac)) return true;
     switch (yer_) {
       case Yer::Kok:
@@ -223,7 +235,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
         yer_ = Yer::UrunNesne;
         return true;
       default:
-        return false;
+        return yanlisTur("nesne");
     }
   }
 
@@ -235,6 +247,7 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
     } else {
       // Handed on at once: the element's texts move on, and it is never held again.
       urunler_->ekle(std::move(urun_));
+      ++urunSirasi_;
       alanlar_ = kokAlanlari_;
       ipucu_ = kokIpucu_;
       yer_ = Yer::UrunDizisi;
@@ -243,13 +256,14 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   }
 
   bool StartArray() {
-    if (++derinlik_ > kEnDerinIcIce) return false;
+    if (++derinlik_ > kEnDerinIcIce) return cokDerin();
     if (atla(Olay::Ac)) return true;
-    if (yer_ != Yer::KokNesne) return false;
+    if (yer_ != Yer::KokNesne) return yanlisTur("dizi");
     auto* urunler = std::get_if<UrunlerAlani>(&bekleyen_->hedef);
-    if (urunler == nullptr) return false;
+    if (urunler == nullptr) return yanlisTur("dizi");
     urunler_ = urunler->alici;
     urunler_->yeniListe();  // a repeated key: the last one wins
+    urunSirasi_ = 0;
     yer_ = Yer::UrunDizisi;
     return true;
   }
@@ -270,9 +284,65 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
 
   bool nesneIcinde() const noexcept { return yer_ == Yer::KokNesne || yer_ == Yer::UrunNesne; }
 
-  static bool tamsayiYaz(std::string_view sayi, std::int32_t& hedef) {
+  // The field being filled, as its path in the body: "port", "urunler[3].pluNo".
+  std::string yol() const {
+    if (yer_ == Yer::UrunDizisi) return fmt::format("urunler[{}]", urunSirasi_);
+    if (yer_ == Yer::UrunNesne) return fmt::format("urunler[{}].{}", urunSirasi_, bekleyen_->anahtar);
+    return std::string(bekleyen_->anahtar);
+  }
+
+  // What kind of JSON value the field takes, as the sentences name it.
+  std::string_view beklenenTur() const {
+    if (yer_ == Yer::UrunDizisi) return "nesne";
+    return std::visit(Ziyaretci{[](MetinAlani) { return "metin"; }, [](UrunlerAlani) { return "dizi"; },
+                                [](auto) { return "sayı"; }},
+                      bekleyen_->hedef);
+  }
+
+  // A value of the wrong kind (`gelen`) where it stands: always false, to stop the reader.
+  bool yanlisTur(std::string_view gelen) {
+    if (yer_ == Yer::Kok) {
+      ayrinti_ = fmt::format("{}, {} geldi", kokBeklenen_, gelen);
+    } else {
+      ayrinti_ = fmt::format("{}: {} bekleniyordu, {} geldi", yol(), beklenenTur(), gelen);
+    }
+    return false;
+  }
+
+  bool sayiDegil(std::string_view metin) {
+    std::string_view ipucu;
+    if (metin.find(',') != std::string_view::npos) {
+      ipucu = " (ondalık ayırıcı nokta olmalı)";
+    } else if (!metin.empty() && (jsonBoslugu(metin.front()) || jsonBoslugu(metin.back()))) {
+      ipucu = " (başında ve sonunda boşluk olmamalı)";
+    } else if (metin.starts_with('+')) {
+      ipucu = " (başında + olmamalı)";
+    }
+    ayrinti_ = fmt::format("{}: {} bir sayı değil{}", yol(), alinti(metin), ipucu);
+    return false;
+  }
+
+  bool tamsayiDegil(std::string_view sayi) {
+    const bool kesirli = sayi.find_first_of(".eE") != std::string_view::npos;
+    ayrinti_ = fmt::format("{}: {} {}", yol(), kirpik(sayi),
+                           kesirli ? "bir tamsayı değil" : "32 bit tamsayı aralığının dışında");
+    return false;
+  }
+
+  bool vekilVar() {
+    ayrinti_ = fmt::format("{}: metinde eşi olmayan UTF-16 vekili", baytKonumu(akis_.Tell() + bas_));
+    return false;
+  }
+
+  // Called as the reader meets the bracket, before it takes it.
+  bool cokDerin() {
+    ayrinti_ = fmt::format("{}: iç içe değerler {} düzeyi aşıyor", baytKonumu(akis_.Tell() + bas_), sayiMetni(kEnDerinIcIce));
+    return false;
+  }
+
+  bool tamsayiYaz(std::string_view sayi, std::int32_t& hedef) {
     const auto deger = tamsayi(sayi);
-    if (!deger) return false;
+    if (!deger) return tamsayiDegil(sayi);
     hedef = *deger;
     return true;
   }
@@ -297,6 +367,9 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   std::span<const Alan> kokAlanlari_;
   const rapidjson::MemoryStream& akis_;
   std::span<const GizliSayi> gizli_;
+  std::size_t bas_;
+  std::string_view kokBeklenen_;
+  std::size_t urunSirasi_ = 0;  // the element of "urunler" being read
   std::size_t siradakiGizli_ = 0;
   std::span<const Alan> alanlar_;  // fields of the object being read
   urunIstek urun_;  // the element being read
@@ -309,27 +382,39 @@ class Cozucu : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Cozucu> {
   bool atlaniyor_ = false;
   std::size_t atlamaDerinligi_ = 0;
   std::size_t derinlik_ = 0;
+  std::string ayrinti_;
 };
-
-bool jsonBoslugu(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 enum class Okuma { Tamam, Gecersiz, SayiCokBuyuk };
 
-Okuma oku(std::string_view okunacak, std::span<const Alan> kokAlanlari, std::span<const GizliSayi> gizli) {
+struct OkumaSonucu {
+  Okuma okuma = Okuma::Tamam;
+  std::string ayrinti;  // why it is Gecersiz
+};
+
+// `bas` is what the text leaves out in front of the body, for the positions named.
+OkumaSonucu oku(std::string_view okunacak, std::span<const Alan> kokAlanlari, std::span<const GizliSayi> gizli,
+                std::size_t bas, std::string_view kokBeklenen) {
   // A stream with an explicit length: a NUL byte inside the body is data, not its end.
   rapidjson::MemoryStream akis(okunacak.data(), okunacak.size());
-  Cozucu cozucu(kokAlanlari, akis, gizli);
+  Cozucu cozucu(kokAlanlari, akis, gizli, bas, kokBeklenen);
   rapidjson::Reader okuyucu;
   constexpr unsigned kBayraklar = rapidjson::kParseNumbersAsStringsFlag |
                                   rapidjson::kParseIterativeFlag |
                                   rapidjson::kParseValidateEncodingFlag;
   const rapidjson::ParseResult sonuc = okuyucu.Parse<kBayraklar>(akis, cozucu);
-  if (sonuc.Code() == rapidjson::kParseErrorNumberTooBig) return Okuma::SayiCokBuyuk;
-  if (sonuc.IsError() || !cozucu.bitti()) return Okuma::Gecersiz;
+  // The sentence is for a number that is still too big once the big ones are hidden.
+  if (sonuc.Code() == rapidjson::kParseErrorNumberTooBig)
+    return {Okuma::SayiCokBuyuk, fmt::format("{}: sayı okunamayacak kadar büyük", baytKonumu(sonuc.Offset() + bas))};
+  if (sonuc.Code() == rapidjson::kParseErrorTermination && !cozucu.ayrinti().empty())
+    return {Okuma::Gecersiz, cozucu.ayrinti()};
+  if (sonuc.IsError()) return {Okuma::Gecersiz, sozdizimiAyrintisi(sonuc.Code(), sonuc.Offset(), okunacak, bas)};
+  if (!cozucu.bitti()) return {Okuma::Gecersiz, fmt::format("{}: gövde erken bitti", baytKonumu(okunacak.size() + bas))};
   // The reader stops quietly at a NUL byte after the value; only white space may follow.
   for (std::size_t i = akis.Tell(); i < okunacak.size(); ++i)
-    if (!jsonBoslugu(okunacak[i])) return Okuma::Gecersiz;
-  return Okuma::Tamam;
+    if (!jsonBoslugu(okunacak[i]))
+      return {Okuma::Gecersiz, fmt::format("gövdenin sonunda fazladan karakter ({})", baytKonumu(i + bas))};
+  return {};
 }
 
 // What a record and its receivers hold before a read starts over.
@@ -340,26 +425,35 @@ void sifirla(gonderIstek& k, UrunAlici& urunler) {
   urunler.yeniListe();
 }
 
+// What a route's body must be, for the sentence of a body that is not.
+std::string_view beklenenGovde(const adresIstek&) { return R"(DELETE gövdesinde {"ip","port"} bekleniyor)"; }
+std::string_view beklenenGovde(const gonderIstek&) { return R"(POST gövdesinde {"ip","port","urunler"} bekleniyor)"; }
+
+std::unexpected<GovdeHatasi> gecersiz(std::string ayrinti) {
+  return std::unexpected(GovdeHatasi{400, kGecersizGovde, std::move(ayrinti), {}});
+}
+
 template <class Kayit, class... Alicilar>
-Durum coz(const http::HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
-  const std::string& govde = istek.govde;
-  if (istek.govdeSiniriAsildi || govde.size() > kGovdeSiniri) return hataDon(kGovdeCokBuyuk);
-  if (bosMu(govde)) return hataDon(kGecersizGovde);
+GovdeSonucu<void> coz(const http::HttpIstek& istek, Kayit& hedef, Alicilar&... alicilar) {
+  auto metin = govdeMetni(istek);
+  if (!metin) return std::unexpected(std::move(metin.error()));
+  const std::string_view govde = metin->metin();
+  if (bosMu(govde)) return gecersiz(fmt::format("gövde boş; {}", beklenenGovde(hedef)));
 
   const auto alanlar = alanlari(hedef, alicilar...);
   const std::optional<std::string> vekilsiz = yalnizVekilleriDegistir(govde);
-  const std::string_view okunacak = vekilsiz ? std::string_view(*vekilsiz) : std::string_view(govde);
-  Okuma okuma = oku(okunacak, alanlar, {});
+  const std::string_view okunacak = vekilsiz ? std::string_view(*vekilsiz) : govde;
+  OkumaSonucu okuma = oku(okunacak, alanlar, {}, metin->bas(), beklenenGovde(hedef));
   // Hardly any body holds a number beyond the reader's range, and the events before the
   // reader stops at one are the same either way; so only then is the body read again,
   // from the start, with such numbers hidden (and this copy of the body made).
-  if (okuma == Okuma::SayiCokBuyuk) {
+  if (okuma.okuma == Okuma::SayiCokBuyuk) {
     std::vector<GizliSayi> gizli;
     const std::optional<std::string> gizlenmis = buyukSayilariGizle(okunacak, gizli);
     sifirla(hedef, alicilar...);
-    okuma = gizlenmis ? oku(*gizlenmis, alanlar, gizli) : Okuma::Gecersiz;
+    if (gizlenmis) okuma = oku(*gizlenmis, alanlar, gizli, metin->bas(), beklenenGovde(hedef));
   }
-  if (okuma != Okuma::Tamam) return hataDon(kGecersizGovde);
+  if (okuma.okuma != Okuma::Tamam) return gecersiz(std::move(okuma.ayrinti));
   return {};
 }
 
@@ -387,10 +481,10 @@ bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept {
   return i == gelen.size();
 }
 
-Durum okuJSON(const http::HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler) {
+GovdeSonucu<void> okuJSON(const http::HttpIstek& istek, gonderIstek& hedef, UrunAlici& urunler) {
   return coz(istek, hedef, urunler);
 }
 
-Durum okuJSON(const http::HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
+GovdeSonucu<void> okuJSON(const http::HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
 
 }  // namespace varnik::api

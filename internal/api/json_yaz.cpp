@@ -38,6 +38,12 @@ JsonYazici& JsonYazici::mantiksal(std::string_view anahtar, bool deger) {
   return ham(anahtar, deger ? "true" : "false");
 }
 
+JsonYazici& JsonYazici::ogeMetin(std::string_view deger) {
+  virgul();
+  metin_ += jsonMetni(deger);
+  return *this;
+}
+
 std::string JsonYazici::bitir() {
   metin_.push_back('\n');
   ilk_ = true;
@@ -117,6 +123,7 @@ http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
                           .ac()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
+                          .bosDegilseMetin("ayrinti", govde.Ayrinti)
                           .kapat()
                           .bitir());
 }

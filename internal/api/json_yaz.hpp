@@ -29,6 +29,8 @@ class JsonYazici {
   // Left out when `deger` is empty.
   JsonYazici& bosDegilseMetin(std::string_view anahtar, std::string_view deger);
   JsonYazici& mantiksal(std::string_view anahtar, bool deger);
+  // A string as the next element of an open array.
+  JsonYazici& ogeMetin(std::string_view deger);
   template <class Sayi>
   JsonYazici& sayi(std::string_view anahtar, Sayi deger) {
     return ham(anahtar, std::to_string(deger));
@@ -49,7 +51,7 @@ class JsonYazici {
 http::HttpYanit jsonYaniti(unsigned durum, std::string govde);
 
 // One complete answer with the record as its body; keys left out when empty are
-// "hataMesaji", "ozet" and "hamMetin".
+// "hataMesaji", "ayrinti", "ozet" and "hamMetin".
 http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde);
 http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde);
 http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde);

@@ -24,5 +24,12 @@ inline constexpr const char* kGecersizDurumSuzgeci = "durum bekliyor, calisiyor,
 inline constexpr const char* kGecersizTeraziSuzgeci = "terazi ip:port biçiminde olmalı";
 inline constexpr const char* kGecersizSinir = "limit 1 ile 500 arasında olmalı";
 inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
+// Followed by the name as sent.
+inline constexpr const char* kDesteklenmeyenKume = "desteklenmeyen karakter kümesi: ";
+inline constexpr const char* kDesteklenmeyenKodlama = "desteklenmeyen içerik kodlaması: ";
+inline constexpr const char* kTaninmayanSunucuAdi = "tanınmayan sunucu adı: ";
+inline constexpr const char* kAnahtarGerekli = "erişim anahtarı gerekli";
+inline constexpr const char* kAnahtarGecersiz = "erişim anahtarı geçersiz";
+inline constexpr const char* kCokFazlaHataliAnahtar = "çok fazla hatalı anahtar; bir dakika sonra yeniden deneyin";
 
 }  // namespace varnik::api

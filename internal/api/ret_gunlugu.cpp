@@ -30,13 +30,17 @@ std::string degerMetni(const std::optional<std::string>& deger) {
 }
 
 std::string basliklar(const http::HttpIstek& istek) {
-  return fmt::format("Origin {}, Sec-Fetch-Site {}, Host {}", degerMetni(istek.origin), degerMetni(istek.secFetchSite),
-                     degerMetni(istek.host));
+  std::string s = fmt::format("Origin {}, Sec-Fetch-Site {}, Host {}", degerMetni(istek.origin),
+                              degerMetni(istek.secFetchSite), degerMetni(istek.host));
+  if (istek.secPurpose) s += fmt::format(", Sec-Purpose {}", degerMetni(istek.secPurpose));
+  if (istek.purpose) s += fmt::format(", Purpose {}", degerMetni(istek.purpose));
+  return s;
 }
 
 }  // namespace
 
-RetGunlugu::RetGunlugu(SaatOku saat, Yazici yazici) : seyrek_(std::move(saat)), yazici_(std::move(yazici)) {
+RetGunlugu::RetGunlugu(SaatOku saat, Yazici yazici, std::string neden)
+    : neden_(std::move(neden)), seyrek_(std::move(saat)), yazici_(std::move(yazici)) {
   if (!yazici_) yazici_ = [](std::string_view satir) { logla(satir); };
 }
 
@@ -44,10 +48,9 @@ void RetGunlugu::kaydet(const http::HttpIstek& istek) {
   const auto sayi = seyrek_.say();
   if (!sayi) return;
   if (*sayi == 0) {
-    yazici_(fmt::format("başka bir siteden gelen istek reddedildi: {}", basliklar(istek)));
+    yazici_(fmt::format("{}: {}", neden_, basliklar(istek)));
   } else {
-    yazici_(fmt::format("başka bir siteden gelen istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", *sayi,
-                        basliklar(istek)));
+    yazici_(fmt::format("{}: son satırdan bu yana {} istek, sonuncusu {}", neden_, *sayi, basliklar(istek)));
   }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// From an outcome to the answer the client gets: statuses 200, 400, 403, 502 and 503.
+// From an outcome to the answer the client gets: statuses 200, 400, 401, 403, 415, 429, 502 and 503.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
+#include "internal/api/govde_hatasi.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/model.hpp"
 #include "internal/ortak/hata.hpp"
@@ -12,6 +14,9 @@ namespace varnik::api {
 
 // 400 with the validation message.
 http::HttpYanit yazHata(std::string_view mesaj);
+
+// A body that could not be read: its status (400 or 415), message, "ayrinti" and headers.
+http::HttpYanit yazGovdeHatasi(const GovdeHatasi& hata);
 
 // 503 "servis hazır değil: " with the error's text: the operation was not carried out.
 http::HttpYanit yazServisHazirDegil(const Hata& hata);
@@ -22,6 +27,15 @@ http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);
 
 // 403 for a web page of another site (see koken.hpp).
 http::HttpYanit yazBaskaSite();
+
+// 403 for a Host that names no name of this computer's; the name quoted by its beginning.
+http::HttpYanit yazTaninmayanSunucuAdi(std::string_view ad);
+
+// 401 for a request without the access key, or with a wrong one; 429 for an address
+// locked out after too many wrong keys, with Retry-After.
+http::HttpYanit yazAnahtarGerekli();
+http::HttpYanit yazAnahtarGecersiz();
+http::HttpYanit yazCokFazlaHataliAnahtar(std::chrono::seconds kalan);
 
 // 503 for a request that could not be served because memory ran out.
 http::HttpYanit yazBellekYetersiz();

@@ -90,7 +90,9 @@ HttpYanit reddiYanitla(const ErtelenmisIs& is, const Hata& neden) {
 class Oturum : public std::enable_shared_from_this<Oturum> {
  public:
   Oturum(SunucuOrtami& ortam, BaglantiSoketi soket)
-      : ortam_(ortam), akis_(std::move(soket)), govdeSaati_(akis_.get_executor()), baslangic_(Saat::now()) {}
+      : ortam_(ortam), akis_(std::move(soket)), govdeSaati_(akis_.get_executor()), baslangic_(Saat::now()) {
+    istemciAdresi_ = istemciAdresi();
+  }
 
   ~Oturum() { ortam_.oturumlar.cikar(this); }
 
@@ -167,7 +169,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   void basliklarOkundu(beast::error_code ec) {
     yazmaSonAni_ = Saat::now() + ayar().yazmaSiniri;
     // A Content-Length beyond the limit is refused before any of the body is read.
-    if (ec == http::error::body_limit) return istegiYonlendir(true);
+    if (ec == http::error::body_limit) return istegiYonlendir(GovdeKesintisi::Neden::Sinir);
     if (ec) return okumaBasarisiz(ec);
     const auto& istek = ayristirici_->get();
     if (!ayristirici_->is_done() && istek.version() >= 11 &&
@@ -185,7 +187,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   }
 
   void govdeyiOku() {
-    if (ayristirici_->is_done()) return istegiYonlendir(false);
+    if (ayristirici_->is_done()) return istegiYonlendir(std::nullopt);
     // The read limit ends the body's read without closing the socket (the stream's own
     // timer would close it): a body that stops half way is still answered.
     akis_.expires_never();
@@ -200,14 +202,14 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   void govdeOkundu(beast::error_code ec) {
     govdeBekleniyor_ = false;
     govdeSaati_.cancel();
-    if (!ec) return istegiYonlendir(false);
+    if (!ec) return istegiYonlendir(std::nullopt);
     // Any fault while the body arrives (the limit, a broken chunk, the input ending before
     // the body did, the read limit passing) reaches the router as an unreadable body; a
     // client that half-closed still reads the answer. A reset leaves nobody to answer.
-    if (ec == http::error::body_limit || ec == http::error::partial_message || ayristirmaHatasi(ec) ||
-        (ec == net::error::operation_aborted && evre_ == Evre::Okuma)) {
-      return istegiYonlendir(true);
-    }
+    if (ec == http::error::body_limit) return istegiYonlendir(GovdeKesintisi::Neden::Sinir);
+    if (ec == http::error::partial_message) return istegiYonlendir(GovdeKesintisi::Neden::Baglanti);
+    if (ayristirmaHatasi(ec)) return istegiYonlendir(GovdeKesintisi::Neden::Bozuk);
+    if (ec == net::error::operation_aborted && evre_ == Evre::Okuma) return istegiYonlendir(GovdeKesintisi::Neden::Sure);
     kapat();
   }
 
@@ -222,8 +224,9 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 
   // --- handing the request to the router ---
 
-  void istegiYonlendir(bool govdeSiniriAsildi) {
+  void istegiYonlendir(std::optional<GovdeKesintisi::Neden> kesinti) {
     auto& mesaj = ayristirici_->get();
+    const bool govdeSiniriAsildi = kesinti.has_value();
     surum_ = mesaj.version();
     basIstegi_ = mesaj.method() == http::verb::head;
     canliTut_ = mesaj.keep_alive();
@@ -234,9 +237,23 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     istek.hedef = std::string(mesaj.target());
     istek.govde = std::move(mesaj.body());
     istek.govdeSiniriAsildi = govdeSiniriAsildi;
+    if (kesinti) {
+      istek.govdeKesintisi = GovdeKesintisi{
+          *kesinti, istek.govde.size(),
+          std::chrono::duration_cast<std::chrono::milliseconds>(ayar().okumaSiniri)};
+    }
     istek.origin = alan(mesaj, "Origin");
     istek.secFetchSite = alan(mesaj, "Sec-Fetch-Site");
     istek.host = alan(mesaj, "Host");
+    istek.icerikTuru = alan(mesaj, "Content-Type");
+    istek.icerikKodlamasi = alan(mesaj, "Content-Encoding");
+    istek.istemciAdresi = istemciAdresi_;
+    istek.secPurpose = alan(mesaj, "Sec-Purpose");
+    istek.purpose = alan(mesaj, "Purpose");
+    istek.authorization = alan(mesaj, "Authorization");
+    istek.onUcusYontemi = alan(mesaj, "Access-Control-Request-Method");
+    istek.onUcusBasliklari = alan(mesaj, "Access-Control-Request-Headers");
+    istek.onUcusOzelAg = alan(mesaj, "Access-Control-Request-Private-Network");
     istek.prefer = alan(mesaj, "Prefer");
     istek.idempotencyKey = alan(mesaj, "Idempotency-Key");
     ayristirici_.reset();
@@ -254,6 +271,17 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     auto& is = std::get<ErtelenmisIs>(*yon);
     if (!is) return yaz(metinYaniti(500, "500 Internal Server Error"));
     isiBaslat(std::move(is));
+  }
+
+  std::string istemciAdresi() {
+    beast::error_code ec;
+    const auto uc = akis_.socket().remote_endpoint(ec);
+    if (ec) return {};
+    const auto adres = uc.address();
+    // A v4 peer of a dual-stack listener shows as itself.
+    if (adres.is_v6() && adres.to_v6().is_v4_mapped())
+      return net::ip::make_address_v4(net::ip::v4_mapped, adres.to_v6()).to_string();
+    return adres.to_string();
   }
 
   // --- deferred work ---
@@ -350,7 +378,8 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     y.result(giden.durum);
     for (const auto& b : giden.basliklar) y.insert(b.ad, b.deger);
     y.body() = std::move(giden.govde);
-    y.content_length(giden.uzunluk);
+    // A 204 has no body and, as HTTP requires, no Content-Length either.
+    if (giden.durum != 204) y.content_length(giden.uzunluk);
     y.keep_alive(canliTut_);
     akis_.expires_at(yazmaSonAni_);
     http::async_write(akis_, y, bagla(&Oturum::yazildi));
@@ -407,6 +436,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   }
 
   SunucuOrtami& ortam_;
+  std::string istemciAdresi_;
   beast::basic_stream<tcp, net::io_context::executor_type> akis_;
   // The read limit while a body arrives (see govdeyiOku).
   net::basic_waitable_timer<std::chrono::steady_clock, net::wait_traits<std::chrono::steady_clock>,

@@ -2,6 +2,8 @@
 // The seam between the HTTP server and what it serves: plain request and response values, so the
 // router and handlers are pure functions that never see a socket.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,6 +20,19 @@ struct Baslik {
   std::string deger;
 };
 
+// Why a body could not be read in full, as the server saw it.
+struct GovdeKesintisi {
+  enum class Neden {
+    Sinir,     // it went beyond the body limit (or announced that it would)
+    Sure,      // the read limit passed before it was complete
+    Baglanti,  // the input ended before the body did
+    Bozuk,     // its chunked framing was broken
+  };
+  Neden neden = Neden::Sinir;
+  std::uint64_t gelen = 0;              // body bytes that had arrived by then
+  std::chrono::milliseconds okumaSiniri{0};  // the server's read limit, counted from the request's start
+};
+
 struct HttpIstek {
   std::string yontem;  // "GET", "POST", ...
   std::string hedef;   // the request target as sent: path and query
@@ -25,11 +40,28 @@ struct HttpIstek {
   // The body went beyond the server's limit (SunucuAyarlari::govdeSiniri): govde is
   // incomplete, and the server closes the connection after the answer.
   bool govdeSiniriAsildi = false;
+  // Set beside govdeSiniriAsildi by the server: what stopped the body.
+  std::optional<GovdeKesintisi> govdeKesintisi{};
   // The headers by which a browser's request for a web page is told from any other;
   // empty when the request did not carry them, repeated ones joined with ", ".
   std::optional<std::string> origin{};
   std::optional<std::string> secFetchSite{};
   std::optional<std::string> host{};
+  // How the body is written: its media type with parameters and its content coding, as
+  // sent (repeated ones joined with ", "); empty when the request did not carry them.
+  std::optional<std::string> icerikTuru{};
+  std::optional<std::string> icerikKodlamasi{};
+  // The peer's address as text ("127.0.0.1"); empty when unknown.
+  std::string istemciAdresi{};
+  // Sec-Purpose and Purpose: a browser's prefetch or prerender rather than a visit.
+  std::optional<std::string> secPurpose{};
+  std::optional<std::string> purpose{};
+  // The access key's header, and a browser's CORS preflight questions
+  // (Access-Control-Request-Method, -Headers, -Private-Network).
+  std::optional<std::string> authorization{};
+  std::optional<std::string> onUcusYontemi{};
+  std::optional<std::string> onUcusBasliklari{};
+  std::optional<std::string> onUcusOzelAg{};
   // The headers of a stored delivery, repeated ones joined with ", " likewise.
   std::optional<std::string> prefer{};
   std::optional<std::string> idempotencyKey{};

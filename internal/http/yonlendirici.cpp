@@ -45,8 +45,12 @@ HttpYanit duzMetin(unsigned durum, std::string_view govde) {
   return y;
 }
 
-HttpYanit kaliciYonlendirme(std::string konum) {
-  HttpYanit y = detay::metinYaniti(301, "Moved Permanently\n");
+// 301 lets a client repeat a POST or DELETE as a GET without its body, and most do: the
+// request would be lost on the way. 308 says to repeat the method and the body; GET and
+// HEAD keep the 301 that every client has always followed.
+HttpYanit kaliciYonlendirme(std::string_view yontem, std::string konum) {
+  const bool okuma = yontem == "GET" || yontem == "HEAD";
+  HttpYanit y = okuma ? detay::metinYaniti(301, "Moved Permanently\n") : detay::metinYaniti(308, "Permanent Redirect\n");
   y.basliklar.insert(y.basliklar.begin(), Baslik{"Location", std::move(konum)});
   return y;
 }
@@ -90,21 +94,17 @@ Yonlendirme Rotalar::yonlendir(HttpIstek& istek) const {
       temiz.push_back('?');
       temiz += hedef.sorgu;
     }
-    return kaliciYonlendirme(std::move(temiz));
+    return kaliciYonlendirme(istek.yontem, std::move(temiz));
   }
 
-  std::vector<std::string> yontemler;
   for (const Rota& rota : rotalar_) {
     if (!yolEslesir(hedef.yol, rota.yol)) continue;
     if (istek.yontem == rota.yontem || (rota.yontem == "GET" && istek.yontem == "HEAD"))
       return rota.isleyici(istek, hedef.sorgu);
-    yontemler.push_back(rota.yontem);
-    if (rota.yontem == "GET") yontemler.push_back("HEAD");
   }
+  const std::vector<std::string> yontemler = yolunYontemleri(hedef.yol);
   if (yontemler.empty()) return duzMetin(404, "404 page not found\n");
 
-  std::sort(yontemler.begin(), yontemler.end());
-  yontemler.erase(std::unique(yontemler.begin(), yontemler.end()), yontemler.end());
   std::string izinli;
   for (const auto& y : yontemler) {
     if (!izinli.empty()) izinli += ", ";
@@ -113,6 +113,18 @@ Yonlendirme Rotalar::yonlendir(HttpIstek& istek) const {
   HttpYanit y = duzMetin(405, "Method Not Allowed\n");
   y.basliklar.push_back({"Allow", std::move(izinli)});
   return y;
+}
+
+std::vector<std::string> Rotalar::yolunYontemleri(std::string_view yol) const {
+  std::vector<std::string> yontemler;
+  for (const Rota& rota : rotalar_) {
+    if (!yolEslesir(yol, rota.yol)) continue;
+    yontemler.push_back(rota.yontem);
+    if (rota.yontem == "GET") yontemler.push_back("HEAD");
+  }
+  std::sort(yontemler.begin(), yontemler.end());
+  yontemler.erase(std::unique(yontemler.begin(), yontemler.end()), yontemler.end());
+  return yontemler;
 }
 
 }  // namespace varnik::http

@@ -1,7 +1,7 @@
 #pragma once
 // A method-and-path router that answers like a standard pattern router: exact paths,
 // plain-text 404 and 405 (with Allow), HEAD served by GET routes, and a permanent
-// redirect for a path that is not in clean form.
+// redirect for a path that is not in clean form (301 for GET and HEAD, 308 for the rest).
 
 #include <functional>
 #include <string>
@@ -22,6 +22,10 @@ class Rotalar {
   void ekle(std::string_view desen, Isleyici isleyici);
 
   Yonlendirme yonlendir(HttpIstek& istek) const;
+
+  // The methods served on exactly this path, HEAD beside GET, in alphabetical order;
+  // empty for a path no route has.
+  std::vector<std::string> yolunYontemleri(std::string_view yol) const;
 
  private:
   struct Rota {

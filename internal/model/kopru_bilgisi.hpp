@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varnik::model {
 
@@ -22,6 +23,10 @@ struct KopruBilgisi {
   std::string kutuphaneYolu;
   std::optional<std::string> kutuphaneSurumu;  // the file's version resource, when it has one
   std::string kodSayfasi;                      // "1254" on Windows, the locale's codeset natively
+  // Who may call the bridge, as the settings have it: whether an access key is in force
+  // (never the key itself) and the web origins named for browsers.
+  bool anahtarGerekli = false;
+  std::vector<std::string> izinliKokenler;
   // Never waits for a scale operation.
   std::function<AjanDurumu()> ajanDurumu = [] { return AjanDurumu::Yok; };
 };

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "internal/model/varsayilan.hpp"
+#include "internal/ortak/alinti.hpp"
 #include "internal/ortak/sistem.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
@@ -104,15 +105,16 @@ Durum Client::paketeEkle(Kelime pack, const model::UrunGorunumu& urun) {
   if (olustur.sonuc == 0) return hataDon(sonHataHatasi("ürün kaydı oluşturulamadı", olustur.sonHata));
   const Tutamak maker(lib_, Islev::DestroyData, olustur.sonuc);
 
+  // The product number is the client's: a message names it by its beginning only.
   const PaketKalemleri kalemler(u);
   for (const PaketKalemleri::Kalem& k : kalemler.sirayla()) {
     if (!k.yazilir) continue;
     if (auto e = setItem(maker.get(), static_cast<std::int32_t>(k.kalem), k.deger); !e) {
-      return hataDon(Hata::sar(plu, std::move(e.error())));
+      return hataDon(Hata::sar(alinti(plu), std::move(e.error())));
     }
   }
   if (lib_.cagir(Islev::Push, {pack, maker.get()}).sonuc == 0) {
-    return hataDon(fmt::format("{} pakete eklenemedi: {}", plu, packHatasi(pack)));
+    return hataDon(fmt::format("{} pakete eklenemedi: {}", alinti(plu), packHatasi(pack)));
   }
   return {};
 }

@@ -209,7 +209,10 @@ Sonuclu<model::Sonuc> Teslimci::islemiCalistir(BaslayanIs& is, const Baglam& ctx
     istek.govde = std::move(is.govde);
     api::gonderIstek govde;
     api::UrunHazirlayici hazirlayici;
-    if (auto okundu = api::okuJSON(istek, govde, hazirlayici); !okundu) return hataDon(okundu.error());
+    if (auto okundu = api::okuJSON(istek, govde, hazirlayici); !okundu) {
+      const auto& h = okundu.error();
+      return hataDon(h.ayrinti.empty() ? h.mesaj : h.mesaj + ": " + h.ayrinti);
+    }
     std::string().swap(istek.govde);
     if (const auto& hata = hazirlayici.hata()) return hataDon(*hata);
     const model::UrunListesi urunler = std::move(hazirlayici).urunler();

@@ -8,6 +8,18 @@ rem
 rem Yol verilmezse bu betiğin yanındaki varnik.exe kurulur. SDLSYNC.dll exe ile aynı
 rem klasörde olmalıdır; servisin günlüğü aynı klasördeki varnik_servis.log dosyasıdır.
 rem
+rem Servisin ayarları, betiği çalıştıran komut isteminin ortamından alınır: ADDR (dinleme
+rem adresi) ve VARNIK_ANAHTAR (erişim anahtarı) tanımlıysa servisin Environment değerine
+rem yazılır, örneğin:
+rem
+rem   set "VARNIK_ANAHTAR=uzun-ve-rastgele-bir-anahtar"
+rem   servis-kur.cmd
+rem
+rem Anahtar bir sırdır: komut satırına argüman olarak yazılmaz, ve yazıldıktan sonra
+rem servisin kayıt defteri anahtarı (Users varsayılan olarak okuyabilir) yalnızca
+rem Administrators ve SYSTEM'in okuyabileceği hale getirilir. Anahtarda tırnak, boşluk,
+rem ters bölü, %, ^, &, <, > ve | olmamalıdır.
+rem
 rem Servis SYSTEM olarak çalışır ve exe ile SDLSYNC.dll'i bu klasörden yükler. Klasör
 rem Program Files içinde değilse, servis kurulmadan önce hakları ayarlanır: sahibi
 rem Administrators olur, devralma kapanır, Administrators ve SYSTEM tam denetim, Users
@@ -44,6 +56,8 @@ sc create "%AD%" binPath= "\"%EXE%\"" type= own start= auto DisplayName= "Varnik
 if errorlevel 1 goto kurulamadi
 sc description "%AD%" "Mağaza yazılımı ile ağdaki etiket terazileri arasındaki HTTP köprüsü; teraziyle SDLSYNC.dll üzerinden konuşur." >nul 2>&1
 echo %AD% kuruldu: "%EXE%"
+call :ortam
+if errorlevel 1 goto son
 goto baslat
 
 :kurulamadi
@@ -74,6 +88,32 @@ set "SONUC=1"
 if exist "%CIKTI%" del "%CIKTI%" >nul 2>&1
 if defined ESKI_KOD_SAYFASI chcp %ESKI_KOD_SAYFASI% >nul
 exit /b %SONUC%
+
+rem ADDR ve VARNIK_ANAHTAR tanımlıysa servisin Environment değerine yazar; anahtar varsa
+rem servisin kayıt anahtarını yöneticilere ve SYSTEM'e kapatır. Çıkış kodu 1: yazılamadı.
+:ortam
+set "ORTAM="
+if defined ADDR set "ORTAM=ADDR=%ADDR%"
+if not defined VARNIK_ANAHTAR goto ortam_yaz
+if defined ORTAM set "ORTAM=%ORTAM%\0"
+set "ORTAM=%ORTAM%VARNIK_ANAHTAR=%VARNIK_ANAHTAR%"
+:ortam_yaz
+if not defined ORTAM exit /b 0
+reg add "HKLM\SYSTEM\CurrentControlSet\Services\%AD%" /v Environment /t REG_MULTI_SZ /d "%ORTAM%" /f >"%CIKTI%" 2>&1
+if errorlevel 1 goto ortam_olmadi
+set "ORTAM="
+if defined ADDR echo Dinleme adresi: %ADDR%
+if not defined VARNIK_ANAHTAR exit /b 0
+powershell -NoProfile -NonInteractive -Command "$y='HKLM:\SYSTEM\CurrentControlSet\Services\%AD%'; $a=Get-Acl $y; $a.SetAccessRuleProtection($true,$false); foreach($k in @($a.Access)){ [void]$a.RemoveAccessRuleSpecific($k) }; foreach($s in 'S-1-5-32-544','S-1-5-18'){ $a.AddAccessRule((New-Object Security.AccessControl.RegistryAccessRule((New-Object Security.Principal.SecurityIdentifier($s)),'FullControl','ContainerInherit','None','Allow'))) }; Set-Acl $y $a" >"%CIKTI%" 2>&1
+if errorlevel 1 goto ortam_olmadi
+echo Erişim anahtarı servise yazıldı; servisin kayıt anahtarını yalnızca yöneticiler okuyabilir.
+exit /b 0
+
+:ortam_olmadi
+echo HATA: servisin ayarları yazılamadı:
+type "%CIKTI%"
+set "SONUC=1"
+exit /b 1
 
 rem Exe'nin klasörü Program Files dışındaysa haklarını ayarlar. Çıkış kodu 1: ayarlanamadı
 rem (SONUC da 1 olur).

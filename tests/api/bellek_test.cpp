@@ -17,9 +17,11 @@
 #include <string_view>
 #include <variant>
 
+#include "internal/api/govde_metni.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/ortak/log.hpp"
 #include "tests/api/api_testi.hpp"
+#include "tests/api/sikistirma.hpp"
 #include "tests/http/calisan_sunucu.hpp"
 #include "tests/http/test_istemcisi.hpp"
 
@@ -241,6 +243,36 @@ TEST_F(Bellek, SunucuHizmeteDevamEder) {
   const std::string log = yeniLog();
   EXPECT_EQ(log.find("beklenmeyen"), std::string::npos) << log;
   EXPECT_EQ(satirSayisi(log), 1u) << log;
+}
+
+// A compressed bomb is opened no further than the limit: with every block beyond the
+// limit and a few bytes refused, it still gets the too-large answer rather than running
+// out of memory, while a body that opens to exactly the limit is still decoded.
+TEST_F(Bellek, SikistirmaBombasiSiniriAsmadanReddedilir) {
+  const std::string bomba = test::gzipUyesi(std::string(256u * 1024 * 1024, ' '));
+  std::string tam = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})";
+  tam.resize(kGovdeSiniri, ' ');
+  const std::string tamSikistirilmis = test::zlibBicimi(tam);
+  tam.clear();
+  tam.shrink_to_fit();
+
+  auto gonder = [&](const std::string& govde, const char* kodlama) {
+    HttpIstek istek{"POST", "/v1/terazi/urunler", govde};
+    istek.icerikKodlamasi = kodlama;
+    BuyukAyirmaReddi red(kGovdeSiniri + 64);
+    return router(istek);
+  };
+  auto y = gonder(bomba, "gzip");
+  ASSERT_TRUE(std::holds_alternative<HttpYanit>(y));
+  EXPECT_EQ(std::get<HttpYanit>(y).govde,
+            "{\"basarili\":false,\"hataMesaji\":\"istek gövdesi çok büyük\",\"ayrinti\":\"gzip ile açılan gövde 32 "
+            "MiB sınırını aşıyor\"}\n");
+  y = gonder(tamSikistirilmis, "deflate");
+  auto* is = std::get_if<ErtelenmisIs>(&y);
+  ASSERT_NE(is, nullptr) << std::get<HttpYanit>(y).govde;
+  EXPECT_EQ((*is)(Baglam()).durum, 200u);
+  EXPECT_EQ(istemci.cagriSayisi(), 1u);
+  EXPECT_EQ(yeniLog().find("bellek yetersiz"), std::string::npos) << yeniLog();
 }
 
 }  // namespace

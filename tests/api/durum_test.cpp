@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "internal/api/handler.hpp"
+#include "internal/api/islem_kaydi.hpp"
 #include "tests/api/api_testi.hpp"
 
 namespace varnik::api {
@@ -169,7 +170,8 @@ TEST_F(DurumTest, IlkHal) {
             R"({"surum":"0.1.0+abc1234","baslangic":"Z","calismaSuresiSn":0,)"
             R"("kutuphane":{"yol":"C:\\Program Files\\Varnik\\SDLSYNC.dll","surum":"3.1.4.0"},)"
             R"("ajan":"calisiyor","kodSayfasi":"1254",)"
-            R"("islemler":{"toplam":0,"basarili":0,"basarisiz":0,"hazirDegil":0},"bekleyen":0,"sonIslemler":[]})"
+            R"("islemler":{"toplam":0,"basarili":0,"basarisiz":0,"hazirDegil":0},"bekleyen":0,"sonIslemler":[],)"
+            R"("sonReddedilenler":[]})"
             "\n");
 }
 
@@ -215,7 +217,15 @@ TEST_F(DurumTest, HerSonuctanIslemlerVeSonIslemler) {
             R"({"zaman":"Z","islem":"urunGonder","terazi":"127.0.0.1:4002","urunSayisi":2,"durum":502,"sonuc":"basarisiz","sureMs":0,)"
             R"("mesaj":"  PLU 7 reddedildi "},)"
             R"({"zaman":"Z","islem":"urunGonder","terazi":"127.0.0.1:4001","urunSayisi":3,"durum":200,"sonuc":"basarili","sureMs":0,)"
-            R"("mesaj":""}]})"
+            R"("mesaj":""}],)"
+            // The refused ones, newest first, the query left out of the path.
+            R"("sonReddedilenler":[)"
+            R"({"zaman":"Z","yontem":"DELETE","yol":"/v1/terazi/urunler","istemci":"","durum":400,)"
+            R"("hataMesaji":"geçersiz istek gövdesi","ayrinti":"gövde boş; DELETE gövdesinde {\"ip\",\"port\"} bekleniyor"},)"
+            R"({"zaman":"Z","yontem":"GET","yol":"/v1/terazi/bilgi","istemci":"","durum":400,)"
+            R"("hataMesaji":"ip zorunlu","ayrinti":""},)"
+            R"({"zaman":"Z","yontem":"POST","yol":"/v1/terazi/urunler","istemci":"","durum":400,)"
+            R"("hataMesaji":"port 1 ile 65535 arasında olmalı","ayrinti":""}]})"
             "\n");
 }
 
@@ -343,6 +353,33 @@ TEST_F(DurumTest, SayfaVeHEAD) {
     EXPECT_EQ(std::get<HttpYanit>(yonlendir(router, "GET", hedef)).durum, 404u) << hedef;
   }
   EXPECT_EQ(std::get<HttpYanit>(yonlendir(router, "GET", "//")).durum, 301u);
+}
+
+}  // namespace
+}  // namespace varnik::api
+
+namespace varnik::api {
+namespace {
+
+// A message may be as long as what a client sent; the record keeps a bounded part of it,
+// cut between characters, and a short one whole.
+TEST(IslemKaydiMesaji, UzunMesajSinirdaKesilir) {
+  auto kayit = std::make_shared<IslemKaydi>();
+  std::string uzun = "servis hazır değil: ";
+  while (uzun.size() < 31 * 1024 * 1024) uzun += "ğ";
+  for (const std::string& mesaj : {uzun, std::string("kısa mesaj")}) {
+    IslemKaydi::Bekleyen b(kayit);
+    b.bitir(IslemSatiri{std::chrono::system_clock::now(), IslemTuru::UrunGonder, "127.0.0.1:4001", 1, 503,
+                        std::chrono::milliseconds(1), mesaj});
+  }
+  const auto g = kayit->goruntu();
+  ASSERT_EQ(g.sonIslemler.size(), 2u);
+  EXPECT_EQ(g.sonIslemler[0].mesaj, "kısa mesaj");
+  const std::string& kesik = g.sonIslemler[1].mesaj;
+  EXPECT_LE(kesik.size(), IslemKaydi::kMesajSiniri);
+  EXPECT_GE(kesik.size(), IslemKaydi::kMesajSiniri - 4);
+  EXPECT_TRUE(kesik.starts_with("servis hazır değil: ğğ"));
+  EXPECT_TRUE(kesik.ends_with("ğ…")) << kesik.substr(kesik.size() - 8);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 #include "tests/api/api_testi.hpp"
 
+#include "tests/api/sikistirma.hpp"
+#include "tests/ayrintisiz.hpp"
+
 namespace varnik::api {
 namespace {
 
@@ -92,18 +95,24 @@ TEST_F(HandlerTest, YonlendiricininKendiCevaplari) {
 }
 
 TEST_F(HandlerTest, TemizOlmayanYolYonlendirilir) {
+  // GET and HEAD keep the 301; any other method gets 308, which tells the client to send
+  // the same method and body again instead of turning the send into a GET.
   const struct {
     const char* yontem;
     const char* hedef;
     const char* konum;
+    unsigned durum;
   } durumlar[] = {
-      {"GET", "//v1/terazi/bilgi?ip=127.0.0.1&port=80", "/v1/terazi/bilgi?ip=127.0.0.1&port=80"},
-      {"GET", "/v1/./terazi/bilgi", "/v1/terazi/bilgi"},
-      {"GET", "/v1/terazi/bilgi?", "<temiz>"},
-      {"POST", "/v1/terazi/x/../urunler", "/v1/terazi/urunler"},
-      {"DELETE", "/v1/terazi//urunler/", "/v1/terazi/urunler/"},
-      {"GET", "/v1/terazi/%2e%2E/terazi/bilgi?a=%20", "/v1/terazi/bilgi?a=%20"},
-      {"PUT", "/yok//yol", "/yok/yol"},  // also for a path that matches no route
+      {"GET", "//v1/terazi/bilgi?ip=127.0.0.1&port=80", "/v1/terazi/bilgi?ip=127.0.0.1&port=80", 301},
+      {"HEAD", "//v1/terazi/bilgi", "/v1/terazi/bilgi", 301},
+      {"GET", "/v1/./terazi/bilgi", "/v1/terazi/bilgi", 301},
+      {"GET", "/v1/terazi/bilgi?", "<temiz>", 0},
+      {"POST", "//v1/terazi/urunler", "/v1/terazi/urunler", 308},
+      {"POST", "/v1/terazi/x/../urunler", "/v1/terazi/urunler", 308},
+      {"DELETE", "/v1/terazi//urunler/", "/v1/terazi/urunler/", 308},
+      {"DELETE", "//v1/terazi/urunler", "/v1/terazi/urunler", 308},
+      {"GET", "/v1/terazi/%2e%2E/terazi/bilgi?a=%20", "/v1/terazi/bilgi?a=%20", 301},
+      {"PUT", "/yok//yol", "/yok/yol", 308},  // also for a path that matches no route
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(std::string(d.yontem) + " " + d.hedef);
@@ -113,9 +122,9 @@ TEST_F(HandlerTest, TemizOlmayanYolYonlendirilir) {
       continue;
     }
     const HttpYanit y = hemen(d.yontem, d.hedef);
-    EXPECT_EQ(y.durum, 301u);
+    EXPECT_EQ(y.durum, d.durum);
     EXPECT_EQ(baslik(y, "Location"), d.konum);
-    EXPECT_FALSE(y.govde.empty());
+    EXPECT_EQ(y.govde, d.durum == 301 ? "Moved Permanently\n" : "Permanent Redirect\n");
   }
 }
 
@@ -258,7 +267,8 @@ TEST_F(HandlerTest, GonderDogrulamasi) {
     SCOPED_TRACE(d.govde);
     const HttpYanit y = hemen("POST", "/v1/terazi/urunler", d.govde);
     EXPECT_EQ(y.durum, 400u);
-    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintisiz(y.govde), std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintiVar(y.govde), std::string_view(d.mesaj) == "geçersiz istek gövdesi");
     EXPECT_EQ(baslik(y, "Content-Type"), "application/json; charset=utf-8");
   }
 }
@@ -294,7 +304,7 @@ TEST_F(HandlerTest, GonderCokSayidaBosUrun) {
     SCOPED_TRACE(d.govde.substr(d.govde.size() - 40));
     const HttpYanit y = hemen("POST", "/v1/terazi/urunler", d.govde);
     EXPECT_EQ(y.durum, 400u);
-    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintisiz(y.govde), std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
   }
 }
 
@@ -317,7 +327,7 @@ TEST_F(HandlerTest, GonderAsiriBuyukGovde) {
   ASSERT_TRUE(std::holds_alternative<HttpYanit>(y));
   EXPECT_EQ(std::get<HttpYanit>(y).durum, 400u);
   EXPECT_EQ(std::get<HttpYanit>(y).govde,
-            "{\"basarili\":false,\"hataMesaji\":\"istek gövdesi çok büyük\"}\n");
+            "{\"basarili\":false,\"hataMesaji\":\"istek gövdesi çok büyük\",\"ayrinti\":\"gövde 32 MiB sınırını aşıyor\"}\n");
   EXPECT_TRUE(istemci.cagrilar().empty());
 }
 
@@ -405,7 +415,93 @@ TEST_F(HandlerTest, SilDogrulamasi) {
     SCOPED_TRACE(d.govde);
     const HttpYanit y = hemen("DELETE", "/v1/terazi/urunler", d.govde);
     EXPECT_EQ(y.durum, 400u);
-    EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintisiz(y.govde), std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+    EXPECT_EQ(test::ayrintiVar(y.govde), std::string_view(d.mesaj) == "geçersiz istek gövdesi");
+  }
+}
+
+// The reason comes after the message, and an answer that needs none stays as it was.
+TEST_F(HandlerTest, GovdeHatalarininYanitlari) {
+  const struct {
+    const char* yontem;
+    std::string govde;
+    std::optional<std::string> tur, kodlama;
+    unsigned durum;
+    std::string yanit;
+    const char* kabul;  // Accept-Encoding
+  } durumlar[] = {
+      {"POST", R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1","fiyat":"12,50"}]})", {}, {}, 400,
+       R"x({"basarili":false,"hataMesaji":"geçersiz istek gövdesi","ayrinti":"urunler[0].fiyat: \"12,50\" bir sayı )x"
+       R"x(değil (ondalık ayırıcı nokta olmalı)"})x"
+       "\n",
+       "<yok>"},
+      {"DELETE", "", {}, {}, 400,
+       R"({"basarili":false,"hataMesaji":"geçersiz istek gövdesi","ayrinti":"gövde boş; DELETE gövdesinde )"
+       R"({\"ip\",\"port\"} bekleniyor"})"
+       "\n",
+       "<yok>"},
+      {"POST", "{}", {}, "br", 415,
+       R"({"basarili":false,"hataMesaji":"desteklenmeyen içerik kodlaması: br","ayrinti":"gzip ve deflate okunur"})"
+       "\n",
+       "gzip, deflate"},
+      {"DELETE", "{}", "application/json; charset=utf-16", {}, 415,
+       R"({"basarili":false,"hataMesaji":"desteklenmeyen karakter kümesi: utf-16","ayrinti":"okunan karakter )"
+       R"(kümeleri: utf-8, windows-1254, iso-8859-9, windows-1252, iso-8859-1"})"
+       "\n",
+       "<yok>"},
+      // Validation after decoding: as before, no reason added.
+      {"DELETE", "{}", "application/json; charset=windows-1254", {}, 400,
+       R"({"basarili":false,"hataMesaji":"ip zorunlu"})"
+       "\n",
+       "<yok>"},
+      {"POST", R"({"ip":"127.0.0.1","urunler":[{"pluNo":" "}]})", {}, "identity", 400,
+       R"({"basarili":false,"hataMesaji":"urunler[0]: pluNo zorunlu"})"
+       "\n",
+       "<yok>"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde);
+    HttpIstek istek{d.yontem, "/v1/terazi/urunler", d.govde};
+    istek.icerikTuru = d.tur;
+    istek.icerikKodlamasi = d.kodlama;
+    const auto y = router(istek);
+    ASSERT_TRUE(std::holds_alternative<HttpYanit>(y));
+    const auto& yanit = std::get<HttpYanit>(y);
+    EXPECT_EQ(yanit.durum, d.durum);
+    EXPECT_EQ(yanit.govde, d.yanit);
+    EXPECT_EQ(baslik(yanit, "Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(baslik(yanit, "Accept-Encoding"), d.kabul);
+  }
+  EXPECT_TRUE(istemci.cagrilar().empty());
+}
+
+// What a Windows program sends reaches the client as the same products.
+TEST_F(HandlerTest, KodlanmisGovdelerAyniUrunleriVerir) {
+  const std::string utf8 = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1","ad":"Şeker Ğ ı İ ç ö ü"}]})";
+  const std::string kodSayfali = "{\"ip\":\"127.0.0.1\",\"urunler\":[{\"pluNo\":\"1\",\"ad\":\"\xDE" "eker \xD0 \xFD \xDD \xE7 \xF6 \xFC\"}]}";
+  const struct {
+    std::string govde;
+    std::optional<std::string> tur, kodlama;
+  } durumlar[] = {
+      {"\xEF\xBB\xBF" + utf8, "application/json", {}},
+      {kodSayfali, "application/json; charset=windows-1254", {}},
+      {kodSayfali, "application/json; charset=ISO-8859-9", {}},
+      {test::gzipUyesi(utf8), {}, "gzip"},
+      {test::zlibBicimi(kodSayfali), "application/json;charset=\"windows-1254\"", "deflate"},
+  };
+  for (const auto& d : durumlar) {
+    istemci.sifirla();
+    HttpIstek istek{"POST", "/v1/terazi/urunler", d.govde};
+    istek.icerikTuru = d.tur;
+    istek.icerikKodlamasi = d.kodlama;
+    auto y = router(istek);
+    auto* is = std::get_if<ErtelenmisIs>(&y);
+    ASSERT_NE(is, nullptr) << std::get<HttpYanit>(y).govde;
+    EXPECT_EQ((*is)(Baglam()).durum, 200u);
+    const auto c = istemci.cagrilar();
+    ASSERT_EQ(c.size(), 1u);
+    ASSERT_EQ(c[0].urunler.size(), 1u);
+    EXPECT_EQ(c[0].urunler[0].Ad, "Şeker Ğ ı İ ç ö ü");
   }
 }
 

@@ -418,5 +418,111 @@ TEST(OkuJSON, DerinIcIceDegerler) {
   EXPECT_EQ(adresHatasi(std::string(1'000'000, '{')), kGecersiz);
 }
 
+// The reason beside the fixed message: where (a byte or a field's path) and what, in our
+// own words; outside input is quoted by at most 32 characters.
+TEST(OkuJSON, AyrintiTablosu) {
+  // A body whose byte 1234 (counted from 0) is 0xFE, as a windows-1254 "ş" arrives.
+  std::string kodSayfali = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1","ad":")";
+  kodSayfali += std::string(1234 - kodSayfali.size(), 'a') + "\xFE" + R"("}]})";
+  const struct {
+    const char* yontem;
+    std::string govde;
+    std::string ayrinti;
+  } durumlar[] = {
+      // Faults of the JSON text itself, by the byte where the reader stopped.
+      {"POST", kodSayfali,
+       "bayt 1.234: UTF-8 olmayan bayt 0xFE (gövde windows-1254 gibi bir kod sayfasında olabilir; Content-Type'ta "
+       "charset belirtin)"},
+      {"POST", "{\"ip\":\"1\"}\xFF",
+       "bayt 10: UTF-8 olmayan bayt 0xFF (gövde windows-1254 gibi bir kod sayfasında olabilir; Content-Type'ta "
+       "charset belirtin)"},
+      {"POST", R"({"ip":"127.0.0.1","port":4001,"urunler":[{"pluNo":"1"}]}                                x)",
+       "gövdenin sonunda fazladan karakter (bayt 88)"},
+      {"POST", std::string("{}\0x", 4), "gövdenin sonunda fazladan karakter (bayt 2)"},
+      {"POST", R"({"ip" "1"})", "bayt 6: anahtardan sonra ':' bekleniyordu"},
+      {"POST", R"({"ip":"1" "port":1})", "bayt 10: ',' ya da '}' bekleniyordu"},
+      {"POST", R"({"ip":"1",})", "bayt 10: tırnak içinde anahtar bekleniyordu"},
+      {"POST", R"({ip:"1"})", "bayt 1: tırnak içinde anahtar bekleniyordu"},
+      {"POST", R"({"urunler":[{} {}]})", "bayt 15: ',' ya da ']' bekleniyordu"},
+      {"POST", R"({"ip":"1)", "bayt 8: metin kapanmadan gövde bitti"},
+      {"POST", R"({"ip":"1")", "bayt 9: nesne kapanmadan gövde bitti"},
+      {"POST", R"({"ip":)", "bayt 6: değer bekleniyordu, gövde bitti"},
+      {"POST", R"({"ip":'1'})", "bayt 6: geçersiz JSON değeri, beklenmeyen karakter '''"},
+      {"POST", R"({"port":.5})", "bayt 8: geçersiz JSON değeri, beklenmeyen karakter '.'"},
+      {"POST", R"({"port":1.})", "bayt 10: ondalık noktadan sonra rakam bekleniyordu"},
+      {"POST", R"({"port":1e})", "bayt 10: üs işaretinden sonra rakam bekleniyordu"},
+      {"POST", R"({"ip":"\x"})", "bayt 7: geçersiz kaçış dizisi"},
+      {"POST", R"({"ip":"\u12G4"})", "bayt 7: \\u kaçışında dört onaltılık rakam bekleniyordu"},
+      {"POST", "{\"ip\":\"a\nb\"}", "bayt 8: metinde kaçışsız denetim karakteri 0x0A"},
+      {"POST", std::string("{\"ip\":\"a\0b\"}", 11), "bayt 8: metinde kaçışsız NUL baytı"},
+      // A number beyond a double that is not read again as one (found by the fuzzer).
+      {"POST", R"({"port":1e400+1})", "bayt 8: sayı okunamayacak kadar büyük"},
+      // Nesting past the limit, named where it starts: the 10,000th '[' inside the object.
+      {"DELETE", "{\"x\":" + std::string(kEnDerinIcIce, '['), "bayt 10.004: iç içe değerler 10.000 düzeyi aşıyor"},
+      // A leading byte order mark is skipped, and positions still count it.
+      {"POST", "\xEF\xBB\xBF{} x", "gövdenin sonunda fazladan karakter (bayt 6)"},
+      {"POST", "\xEF\xBB\xBF{\"ip\":1}", "ip: metin bekleniyordu, sayı geldi"},
+      // Values of the wrong kind, by the field's path (its name as we spell it).
+      {"POST", R"({"ip":"1","urunler":[{"pluNo":"1","fiyat":"12,50"}]})",
+       R"(urunler[0].fiyat: "12,50" bir sayı değil (ondalık ayırıcı nokta olmalı))"},
+      {"POST", R"({"ip":"1","urunler":[{},null,{},{"PLUNO":7}]})", "urunler[3].pluNo: metin bekleniyordu, sayı geldi"},
+      {"POST", R"({"ip":"1","PORT":"4001"})", "port: sayı bekleniyordu, metin geldi"},
+      {"DELETE", R"({"ip":"1","port":"4001"})", "port: sayı bekleniyordu, metin geldi"},
+      {"POST", R"({"port":4001.0})", "port: 4001.0 bir tamsayı değil"},
+      {"POST", R"({"port":4e3})", "port: 4e3 bir tamsayı değil"},
+      {"POST", R"({"urunler":[{"birimNo":2147483648}]})",
+       "urunler[0].birimNo: 2147483648 32 bit tamsayı aralığının dışında"},
+      {"POST", "{\"port\":" + std::string(40, '9') + "}",
+       "port: " + std::string(32, '9') + "… 32 bit tamsayı aralığının dışında"},
+      {"POST", R"({"urunler":[{"etiketFormatNo":1.5}]})", "urunler[0].etiketFormatNo: 1.5 bir tamsayı değil"},
+      {"POST", R"({"ip":true})", "ip: metin bekleniyordu, mantıksal değer geldi"},
+      {"POST", R"({"ip":{}})", "ip: metin bekleniyordu, nesne geldi"},
+      {"POST", R"({"ip":["1"]})", "ip: metin bekleniyordu, dizi geldi"},
+      {"POST", R"({"urunler":{}})", "urunler: dizi bekleniyordu, nesne geldi"},
+      {"POST", R"({"urunler":"a"})", "urunler: dizi bekleniyordu, metin geldi"},
+      {"POST", R"({"urunler":[{},"a"]})", "urunler[1]: nesne bekleniyordu, metin geldi"},
+      {"POST", R"({"urunler":[[]]})", "urunler[0]: nesne bekleniyordu, dizi geldi"},
+      {"POST", R"({"urunler":[{"fiyat":true}]})", "urunler[0].fiyat: sayı bekleniyordu, mantıksal değer geldi"},
+      {"POST", R"({"urunler":[{"fiyat":""}]})", R"(urunler[0].fiyat: "" bir sayı değil)"},
+      {"POST", R"({"urunler":[{"fiyat":" 12.5"}]})",
+       R"(urunler[0].fiyat: " 12.5" bir sayı değil (başında ve sonunda boşluk olmamalı))"},
+      {"POST", R"({"urunler":[{"fiyat":"+1"}]})", R"(urunler[0].fiyat: "+1" bir sayı değil (başında + olmamalı))"},
+      // Outside input: its first 32 characters, not bytes, then "…".
+      {"POST", R"({"urunler":[{"fiyat":")" + std::string(40, 'x') + R"("}]})",
+       "urunler[0].fiyat: \"" + std::string(32, 'x') + "…\" bir sayı değil"},
+      {"POST", R"({"urunler":[{"fiyat":"şşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşş"}]})",
+       R"(urunler[0].fiyat: "şşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşş…" bir sayı değil)"},
+      {"POST", R"({"urunler":[{"fiyat":"şşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşş"}]})",
+       R"(urunler[0].fiyat: "şşşşşşşşşşşşşşşşşşşşşşşşşşşşşşşş" bir sayı değil)"},
+      // A body of another shape, for each route.
+      {"POST", "[]", R"(POST gövdesinde {"ip","port","urunler"} bekleniyor, dizi geldi)"},
+      {"DELETE", "\"127.0.0.1\"", R"(DELETE gövdesinde {"ip","port"} bekleniyor, metin geldi)"},
+      {"DELETE", "4001", R"(DELETE gövdesinde {"ip","port"} bekleniyor, sayı geldi)"},
+      {"DELETE", "true", R"(DELETE gövdesinde {"ip","port"} bekleniyor, mantıksal değer geldi)"},
+      {"DELETE", "", R"(gövde boş; DELETE gövdesinde {"ip","port"} bekleniyor)"},
+      {"POST", " \r\n", R"(gövde boş; POST gövdesinde {"ip","port","urunler"} bekleniyor)"},
+      // A key that fills nothing is still skipped without a word, whatever it holds.
+      {"POST", R"({"x":[true,{"a":"b"}],"ip":1})", "ip: metin bekleniyordu, sayı geldi"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(testing::PrintToString(d.govde.substr(0, 80)));
+    HttpIstek i = istek(d.govde);
+    i.yontem = d.yontem;
+    GovdeSonucu<void> sonuc;
+    if (std::string_view(d.yontem) == "DELETE") {
+      adresIstek kayit;
+      sonuc = okuJSON(i, kayit);
+    } else {
+      gonderIstek kayit;
+      Toplayici toplayici;
+      sonuc = okuJSON(i, kayit, toplayici);
+    }
+    ASSERT_FALSE(sonuc.has_value());
+    EXPECT_EQ(sonuc.error().durum, 400u);
+    EXPECT_EQ(sonuc.error().mesaj, kGecersiz);
+    EXPECT_EQ(sonuc.error().ayrinti, d.ayrinti);
+  }
+}
+
 }  // namespace
 }  // namespace varnik::api

@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "tests/ayrintisiz.hpp"
 #include "tests/guvenilirlik/destek.hpp"
 
 namespace varnik::test {
@@ -20,6 +21,11 @@ using Saat = std::chrono::steady_clock;
 constexpr std::size_t kGovdeSiniri = 33554432;
 const std::string kGecersiz = hataGovdesi("geçersiz istek gövdesi");
 const std::string kCokBuyuk = hataGovdesi("istek gövdesi çok büyük");
+
+// The too-large answer with the reason the server saw for not reading the body.
+std::string cokBuyuk(std::string_view ayrinti) {
+  return "{\"basarili\":false,\"hataMesaji\":\"istek gövdesi çok büyük\",\"ayrinti\":\"" + std::string(ayrinti) + "\"}\n";
+}
 
 std::string tekrar(std::string_view s, std::size_t n) {
   std::string r;
@@ -112,7 +118,9 @@ TEST_F(Dusmanca, DecoderiZorlayanGovdeler) {
     auto y = k.istek(d.yontem, d.hedef, d.govde);
     ASSERT_TRUE(y) << k.log();
     EXPECT_EQ(y->durum, d.durum);
-    EXPECT_EQ(y->govde, d.yanit);
+    EXPECT_EQ(ayrintisiz(y->govde), d.yanit);
+    // A body that did not decode says why; a valid one that failed later has nothing to add.
+    EXPECT_EQ(ayrintiVar(y->govde), d.yanit == kGecersiz || d.yanit == kCokBuyuk) << y->govde;
     EXPECT_EQ(y->basliklar["content-type"], "application/json; charset=utf-8");
   }
   halaCalisir(k);
@@ -177,7 +185,7 @@ TEST_F(Dusmanca, OtuzIkiMiBSiniri) {
     std::string istek;
   };
   const std::string fazla = tam + " ";
-  std::string parcali = "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n";
+  std::string parcali = "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
   for (std::size_t g = 0; g < fazla.size(); g += 1 << 20) {
     const std::size_t n = std::min<std::size_t>(1 << 20, fazla.size() - g);
     char uz[32];
@@ -189,7 +197,7 @@ TEST_F(Dusmanca, OtuzIkiMiBSiniri) {
       {"Content-Length", istekMetni("POST", "/v1/terazi/urunler", fazla)},
       {"chunked", parcali},
       // Refused on its announced length alone, before any of it arrives.
-      {"yalnız başlık", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 33554433\r\n\r\n"},
+      {"yalnız başlık", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 33554433\r\n\r\n"},
   };
   for (const auto& b : bicimler) {
     SCOPED_TRACE(b.ad);
@@ -199,7 +207,7 @@ TEST_F(Dusmanca, OtuzIkiMiBSiniri) {
     auto cevap = c.yanitAl(20s);
     ASSERT_TRUE(cevap);
     EXPECT_EQ(cevap->durum, 400);
-    EXPECT_EQ(cevap->govde, kCokBuyuk);
+    EXPECT_EQ(cevap->govde, cokBuyuk("gövde 32 MiB sınırını aşıyor"));
     EXPECT_EQ(cevap->basliklar["connection"], "close");
     // The request sent after the refused body is never answered: the connection ends.
     auto kalan = c.oku(10s);
@@ -218,10 +226,14 @@ TEST_F(Dusmanca, YarimKalanGovde) {
   struct Durum {
     const char* ad;
     std::string bayt;
+    const char* ayrinti;  // with what had arrived of the body
   } durumlar[] = {
-      {"Content-Length", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n" + govde},
-      {"chunked", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + govde},
-      {"silme", "DELETE /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 50\r\n\r\n{\"ip\":"},
+      {"Content-Length", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n" + govde,
+       "gövde tamamlanmadan bağlantı kapandı (54 bayt geldi)"},
+      {"chunked", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n" + govde,
+       "gövde tamamlanmadan bağlantı kapandı (54 bayt geldi)"},
+      {"silme", "DELETE /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 50\r\n\r\n{\"ip\":",
+       "gövde tamamlanmadan bağlantı kapandı (6 bayt geldi)"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -231,7 +243,7 @@ TEST_F(Dusmanca, YarimKalanGovde) {
     auto y = c.yanitAl(10s);
     ASSERT_TRUE(y) << "no answer, " << (c.kapandi() ? "closed" : "still open");
     EXPECT_EQ(y->durum, 400);
-    EXPECT_EQ(y->govde, kCokBuyuk);
+    EXPECT_EQ(y->govde, cokBuyuk(d.ayrinti));
     EXPECT_TRUE(c.oku(5s).kapandi);
   }
   halaCalisir(k);
@@ -328,7 +340,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
   std::atomic<bool> bitti{false};
   // One header byte a second: the header limit counts from acceptance, not between bytes.
   auto damla = std::async(std::launch::async, [&] {
-    const std::string baslik = "GET " + bilgiHedefi(terazi) + " HTTP/1.1\r\nHost: h\r\nX-Yavas: " +
+    const std::string baslik = "GET " + bilgiHedefi(terazi) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Yavas: " +
                                std::string(100, 'y') + "\r\n\r\n";
     HamBaglanti c(k.port());
     const auto t0 = Saat::now();
@@ -349,7 +361,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
   auto durgun = std::async(std::launch::async, [&] {
     HamBaglanti c(k.port());
     const auto t0 = Saat::now();
-    c.gonder("POST /v1/terazi/urunler HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n{\"ip\":");
+    c.gonder("POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"ip\":");
     auto o = c.oku(40s);
     return std::tuple{o.kapandi, Saat::now() - t0, o.bayt};
   });
@@ -404,7 +416,7 @@ TEST_F(Dusmanca, YavasVeBostaIstemciler) {
     auto y = yanitCoz(akis);
     ASSERT_TRUE(y) << durgunGelen;
     EXPECT_EQ(y->durum, 400);
-    EXPECT_EQ(y->govde, kCokBuyuk);
+    EXPECT_EQ(y->govde, cokBuyuk("gövde 30 saniyede tamamlanmadı (6 bayt geldi)"));
   }
 
   EXPECT_LT(enUzun, turSiniri) << "ordinary clients were held up";

@@ -93,6 +93,10 @@ TEST(IplikHavuzu, HicBirIsBaskasininArkasindaBeklemezBostakiIplikYenidenKullanil
       bitenler.gel();
     }));
     ASSERT_TRUE(bitenler.bekle(i + 1));
+    // The work counts itself done before its thread is idle again: the next piece may
+    // only come once the thread is back, or it rightly gets a new one.
+    for (int j = 0; j < 1000 && isler.sayi() > 0; ++j) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(isler.sayi(), 0u);
   }
   EXPECT_LE(kimler.size(), 2u);
   EXPECT_LE(isler.iplikSayisi(), 2u);

@@ -40,6 +40,13 @@ class Kapi {
   bool acik_ = false;
 };
 
+// Raises `enCok` to `deger` unless it is already higher; a load and a store apart would
+// let two jobs starting together lose the higher count.
+void enCogaCikar(std::atomic<int>& enCok, int deger) {
+  for (int e = enCok.load(); e < deger && !enCok.compare_exchange_weak(e, deger);) {
+  }
+}
+
 template <class F>
 bool olanaKadar(F kosul, std::chrono::milliseconds sinir = 20s) {
   const auto son = std::chrono::steady_clock::now() + sinir;
@@ -72,7 +79,7 @@ TEST(IsKuyrugu, TekYuvadaGelisSirasiylaCalisir) {
   constexpr int n = 40;
   for (int i = 0; i < n; ++i) {
     ASSERT_TRUE(kuyruk.ekle(std::stop_source(), [&, i] {
-      enCok = std::max(enCok.load(), ++ayniAnda);
+      enCogaCikar(enCok, ++ayniAnda);
       if (i == 0) kapi.bekle();
       gunluk.yaz(std::to_string(i));
       --ayniAnda;
@@ -96,7 +103,7 @@ TEST(IsKuyrugu, AyniAndaCalisanVeIplikSayisiSinirli) {
   constexpr int n = 200;
   for (int i = 0; i < n; ++i) {
     ASSERT_TRUE(kuyruk.ekle(std::stop_source(), [&] {
-      enCok = std::max(enCok.load(), ++ayniAnda);
+      enCogaCikar(enCok, ++ayniAnda);
       kapi.bekle();
       --ayniAnda;
       ++biten;

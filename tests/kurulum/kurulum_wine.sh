@@ -104,7 +104,9 @@ vaka_urun() {
   # A listen address that would be lost or mangled stops the installer before it
   # changes anything.
   local adres
-  for adres in "/ADDR=127.0.0.1 :3005" "/ADDR=" "/ADDR=127.0.0.1:3005\""; do
+  # So does an access key the program would refuse or the registry value could not carry.
+  for adres in "/ADDR=127.0.0.1 :3005" "/ADDR=" "/ADDR=127.0.0.1:3005\"" "/ANAHTAR=kisa-anahtar" "/ANAHTAR=" \
+    "/ANAHTAR=yeterince-uzun-ama\\ters-bolulu" "/ANAHTAR=yeterince-uzun-anahtar-ama-\"tirnakli"; do
     w "$(winyol "$kurulum")" /S "$adres" >/dev/null
     beklenen "kurulum $adres: çıkış kodu" "$?" 2
     dosya_yok "kurulum $adres" "$klasor"
@@ -185,7 +187,7 @@ vaka_servis() {
 
   # The library put in afterwards and the installer run again: now it starts.
   cp "$bin/SDLSYNC.dll" "$klasor/"
-  w "$(winyol "$kurulum")" /S "/ADDR=127.0.0.1:$port" "/D=$klasor_win" >/dev/null
+  w "$(winyol "$kurulum")" /S "/ADDR=127.0.0.1:$port" "/ANAHTAR=kurulum-anahtari-4c2e9f7a" "/D=$klasor_win" >/dev/null
   beklenen "kütüphaneyle kurulumun çıkış kodu" "$?" 0
   bekle_hal 4 30 || basarisiz "kütüphane varken servis çalışmıyor"
   local yanit
@@ -194,6 +196,8 @@ vaka_servis() {
   local k
   k=$(w reg query "$servis_anahtari" /v Environment)
   icerir "servisin dinleme adresi" "$k" "ADDR=127.0.0.1:$port"
+  # The key beside it, as a line of its own in the multi-string value.
+  icerir "servisin erişim anahtarı" "$k" 'ADDR=127.0.0.1:'"$port"'\0VARNIK_ANAHTAR=kurulum-anahtari-4c2e9f7a'
 
   # The upgrade also moves the service to another port, which it only listens on when
   # the existing service's command line was really changed.
@@ -213,6 +217,10 @@ vaka_servis() {
     "varnik dinleniyor 127.0.0.1:$eski_port ,varnik dinleniyor 127.0.0.1:$port ,"
   k=$(w reg query "$servis_anahtari" /v Environment)
   icerir "yükseltmeden sonra dinleme adresi" "$k" "ADDR=127.0.0.1:$port"
+  # An upgrade given only the address keeps the key, and the old address goes.
+  icerir "yükseltmeden sonra erişim anahtarı" "$k" 'VARNIK_ANAHTAR=kurulum-anahtari-4c2e9f7a\0ADDR=127.0.0.1:'"$port"
+  [[ $k == *"ADDR=127.0.0.1:$eski_port"* ]] && basarisiz "yükseltmeden sonra eski adres kaldı: $k"
+  grep -q 'kurulum-anahtari' "$log" && basarisiz "anahtar günlüğe yazıldı"
   grep -q 'servis durdu' "$log" && basarisiz "yükseltmede servis hatayla durdu: $(cat "$log")"
 
   kaldir "$klasor_win" || return

@@ -121,7 +121,9 @@ TEST(Mod, Sorgu) {
     }
     EXPECT_EQ(oturumSorusu, v.oturumSorusu);
     EXPECT_EQ(kendiSorusu, v.kendiSorusu);
-    if (oturumSorusu > 0) EXPECT_EQ(sorulanNo, v.ebeveyn->no);
+    if (oturumSorusu > 0) {
+      EXPECT_EQ(sorulanNo, v.ebeveyn->no);
+    }
   }
 }
 

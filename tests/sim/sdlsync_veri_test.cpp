@@ -27,7 +27,7 @@ TEST_F(Veri, KaydedilenPaketinHerBaytiBelli) {
   ASSERT_NE(paket, 0u);
   Kelime ilk = yeniKayit({{2, "100"},
                           {4, "eski"},
-                          {16, std::string(kAnsiTurkce) + " \t\\x\r\n=son"},
+                          {16, std::string(kAnsiTurkce).append(" \t\\x\r\n=son")},
                           {3, ""},
                           {-2, "eksi"},
                           {4, "yeni"}});  // a second write replaces the value in its place

@@ -107,7 +107,7 @@ TEST_F(Takas, UrunlerTeraziyeOlduguGibiUlasir) {
   TeraziSureci& t = terazi();
   Kelime a = calisanAjan();
   std::string dosya = paketDosyasi({
-      {{2, "100"}, {4, "100"}, {16, std::string(kAnsiTurkce) + " \"q\" \\\t\r\nson"}, {6, "12.50"}},
+      {{2, "100"}, {4, "100"}, {16, std::string(kAnsiTurkce).append(" \"q\" \\\t\r\nson")}, {6, "12.50"}},
       {{2, "101"}, {3, "\xFF"}, {16, ""}, {-1, "="}},
   });
   const std::uint32_t no = baglan(a, kGorevUrunGonder, dosya, "127.0.0.1", t.port());

@@ -179,6 +179,24 @@ async function main() {
     denetle(beklenenUyari.length === 1 && beklenenUyari[0].includes('400'),
       `geçersiz adresin 400'ü konsolda tek satır ${JSON.stringify(beklenenUyari)}`);
 
+    // Refused requests, the form's own and one made outside the browser, are listed with
+    // their reason, newest first.
+    const ret = await jsonIstekAt(port, 'POST', '/v1/terazi/urunler', JSON.stringify({
+      ip: '127.0.0.1', port: simPortu, urunler: [{ pluNo: '104', fiyat: '12,50' }],
+    }));
+    denetle(ret.durum === 400, `virgüllü fiyat 400 (${ret.govde.trim()})`);
+    const retSatiri = sayfa.locator('#son-retler tr', { hasText: 'POST /v1/terazi/urunler' });
+    await retSatiri.waitFor({ timeout: BEKLEME_MS });
+    const retHucreleri = await retSatiri.locator('td').allTextContents();
+    denetle(retHucreleri[2] === '127.0.0.1' && retHucreleri[3] === '400' && retHucreleri[4] === 'geçersiz istek gövdesi' &&
+      retHucreleri[5] === 'urunler[0].fiyat: "12,50" bir sayı değil (ondalık ayırıcı nokta olmalı)',
+      `reddedilen gönderim ayrıntısıyla tabloda: ${JSON.stringify(retHucreleri)}`);
+    const retSatirlari = await sayfa.locator('#son-retler tr').allTextContents();
+    denetle(retSatirlari.length === 2 && retSatirlari[1].includes('GET /v1/terazi/bilgi') &&
+      retSatirlari[1].includes('geçerli bir IPv4 adresi gerekli'),
+      `formun reddedilen isteği altta, sorgusuz: ${JSON.stringify(retSatirlari)}`);
+    denetle(!retSatirlari[1].includes('300.1.1.1'), 'sorgu metni tabloda yok');
+
     // Back to the good address for the picture.
     await sayfa.fill('input[name="ip"]', '127.0.0.1');
     await sayfa.click('button[type="submit"]');

@@ -73,7 +73,7 @@ class RotaTest : public testing::Test {
   SayanIstemci istemci_;
   // No worker: what is accepted stays waiting.
   Teslimci teslimci_{ayarlar(), istemci_};
-  http::Yonlendirici router_ = api::NewHandler(istemci_, {}, &teslimci_);
+  http::Yonlendirici router_ = api::NewHandler(istemci_, {}, {}, &teslimci_);
 };
 
 TEST(Tercih, RespondAsync) {
@@ -176,7 +176,9 @@ TEST_F(RotaTest, KabulVeDogrulama) {
       EXPECT_EQ(baslik(y, "Preference-Applied"), "respond-async");
       EXPECT_EQ(baslik(y, "Content-Type"), "application/json; charset=utf-8");
     } else {
-      EXPECT_EQ(y.govde, std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\"}\n");
+      // The synchronous route's own answer, its reason ("ayrinti") included where it has one.
+      EXPECT_TRUE(y.govde.starts_with(std::string(R"({"basarili":false,"hataMesaji":")") + d.mesaj + "\""))
+          << y.govde;
     }
   }
   auto isler = teslimci_.listele(model::IsFiltresi{});
@@ -267,7 +269,7 @@ TEST_F(RotaTest, KullanilamayanDepoEszamanliIstegiEtkilemez) {
   Teslimci bozuk(ayarlar(), istemci_);
   auto ac = bozuk.ac();
   ASSERT_FALSE(ac);
-  const http::Yonlendirici r = api::NewHandler(istemci_, {}, &bozuk);
+  const http::Yonlendirici r = api::NewHandler(istemci_, {}, {}, &bozuk);
   auto y = yanit(r, istek("POST", "/v1/terazi/urunler", kGonder, "respond-async"));
   EXPECT_EQ(y.durum, 503u);
   EXPECT_EQ(y.govde, R"({"basarili":false,"hataMesaji":"servis hazır değil: )" + ac.error().metin() + "\"}\n");
@@ -314,7 +316,7 @@ TEST_F(RotaTest, BasariliBilgiSorgusuBekleyeniOneAlir) {
   std::filesystem::remove(a.depo.yol);
   http::IsKuyrugu kuyruk(1, 10);
   Teslimci t(a, istemci);
-  const http::Yonlendirici r = api::NewHandler(istemci, {}, &t);
+  const http::Yonlendirici r = api::NewHandler(istemci, {}, {}, &t);
   t.baslat([&](std::stop_source i, std::function<void()> c, std::function<void(const Hata&)> red) {
     return kuyruk.ekle(std::move(i), std::move(c), std::move(red));
   });

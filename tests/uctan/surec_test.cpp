@@ -30,15 +30,27 @@ std::size_t say(const std::string& metin, const std::string& parca) {
   return n;
 }
 
+// Whether the program, now ended, could not listen because another one holds the address,
+// told by the system's text for that error number: strerror's natively, Windows' for
+// WSAEADDRINUSE (10048), whose number Wine's text carries, under Wine.
+bool adresKullanimdaydi(const std::string& log) {
+  const std::string hata = programlar().wine() ? "10048" : std::strerror(EADDRINUSE);
+  return log.find("adresi dinlenemedi") != std::string::npos && log.find(hata) != std::string::npos;
+}
+
+// Runs where nothing else listens when it can: ctest starts it in a network namespace of
+// its own (kendi_agi.sh). Elsewhere a port 3005 that is taken skips it; the program writes
+// its start line before it opens the port, so only its end tells.
 TEST(Surec, VarsayilanAdres) {
   for (const std::optional<std::string>& addr : {std::optional<std::string>(""), std::optional<std::string>()}) {
     Kopru k(Ortam{{"ADDR", addr}});
-    if (!k.surec().calisiyor() && k.log().find("address already in use") != std::string::npos) {
-      GTEST_SKIP() << "port 3005 is taken on this machine";
-    }
-    EXPECT_TRUE(satirVar(k.log(), "dinleniyor :3005 (SDLSYNC.dll exe ile aynı klasörde)")) << k.log();
-    EXPECT_TRUE(baglanilabilir(3005));
-    EXPECT_EQ(k.durdur(), 0) << k.log();
+    const bool baglanildi = baglanilabilir(3005);
+    const auto kod = k.durdur();
+    const std::string log = k.log();
+    if (kod != 0 && adresKullanimdaydi(log)) GTEST_SKIP() << "port 3005 is taken on this machine: " << log;
+    EXPECT_TRUE(satirVar(log, "dinleniyor :3005 (SDLSYNC.dll exe ile aynı klasörde)")) << log;
+    EXPECT_TRUE(baglanildi);
+    EXPECT_EQ(kod, 0) << log;
   }
 }
 
@@ -138,6 +150,53 @@ TEST(Surec, DinlenemeyenAdresCikis1) {
     }
   }
   ::close(s);
+}
+
+// A setting of who may call the bridge that cannot be used stops the start before any port
+// is opened: one line naming the variable, exit 1, and never the key itself.
+TEST(Surec, KullanilamayanErisimAyariCikis1) {
+  const std::string kisaAnahtar = "gizli-kisa";
+  struct Durum {
+    Ortam ortam;
+    std::string satir;
+  };
+  const Durum durumlar[] = {
+      {Ortam{{"VARNIK_ANAHTAR", kisaAnahtar}},
+       "VARNIK_ANAHTAR geçersiz: 16 ile 256 arasında görünür ASCII karakterden oluşmalı"},
+      {Ortam{{"VARNIK_IZINLI_KOKENLER", "http://localhost:8080,https://erp.example/"}},
+       "VARNIK_IZINLI_KOKENLER geçersiz: \"https://erp.example/\": yol, sorgu ya da kullanıcı adı olmamalı"},
+      {Ortam{{"VARNIK_IZINLI_ADLAR", "kasa pc"}},
+       "VARNIK_IZINLI_ADLAR geçersiz: \"kasa pc\": harf, rakam, '-' ve '.' dışında karakter olmamalı"},
+  };
+  for (const auto& d : durumlar) {
+    Kopru k(d.ortam, {}, false);
+    const auto cikis = k.surec().bekle(30s);
+    ASSERT_TRUE(cikis) << d.satir;
+    EXPECT_EQ(*cikis, 1) << k.log();
+    const std::string log = k.log();
+    EXPECT_TRUE(satirVar(log, d.satir)) << log;
+    EXPECT_EQ(say(log, " varnik "), 1u) << log;
+    EXPECT_EQ(log.find("dinleniyor"), std::string::npos) << log;
+    EXPECT_EQ(log.find(kisaAnahtar), std::string::npos) << log;
+  }
+}
+
+TEST(Surec, AnahtarliIstek) {
+  const std::string anahtar = "surec-anahtari-5b8e1f0c3a97";
+  Kopru k(Ortam{{"VARNIK_ANAHTAR", anahtar}});
+  ASSERT_TRUE(k.surec().calisiyor()) << k.log();
+  auto y = k.istek("GET", "/v1/durum");
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 401);
+  EXPECT_EQ(y->basliklar["www-authenticate"], "Bearer realm=\"varnik\"");
+  HamBaglanti b(k.port());
+  ASSERT_TRUE(b.gonder(istekMetni("GET", "/v1/durum", {}, "Authorization: Bearer " + anahtar + "\r\n")));
+  y = b.yanitAl(30s);
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 200);
+  EXPECT_NE(y->govde.find("\"anahtarGerekli\":true"), std::string::npos) << y->govde;
+  EXPECT_EQ(k.durdur(), 0) << k.log();
+  EXPECT_EQ(k.log().find(anahtar), std::string::npos) << k.log();
 }
 
 TEST(Surec, KutuphaneYoksaPortAcilmaz) {

@@ -172,6 +172,28 @@ TEST_F(Uctan, TeraziHatasiLoglanirVe502) {
   EXPECT_EQ(k.log().find("gönderim başarısız", k.log().find(satir) + satir.size()), std::string::npos);
 }
 
+// A product number the client made 30 MiB long, with a NUL byte the library cannot take:
+// the answer and the status route quote only its beginning.
+TEST_F(Uctan, UzunUrunNumarasiMesajdaKisaKalir) {
+  TeraziSim terazi;
+  Kopru k;
+  std::string plu(30 * 1024 * 1024, '7');
+  plu[plu.size() / 2] = '\0';
+  const std::string kacisli = std::string(plu.substr(0, plu.size() / 2)) + "\\u0000" + plu.substr(plu.size() / 2 + 1);
+  auto y = k.istek("POST", "/v1/terazi/urunler", "{" + adres(terazi) + R"(,"urunler":[{"pluNo":")" + kacisli + "\"}]}");
+  ASSERT_TRUE(y);
+  EXPECT_GE(y->durum, 500);
+  EXPECT_LT(y->govde.size(), 300u) << y->govde.substr(0, 300);
+  EXPECT_NE(y->govde.find(std::string(64, '7') + "…"), std::string::npos) << y->govde;
+  EXPECT_EQ(y->govde.find(std::string(65, '7')), std::string::npos);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(k.istek("POST", "/v1/terazi/urunler", "{" + adres(terazi) + R"(,"urunler":[{"pluNo":")" + kacisli + "\"}]}"));
+  auto durum = k.istek("GET", "/v1/durum");
+  ASSERT_TRUE(durum);
+  EXPECT_EQ(durum->durum, 200);
+  EXPECT_LT(durum->govde.size(), 16u * 1024) << durum->govde.size();
+  EXPECT_TRUE(terazi.kayitSatirlari().empty());
+}
+
 TEST_F(Uctan, KutuphaneHatalari) {
   struct Durum {
     std::string anahtar, deger;
