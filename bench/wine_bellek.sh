@@ -3,7 +3,9 @@
 # as a multiple of its body, against terazi-sim on 127.0.0.1:
 #   1. the largest legal body of minimal products: 33,554,431 bytes of {"pluNo":"1"}
 #      (2.4 million products);
-#   2. a realistic body of 31 MiB (govde-yaz: Turkish names, prices, optional keys).
+#   2. a realistic body of 31 MiB (govde-yaz: Turkish names, prices, optional keys);
+# each also as a stored delivery (Prefer: respond-async), the peak then covering the 202
+# and the delivery that follows it, against the synchronous send's peak.
 # Each runs in a fresh process: a small send first (agent started, every path touched
 # once), its resident size then as "idle", then the big send; the peak is VmHWM of the
 # Linux process that hosts varnik.exe, an approximation of its peak working set (Wine
@@ -62,14 +64,17 @@ PY
 "$native/govde-yaz" --urun 2 --port "$sim_port" >"$gecici/iki.json" 2>/dev/null
 
 port=$((20000 + RANDOM % 40000))
-olc() {  # olc LABEL BODY TARGET
-  local etiket=$1 govde=$2 hedef=$3 pid durum bos tepe bayt sure
-  ADDR=127.0.0.1:$port "$root/scripts/wine-run" "$win32/varnik.exe" 2>>"$gecici/varnik.log" &
+olc() {  # olc LABEL BODY TARGET [saklanan]: sets tepe (peak KiB)
+  local etiket=$1 govde=$2 hedef=$3 saklanan=${4:-} pid durum bos bayt sure
+  local veri=$gecici/veri-$port
+  mkdir -p "$veri"
+  VARNIK_VERI="Z:$veri" ADDR=127.0.0.1:$port "$root/scripts/wine-run" "$win32/varnik.exe" 2>>"$gecici/varnik.log" &
   pid=$!
   pidler+=("$pid")
   local url=http://127.0.0.1:$port/v1/terazi/urunler
   for _ in $(seq 1 1800); do
-    [[ $(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/") == 404 ]] && break
+    # Any answer: "/" is the status page now, no longer a 404.
+    [[ $(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$port/v1/durum") == 200 ]] && break
     sleep 0.1
   done
   curl -s -o /dev/null -X POST -H 'Content-Type: application/json' --data-binary @"$gecici/iki.json" "$url"
@@ -77,8 +82,20 @@ olc() {  # olc LABEL BODY TARGET
   bos=$(kb VmRSS "$pid")
   bayt=$(stat -c %s "$govde")
   local bas=$(date +%s%3N)
-  durum=$(curl -s -o "$gecici/yanit.json" -w '%{http_code}' --max-time 300 -X POST \
+  local tercih=()
+  [[ -n $saklanan ]] && tercih=(-H 'Prefer: respond-async')
+  durum=$(curl -s -o "$gecici/yanit.json" -w '%{http_code}' --max-time 300 -X POST "${tercih[@]}" \
     -H 'Content-Type: application/json' --data-binary @"$govde" "$url")
+  if [[ -n $saklanan ]]; then
+    # The delivery that follows the 202, to its end.
+    local is=http://127.0.0.1:$port/v1/isler/$(sed -n 's/.*"isNo":"\([0-9]*\)".*/\1/p' "$gecici/yanit.json")
+    for _ in $(seq 1 3000); do
+      curl -s "$is" >"$gecici/is.json"
+      grep -q '"durum":"\(tamamlandi\|basarisiz\)"' "$gecici/is.json" && break
+      sleep 0.1
+    done
+    durum="$durum, then $(sed -n 's/.*"durum":"\([a-z]*\)".*"sonuc".*/\1/p' "$gecici/is.json")"
+  fi
   sure=$(hesap oran "$(hesap fark "$(date +%s%3N)" "$bas")" 1000)
   tepe=$(kb VmHWM "$pid")
   kill "$pid" 2>/dev/null
@@ -89,7 +106,15 @@ olc() {  # olc LABEL BODY TARGET
     "$(hesap oran "$(hesap fark "$tepe" "$bos")" "$govdeKib")" "$hedef" "$(hesap oran "$tepe" "$govdeKib")"
   port=$((port + 1))
 }
-olc "minimal products ($(python3 -c "print(open('$gecici/kucuk.json').read().count('pluNo'))"))" "$gecici/kucuk.json" 6
-olc "realistic products ($(cut -d' ' -f1 "$gecici/gercekci.say"))" "$gecici/gercekci.json" 3
+kucukSayi=$(python3 -c "print(open('$gecici/kucuk.json').read().count('pluNo'))")
+gercekciSayi=$(cut -d' ' -f1 "$gecici/gercekci.say")
+olc "minimal products ($kucukSayi)" "$gecici/kucuk.json" 6
+kucukTepe=$tepe
+olc "minimal products ($kucukSayi), stored delivery" "$gecici/kucuk.json" 6 saklanan
+echo "  stored delivery's peak / synchronous send's peak: $(hesap oran "$tepe" "$kucukTepe")x (target <= 1x)"
+olc "realistic products ($gercekciSayi)" "$gecici/gercekci.json" 3
+gercekciTepe=$tepe
+olc "realistic products ($gercekciSayi), stored delivery" "$gecici/gercekci.json" 3 saklanan
+echo "  stored delivery's peak / synchronous send's peak: $(hesap oran "$tepe" "$gercekciTepe")x (target <= 1x)"
 grep -v '^$' "$gecici/varnik.log" | tail -n 5 | sed 's/^/varnik.exe: /'
 exit 0

@@ -18,6 +18,8 @@
 #include "internal/sdl/dll.hpp"
 #include "internal/sdl/dosya_surumu.hpp"
 #include "internal/sdl/text.hpp"
+#include "internal/teslim/teslimci.hpp"
+#include "internal/ortak/sistem.hpp"
 
 namespace varnik {
 namespace {
@@ -46,6 +48,22 @@ void kopruBilgisiniTamamla(model::KopruBilgisi& b, const std::shared_ptr<sdl::Cl
   b.kodSayfasi = sdl::kodSayfasiAdi();
   b.ajanDurumu = [client] { return client->ajanDurumu(); };
 }
+
+// The deliveries' settings: the store beside the executable unless VARNIK_VERI names
+// another folder.
+teslim::TeslimciAyarlari teslimAyarlari() {
+  std::string uyari;
+  const auto exe = calisanDosyaYolu();
+  auto ayarlar = teslim::ortamdanAyarlar(exe ? exe->parent_path() : std::filesystem::path("."), uyari);
+  if (!uyari.empty()) logla(uyari);
+  return ayarlar;
+}
+
+// Stops the deliveries' worker on every way out of serve, before the server goes.
+struct TeslimDurdurucu {
+  teslim::Teslimci& teslimci;
+  ~TeslimDurdurucu() { teslimci.durdur(); }
+};
 
 // Closes the client once, on every way out of serve.
 class IstemciKapatici {
@@ -84,6 +102,13 @@ Durum serve(std::stop_token dur) {
     loglaf("iletişim servisi başlatılamadı, istekler 503 dönebilir: {}", s.error().metin());
   }
 
+  // Opened now when its file exists, so that jobs left by the last run are delivered; a
+  // store that cannot be used is said once here, and each delivery asked for hears why.
+  teslim::Teslimci teslimci(teslimAyarlari(), *client);
+  if (auto d = teslimci.ac(); !d) {
+    loglaf("teslim deposu kullanılamıyor, teslim istekleri 503 alacak: {}", d.error().metin());
+  }
+
   http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
   ayarlar.govdeSiniri = api::kGovdeSiniri;
@@ -92,7 +117,12 @@ Durum serve(std::stop_token dur) {
   ayarlar.eszamanliIs = 1;
   ayarlar.bekleyenIsSiniri = kBekleyenIsSiniri;
   kopruBilgisiniTamamla(kopru, client);
-  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim)));
+  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim), &teslimci));
+  const TeslimDurdurucu teslimDurdurucu{teslimci};
+  // Each try of a stored job is one piece of the same queue as the requests' scale work.
+  teslimci.baslat([&sunucu](std::stop_source iptal, std::function<void()> calis, std::function<void(const Hata&)> reddet) {
+    return sunucu.isKuyrugu().ekle(std::move(iptal), std::move(calis), std::move(reddet));
+  });
 
   // errCh: room for one result; the listener writes it once, serve reads it once.
   Kanal<Durum> errCh(1);
@@ -108,6 +138,8 @@ Durum serve(std::stop_token dur) {
     return std::move(*sonuc);
   }
 
+  // The stop never waits for undelivered jobs: they stay stored.
+  teslimci.durdur();
   // A fresh deadline: the stop signal has already fired.
   sunucu.kapat(std::chrono::steady_clock::now() + kKapanisSuresi);
   // Before the client's close: no queued request begins a scale operation any more, so

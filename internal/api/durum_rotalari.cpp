@@ -9,11 +9,13 @@
 namespace varnik::api {
 
 void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit,
-                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru) {
+                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru, model::Teslimat* teslim) {
   auto bilgi = std::make_shared<const model::KopruBilgisi>(std::move(kopru));
-  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), retler = std::move(retler), bilgi](
+  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), retler = std::move(retler), bilgi, teslim](
                                     http::HttpIstek&, std::string_view) -> http::Yonlendirme {
-    return yazDurum(*bilgi, kayit->goruntu(), retler->sonReddedilenler(), std::chrono::steady_clock::now());
+    std::optional<model::TeslimOzeti> teslimler;
+    if (teslim != nullptr) teslimler = teslim->ozet();
+    return yazDurum(*bilgi, kayit->goruntu(), retler->sonReddedilenler(), std::chrono::steady_clock::now(), teslimler);
   });
   rotalar.ekle("GET /", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme { return durumSayfasi(); });
 }

@@ -8,10 +8,13 @@
 #include "internal/api/ret_kaydi.hpp"
 #include "internal/http/yonlendirici.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
+#include "internal/model/teslim.hpp"
 
 namespace varnik::api {
 
+// With `teslim`, the status shows the stored deliveries too.
 void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit,
-                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru);
+                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru,
+                         model::Teslimat* teslim = nullptr);
 
 }  // namespace varnik::api

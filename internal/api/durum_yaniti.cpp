@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "internal/api/json_yaz.hpp"
+#include "internal/api/teslim_rotalari.hpp"
 #include "internal/ortak/zaman.hpp"
 
 namespace varnik::api {
@@ -18,7 +19,8 @@ const char* ajanAdi(model::AjanDurumu durum) {
 }
 
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
-                         const std::vector<RetSatiri>& retler, std::chrono::steady_clock::time_point simdi) {
+                         const std::vector<RetSatiri>& retler, std::chrono::steady_clock::time_point simdi,
+                         const std::optional<model::TeslimOzeti>& teslimler) {
   const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
   const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::Yok;
 
@@ -66,13 +68,11 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
         .metin("ayrinti", r.ayrinti)
         .kapat();
   }
-  y.kapat(']').kapat();
+  y.kapat(']');
+  if (teslimler) teslimOzetiYaz(y, *teslimler);
+  y.kapat();
 
-  http::HttpYanit yanit;
-  yanit.durum = 200;
-  yanit.basliklar.push_back({"Content-Type", kJsonTuru});
-  yanit.govde = y.bitir();
-  return yanit;
+  return jsonYaniti(200, y.bitir());
 }
 
 }  // namespace varnik::api

@@ -1,5 +1,7 @@
 #include "internal/api/handler.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -7,6 +9,7 @@
 
 #include "internal/api/dogrulama.hpp"
 #include "internal/api/durum_rotalari.hpp"
+#include "internal/api/govde_metni.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/islem_kaydi.hpp"
 #include "internal/api/json_oku.hpp"
@@ -14,6 +17,8 @@
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/ret_kaydi.hpp"
 #include "internal/api/terazi_isi.hpp"
+#include "internal/api/tercih.hpp"
+#include "internal/api/teslim_rotalari.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/http/yonlendirici.hpp"
@@ -39,8 +44,8 @@ auto korumali(std::string_view rota, Rota r) {
 
 class Handler {
  public:
-  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit)
-      : istemci_(&istemci), kayit_(std::move(kayit)) {}
+  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit, model::Teslimat* teslim)
+      : istemci_(&istemci), kayit_(std::move(kayit)), teslim_(teslim) {}
 
   http::Yonlendirme gonder(http::HttpIstek& istek) const {
     gonderIstek govde;
@@ -48,15 +53,23 @@ class Handler {
     // order: the body, the address, an empty list, then the first product that failed.
     UrunHazirlayici hazirlayici;
     if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazGovdeHatasi(okundu.error());
-    // Nothing reads the body past decoding; a body near the limit would otherwise stay
-    // beside its products until the request ends.
-    std::string().swap(istek.govde);
+    const bool saklanacak = eszamansizMi(istek);
+    // Nothing reads the body past decoding, unless it is stored; a body near the limit
+    // would otherwise stay beside its products until the request ends.
+    if (!saklanacak) std::string().swap(istek.govde);
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
     // Ahead of any product's own failure and of the client, whose wording of this case
     // thus never reaches a caller.
     if (hazirlayici.sayi() == 0) return yazHata(kUrunListesiBos);
     if (const auto& hata = hazirlayici.hata()) return yazHata(hata->metin());
+    if (saklanacak) {
+      // Only the body is stored; the prepared products go before the store writes it, so
+      // the body and its products are never held beside the store's own buffers.
+      const auto sayi = static_cast<std::int64_t>(hazirlayici.sayi());
+      { const model::UrunListesi atilan = std::move(hazirlayici).urunler(); }
+      return teslimeAl(istek, model::TeslimIslemi::UrunGonder, *hedef, sayi);
+    }
     // Shared rather than copied: the work is a std::function, which must be copyable.
     auto urunler = std::make_shared<const model::UrunListesi>(std::move(hazirlayici).urunler());
 
@@ -64,10 +77,10 @@ class Handler {
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     const std::size_t urunSayisi = urunler->size();
     return teraziIsi(kGonderRotasi, kayit_, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
-                     [istemci = istemci_, hedef = std::move(*hedef),
-                      urunler = std::move(urunler)](const Baglam& baglam) {
-      return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
-    });
+                     siradaTeslim([istemci = istemci_, hedef = *hedef, urunler = std::move(urunler)](
+                                      const Baglam& baglam) {
+                       return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
+                     }, *hedef));
   }
 
   http::Yonlendirme bilgi(std::string_view sorgu) const {
@@ -79,8 +92,11 @@ class Handler {
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     return teraziIsi(kBilgiRotasi, kayit_, IslemTuru::BilgiAl, std::move(terazi), std::nullopt,
-                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
-      return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
+                     [istemci = istemci_, teslim = teslim_, hedef = std::move(*hedef)](const Baglam& baglam) {
+      auto bilgi = istemci->BilgiAl(baglam, hedef.ip, hedef.port);
+      // A scale that answers is back: its stored jobs need not wait for their back-off.
+      if (teslim != nullptr && bilgi && bilgi->Basarili) teslim->basariliTemas(hedef.ip, hedef.port);
+      return bilgi;
     });
   }
 
@@ -89,24 +105,63 @@ class Handler {
     if (auto okundu = okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
+    if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt);
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     return teraziIsi(kSilRotasi, kayit_, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
-                     [istemci = istemci_, hedef = std::move(*hedef)](const Baglam& baglam) {
-      return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
-    });
+                     siradaTeslim([istemci = istemci_, hedef = *hedef](const Baglam& baglam) {
+                       return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
+                     }, *hedef));
   }
 
  private:
+  // "Prefer: respond-async" asks for a stored delivery; without deliveries the request is
+  // answered as every other.
+  bool eszamansizMi(const http::HttpIstek& istek) const {
+    return teslim_ != nullptr && eszamansizIsteniyor(istek.prefer);
+  }
+
+  // A valid request committed to the store before it is answered: 202, or 409 for a key
+  // that came with another request, or 503 when the store cannot take it.
+  http::Yonlendirme teslimeAl(const http::HttpIstek& istek, model::TeslimIslemi islem, const TeraziAdresi& hedef,
+                              std::optional<std::int64_t> urunSayisi) const {
+    auto anahtar = isAnahtari(istek.idempotencyKey);
+    if (!anahtar) return yazHata(anahtar.error().metin());
+    // What is stored is the UTF-8 text the decoder read (opened, converted, without a byte
+    // order mark): the delivery decodes it again without the request's headers. For a
+    // plain UTF-8 body that is the body itself, not a copy.
+    auto metin = govdeMetni(istek);
+    if (!metin) return yazGovdeHatasi(metin.error());
+    const model::TeslimIstegi teslimIstegi{islem, hedef.ip, hedef.port, metin->metin(), urunSayisi,
+                                           std::move(*anahtar)};
+    auto kabul = teslim_->kabulEt(teslimIstegi);
+    if (!kabul) return yazServisHazirDegil(kabul.error());
+    return yazKabul(*kabul);
+  }
+
+  // A synchronous send or clear goes behind the stored jobs of its scale accepted before
+  // it passed validation.
+  template <class Islem>
+  std::function<Sonuclu<model::Sonuc>(const Baglam&)> siradaTeslim(Islem islem, const TeraziAdresi& hedef) const {
+    model::Teslimat* teslim = teslim_;
+    const std::uint64_t sira = teslim != nullptr ? teslim->kabulSirasi() : 0;
+    return [teslim, sira, hedef, islem = std::move(islem)](const Baglam& baglam) -> Sonuclu<model::Sonuc> {
+      if (teslim == nullptr) return islem(baglam);
+      return teslim->sirayla(baglam, hedef.ip, hedef.port, sira, islem);
+    };
+  }
+
   model::Istemci* istemci_;
   std::shared_ptr<IslemKaydi> kayit_;
+  model::Teslimat* teslim_;
 };
 
 }  // namespace
 
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, ErisimAyarlari erisim) {
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, ErisimAyarlari erisim,
+                              model::Teslimat* teslim) {
   auto kayit = std::make_shared<IslemKaydi>();
-  const Handler handler(istemci, kayit);
+  const Handler handler(istemci, kayit, teslim);
   auto rotalar = std::make_shared<http::Rotalar>();
   rotalar->ekle(kGonderRotasi, korumali(kGonderRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return handler.gonder(istek);
@@ -120,7 +175,8 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   kopru.anahtarGerekli = erisim.anahtar.has_value();
   kopru.izinliKokenler = erisim.izinliKokenler;
   auto retler = std::make_shared<RetKaydi>();
-  durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru));
+  if (teslim != nullptr) isRotalariniEkle(*rotalar, *teslim);
+  durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim);
   auto kapi = std::make_shared<Kapi>(std::move(erisim), makineAdlari());
   auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)),
                     kapi](http::HttpIstek& istek) -> http::Yonlendirme {

@@ -9,6 +9,7 @@
 #include "internal/http/tipler.hpp"
 #include "internal/model/istemci.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
+#include "internal/model/teslim.hpp"
 
 namespace varnik::api {
 
@@ -24,6 +25,12 @@ inline constexpr std::chrono::seconds islemSure{60};
 // route is looked at (koken.hpp).
 // Every request first passes the checks of kapi.hpp under `erisim`; without any of its
 // settings only the cross-site, prefetch and Host rules apply.
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, ErisimAyarlari erisim = {});
+//
+// With `teslim` (which must outlive the router too), a send or a clear carrying
+// "Prefer: respond-async" is stored and answered 202 at once, to be delivered later; the
+// job routes "/v1/isler" show and cancel such jobs, and a synchronous send or clear runs
+// behind the stored jobs of its scale.
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, ErisimAyarlari erisim = {},
+                              model::Teslimat* teslim = nullptr);
 
 }  // namespace varnik::api

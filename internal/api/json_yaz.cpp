@@ -8,13 +8,6 @@
 namespace varnik::api {
 namespace {
 
-http::HttpYanit yanit(unsigned durum, std::string govde) {
-  http::HttpYanit y;
-  y.durum = durum;
-  y.basliklar.push_back({"Content-Type", kJsonTuru});
-  y.govde = std::move(govde);
-  return y;
-}
 
 }  // namespace
 
@@ -74,6 +67,14 @@ void JsonYazici::anahtarYaz(std::string_view anahtar) {
   metin_.push_back(':');
 }
 
+http::HttpYanit jsonYaniti(unsigned durum, std::string govde) {
+  http::HttpYanit y;
+  y.durum = durum;
+  y.basliklar.push_back({"Content-Type", kJsonTuru});
+  y.govde = std::move(govde);
+  return y;
+}
+
 std::string jsonMetni(std::string_view metin) {
   static constexpr char kOnaltilik[] = "0123456789abcdef";
   std::string s;
@@ -118,7 +119,7 @@ std::string jsonMetni(std::string_view metin) {
 }
 
 http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
-  return yanit(durum, JsonYazici()
+  return jsonYaniti(durum, JsonYazici()
                           .ac()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
@@ -128,7 +129,7 @@ http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
 }
 
 http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
-  return yanit(durum, JsonYazici()
+  return jsonYaniti(durum, JsonYazici()
                           .ac()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)
@@ -138,7 +139,7 @@ http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
 }
 
 http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {
-  return yanit(durum, JsonYazici()
+  return jsonYaniti(durum, JsonYazici()
                           .ac()
                           .mantiksal("basarili", govde.Basarili)
                           .bosDegilseMetin("hataMesaji", govde.HataMesaji)

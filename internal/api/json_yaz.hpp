@@ -47,6 +47,9 @@ class JsonYazici {
   bool ilk_ = true;
 };
 
+// An answer with `govde`, already JSON, as its body.
+http::HttpYanit jsonYaniti(unsigned durum, std::string govde);
+
 // One complete answer with the record as its body; keys left out when empty are
 // "hataMesaji", "ayrinti", "ozet" and "hamMetin".
 http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde);

@@ -15,6 +15,14 @@ inline constexpr const char* kUrunListesiBos = "gönderilecek ürün listesi bo�
 inline constexpr const char* kServisHazirDegil = "servis hazır değil: ";
 inline constexpr const char* kBellekYetersiz = "bellek yetersiz";
 inline constexpr const char* kTeraziBasarisiz = "terazi işlemi başarısız";
+// Stored deliveries.
+inline constexpr const char* kGecersizAnahtar = "Idempotency-Key 1 ile 255 arasında görünür ASCII karakter olmalı";
+inline constexpr const char* kAnahtarCakismasi = "bu anahtarla başka bir istek kabul edilmiş";
+inline constexpr const char* kIsBulunamadi = "iş bulunamadı";
+inline constexpr const char* kIsIptalEdilemez = "yalnız bekleyen bir iş iptal edilebilir";
+inline constexpr const char* kGecersizDurumSuzgeci = "durum bekliyor, calisiyor, tamamlandi, basarisiz ya da iptal olmalı";
+inline constexpr const char* kGecersizTeraziSuzgeci = "terazi ip:port biçiminde olmalı";
+inline constexpr const char* kGecersizSinir = "limit 1 ile 500 arasında olmalı";
 inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
 // Followed by the name as sent.
 inline constexpr const char* kDesteklenmeyenKume = "desteklenmeyen karakter kümesi: ";

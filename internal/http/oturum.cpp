@@ -254,6 +254,8 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     istek.onUcusYontemi = alan(mesaj, "Access-Control-Request-Method");
     istek.onUcusBasliklari = alan(mesaj, "Access-Control-Request-Headers");
     istek.onUcusOzelAg = alan(mesaj, "Access-Control-Request-Private-Network");
+    istek.prefer = alan(mesaj, "Prefer");
+    istek.idempotencyKey = alan(mesaj, "Idempotency-Key");
     ayristirici_.reset();
 
     std::optional<Yonlendirme> yon;

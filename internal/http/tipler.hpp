@@ -62,6 +62,9 @@ struct HttpIstek {
   std::optional<std::string> onUcusYontemi{};
   std::optional<std::string> onUcusBasliklari{};
   std::optional<std::string> onUcusOzelAg{};
+  // The headers of a stored delivery, repeated ones joined with ", " likewise.
+  std::optional<std::string> prefer{};
+  std::optional<std::string> idempotencyKey{};
 };
 
 struct HttpYanit {

@@ -30,7 +30,9 @@ bool yolEslesir(std::string_view gelen, std::string_view rota) {
   parcalar(gelen, [&](std::string_view p) {
     if (!eslesir) return;
     const auto cozulmus = yuzdeCoz(p, false);
-    eslesir = i < rotaParcalari.size() && cozulmus && *cozulmus == rotaParcalari[i];
+    // "{}" in a route stands for any one segment that is not empty.
+    eslesir = i < rotaParcalari.size() && cozulmus &&
+              (rotaParcalari[i] == "{}" ? !cozulmus->empty() : *cozulmus == rotaParcalari[i]);
     ++i;
   });
   return eslesir && i == rotaParcalari.size();

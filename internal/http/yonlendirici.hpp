@@ -17,7 +17,8 @@ class Rotalar {
   // Gets the request and its raw query string (without '?').
   using Isleyici = std::function<Yonlendirme(HttpIstek& istek, std::string_view sorgu)>;
 
-  // `desen` is "METHOD /path"; the path holds no escapes.
+  // `desen` is "METHOD /path"; the path holds no escapes. A segment "{}" matches any one
+  // non-empty segment, which the handler reads from the request's target itself.
   void ekle(std::string_view desen, Isleyici isleyici);
 
   Yonlendirme yonlendir(HttpIstek& istek) const;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,5 +70,13 @@ std::string dar(std::wstring_view utf16);
 // The full path of the running executable, as the system names it; the system's error
 // when it cannot be found.
 Sonuclu<std::filesystem::path> calisanDosyaYolu();
+
+// Makes an empty file at `yol` unless one is there (an existing file is left as it is);
+// the error is "create <path>: <system text>".
+Durum dosyaYoksaOlustur(const std::filesystem::path& yol);
+
+// A path named by an environment variable, read in the system's own form (UTF-16 on
+// Windows, so a folder with Turkish letters arrives whole); nothing when unset or empty.
+std::optional<std::filesystem::path> ortamYolu(const char* ad);
 
 }  // namespace varnik

@@ -1,7 +1,9 @@
 // The system layer on Linux: errno and strerror, /proc/self/exe.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,6 +37,19 @@ Sonuclu<std::filesystem::path> calisanDosyaYolu() {
     }
     yol.resize(yol.size() * 2);
   }
+}
+
+std::optional<std::filesystem::path> ortamYolu(const char* ad) {
+  const char* deger = std::getenv(ad);
+  if (deger == nullptr || *deger == '\0') return std::nullopt;
+  return std::filesystem::path(deger);
+}
+
+Durum dosyaYoksaOlustur(const std::filesystem::path& yol) {
+  const int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return hataDon(sistemHatasi("create " + yol.string(), static_cast<std::uint32_t>(errno)));
+  ::close(fd);
+  return {};
 }
 
 }  // namespace varnik

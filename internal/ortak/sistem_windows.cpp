@@ -2,6 +2,8 @@
 // module file name, all through the wide calls.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "internal/ortak/sistem.hpp"
@@ -42,6 +44,21 @@ Sonuclu<std::filesystem::path> calisanDosyaYolu() {
     if (yol.size() >= 0x10000) return hataDon(sistemHatasi({}, ERROR_INSUFFICIENT_BUFFER));
     yol.resize(yol.size() * 2);
   }
+}
+
+std::optional<std::filesystem::path> ortamYolu(const char* ad) {
+  const std::wstring genisAd = genis(ad);
+  const wchar_t* deger = _wgetenv(genisAd.c_str());
+  if (deger == nullptr || *deger == L'\0') return std::nullopt;
+  return std::filesystem::path(std::wstring(deger));
+}
+
+Durum dosyaYoksaOlustur(const std::filesystem::path& yol) {
+  HANDLE h = CreateFileW(yol.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return hataDon(sistemHatasi("create " + dar(yol.native()), GetLastError()));
+  CloseHandle(h);
+  return {};
 }
 
 }  // namespace varnik

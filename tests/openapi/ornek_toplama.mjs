@@ -284,6 +284,13 @@ export function ornekleriTopla(belge) {
             const kurulum = kurulumOku(ornek, yer, hata);
             const beklenen = beklenenYanit(durum, medya, ornek, yer, hata);
             if (!kurulum || !beklenen) continue;
+            // An answer that settles only after the bridge's own work (a stored delivery's
+            // first try) is asked again until it matches, for at most this many seconds.
+            const yineleSn = ornek['x-yinele-sn'] ?? 0;
+            if (typeof yineleSn !== 'number' || yineleSn < 0 || yineleSn > 60) {
+              hata(`${yer}: x-yinele-sn 0 ile 60 arası saniye olmalı`);
+              continue;
+            }
             const yontemler = [{ yontem: istek.yontem, bas: false }];
             // HEAD runs the GET handler in full and drops only the body.
             if (istek.yontem === 'GET') yontemler.push({ yontem: 'HEAD', bas: true });
@@ -293,6 +300,7 @@ export function ornekleriTopla(belge) {
               istek: istek.yap,
               beklenen,
               basIcinBeklenen: { ...beklenen, govde: '' },
+              yineleSn,
             });
           }
         }

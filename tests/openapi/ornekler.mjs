@@ -68,8 +68,13 @@ async function grubuCalistir(kurulum, durumlar, sonuc) {
         const ad = `${yontem} ${d.baslik}`;
         try {
           const istek = d.istek(kopru.simPortu);
-          const alinan = await gonder(kopru.port, { ...istek, yontem });
-          const farklar = karsilastir(bas ? d.basIcinBeklenen : d.beklenen, alinan);
+          const beklenen = bas ? d.basIcinBeklenen : d.beklenen;
+          const sonAn = Date.now() + (d.yineleSn ?? 0) * 1000;
+          let farklar = karsilastir(beklenen, await gonder(kopru.port, { ...istek, yontem }));
+          while (farklar.length > 0 && Date.now() < sonAn) {
+            await new Promise((coz) => setTimeout(coz, 200));
+            farklar = karsilastir(beklenen, await gonder(kopru.port, { ...istek, yontem }));
+          }
           if (farklar.length === 0) {
             sonuc.gecen++;
             console.log(`ok    ${ad}`);

@@ -145,6 +145,18 @@ async function main() {
     const kirmizi = await hataSatiri.locator('.rozet').evaluate((e) => getComputedStyle(e).color);
     denetle(kirmizi === 'rgb(164, 22, 26)', `terazi hatası kırmızı yazılıyor (${kirmizi})`);
 
+    // A send the bridge keeps for a scale that is off: it waits, shown per scale with the
+    // last try's message.
+    const saklanan = await jsonIstekAt(port, 'POST', '/v1/terazi/urunler',
+      JSON.stringify({ ip: '127.0.0.1', port: kapaliPort, urunler: [{ pluNo: '104', fiyat: 2 }] }),
+      { Prefer: 'respond-async' });
+    denetle(saklanan.durum === 202, `saklanan gönderim 202 (${saklanan.govde.trim()})`);
+    const teslimSatiri = sayfa.locator('#teslimler tr', { hasText: `127.0.0.1:${kapaliPort}` });
+    await teslimSatiri.locator('td.mesaj', { hasText: /./ }).waitFor({ timeout: BEKLEME_MS });
+    const teslimHucreleri = await teslimSatiri.locator('td').allTextContents();
+    denetle(teslimHucreleri[1] === '1' && teslimHucreleri[2] !== '–' && teslimHucreleri[5] !== '',
+      `bekleyen teslim terazisiyle, sayısıyla ve son mesajıyla: ${JSON.stringify(teslimHucreleri)}`);
+
     // The information form: terazi-sim's summary, then a validation message for a bad address.
     await sayfa.fill('input[name="ip"]', '127.0.0.1');
     await sayfa.fill('input[name="port"]', String(simPortu));

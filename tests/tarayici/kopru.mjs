@@ -99,7 +99,9 @@ export async function kopruBaslat({ varnik, varnikOnu = [], teraziSim, teraziSim
     const port = await bosPort();
     const [komut, ...argumanlar] = [...varnikOnu, varnik];
     kopru = spawn(komut, argumanlar, {
-      env: { ...ortam, ...ekOrtam, ADDR: `127.0.0.1:${port}` },
+      // Stored deliveries go to this run's own folder, never beside the program, where
+      // every other run would find them (under Wine through its drive for the root).
+      env: { ...ortam, VARNIK_VERI: varnikOnu.length > 0 ? `Z:${klasor}` : klasor, ...ekOrtam, ADDR: `127.0.0.1:${port}` },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     kopru.stderr.on('data', (p) => { gunluk += p.toString('utf8'); });

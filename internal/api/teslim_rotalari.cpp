@@ -1,0 +1,164 @@
+#include "internal/api/teslim_rotalari.hpp"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "internal/api/dogrulama.hpp"
+#include "internal/api/json_yaz.hpp"
+#include "internal/api/govdeler.hpp"
+#include "internal/api/mesajlar.hpp"
+#include "internal/api/yanit.hpp"
+#include "internal/http/sorgu.hpp"
+#include "internal/ortak/zaman.hpp"
+
+namespace varnik::api {
+namespace {
+
+using model::TeslimDurumu;
+
+constexpr std::string_view kIslerYolu = "/v1/isler";
+constexpr std::size_t kVarsayilanSinir = 50;
+constexpr std::size_t kEnCokSinir = 500;
+
+const char* durumAdi(TeslimDurumu d) {
+  switch (d) {
+    case TeslimDurumu::Bekliyor: return "bekliyor";
+    case TeslimDurumu::Calisiyor: return "calisiyor";
+    case TeslimDurumu::Tamamlandi: return "tamamlandi";
+    case TeslimDurumu::Basarisiz: return "basarisiz";
+    case TeslimDurumu::Iptal: return "iptal";
+  }
+  return "bekliyor";
+}
+
+std::optional<TeslimDurumu> durumCoz(std::string_view ad) {
+  for (const auto d : {TeslimDurumu::Bekliyor, TeslimDurumu::Calisiyor, TeslimDurumu::Tamamlandi,
+                       TeslimDurumu::Basarisiz, TeslimDurumu::Iptal}) {
+    if (ad == durumAdi(d)) return d;
+  }
+  return std::nullopt;
+}
+
+void isYaz(JsonYazici& y, const model::TeslimIsi& is) {
+  y.ac()
+      .metin("isNo", is.isNo)
+      .metin("islem", is.islem == model::TeslimIslemi::TumunuSil ? "tumunuSil" : "urunGonder")
+      .metin("terazi", is.terazi);
+  if (is.urunSayisi) y.sayi("urunSayisi", *is.urunSayisi);
+  y.metin("durum", durumAdi(is.durum)).metin("kabul", yerelZaman(is.kabul)).sayi("denemeSayisi", is.denemeSayisi);
+  if (is.sonDeneme) y.metin("sonDeneme", yerelZaman(*is.sonDeneme));
+  if (is.sonrakiDeneme) y.metin("sonrakiDeneme", yerelZaman(*is.sonrakiDeneme));
+  if (is.bitis) y.metin("bitis", yerelZaman(*is.bitis));
+  if (is.sonuc) {
+    y.ac("sonuc");
+    if (is.sonuc->durum) y.sayi("durum", *is.sonuc->durum);
+    if (!is.sonuc->hataMesaji.empty()) y.metin("hataMesaji", is.sonuc->hataMesaji);
+    if (is.sonuc->islenenKayitSayisi) y.sayi("islenenKayitSayisi", *is.sonuc->islenenKayitSayisi);
+    y.kapat();
+  }
+  y.kapat();
+}
+
+http::HttpYanit yazIs(unsigned durum, const model::TeslimIsi& is) {
+  JsonYazici y;
+  isYaz(y, is);
+  return jsonYaniti(durum, y.bitir());
+}
+
+http::HttpYanit yazHataDurumu(unsigned durum, std::string_view mesaj) {
+  return yazJSON(durum, hataGovde{false, std::string(mesaj)});
+}
+
+// The last segment of "/v1/isler/{isNo}", escapes undone.
+std::string isNoYoldan(const http::HttpIstek& istek) {
+  const auto yol = http::hedefAyir(istek.hedef).yol;
+  const auto parca = yol.substr(yol.rfind('/') + 1);
+  return http::yuzdeCoz(parca, false).value_or(std::string());
+}
+
+Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
+  model::IsFiltresi f;
+  f.limit = kVarsayilanSinir;
+  if (const std::string d = http::sorguDegeri(sorgu, "durum"); !d.empty()) {
+    f.durum = durumCoz(d);
+    if (!f.durum) return hataDon(kGecersizDurumSuzgeci);
+  }
+  if (const std::string t = http::sorguDegeri(sorgu, "terazi"); !t.empty()) {
+    const auto iki = t.rfind(':');
+    if (iki == std::string::npos) return hataDon(kGecersizTeraziSuzgeci);
+    const auto port = portMetin(std::string_view(t).substr(iki + 1));
+    if (!port) return hataDon(port.error());
+    auto hedef = adres(std::string_view(t).substr(0, iki), *port);
+    if (!hedef) return hataDon(hedef.error());
+    f.terazi = hedef->ip + ":" + std::to_string(hedef->port);
+  }
+  if (const std::string l = http::sorguDegeri(sorgu, "limit"); !l.empty()) {
+    std::size_t n = 0;
+    const auto [son, hata] = std::from_chars(l.data(), l.data() + l.size(), n);
+    if (hata != std::errc() || son != l.data() + l.size() || n < 1 || n > kEnCokSinir) {
+      return hataDon(kGecersizSinir);
+    }
+    f.limit = n;
+  }
+  return f;
+}
+
+}  // namespace
+
+http::HttpYanit yazKabul(const model::TeslimKabulu& kabul) {
+  if (kabul.tur == model::TeslimKabulu::Tur::Cakisma) return yazHataDurumu(409, kAnahtarCakismasi);
+  JsonYazici y;
+  y.ac().mantiksal("basarili", true).metin("isNo", kabul.isNo).metin("durum", durumAdi(kabul.durum)).kapat();
+  http::HttpYanit yanit = jsonYaniti(202, y.bitir());
+  yanit.basliklar.push_back({"Location", std::string(kIslerYolu) + "/" + kabul.isNo});
+  yanit.basliklar.push_back({"Preference-Applied", "respond-async"});
+  return yanit;
+}
+
+void teslimOzetiYaz(JsonYazici& y, const model::TeslimOzeti& ozet) {
+  y.ac("teslimler").sayi("bekleyen", ozet.bekleyen).sayi("basarisiz", ozet.basarisiz);
+  if (ozet.enEskiBekleyen) y.metin("enEskiBekleyen", yerelZaman(*ozet.enEskiBekleyen));
+  if (ozet.depoHatasi) y.metin("depoHatasi", *ozet.depoHatasi);
+  y.ac("teraziler", '[');
+  for (const auto& t : ozet.teraziler) {
+    y.ac().metin("terazi", t.terazi).sayi("bekleyen", t.bekleyen);
+    if (t.enEski) y.metin("enEski", yerelZaman(*t.enEski));
+    if (t.sonrakiDeneme) y.metin("sonrakiDeneme", yerelZaman(*t.sonrakiDeneme));
+    if (!t.sonMesaj.empty()) y.metin("sonMesaj", t.sonMesaj);
+    y.sayi("basarisiz", t.basarisiz).kapat();
+  }
+  y.kapat(']').kapat();
+}
+
+void isRotalariniEkle(http::Rotalar& rotalar, model::Teslimat& teslim) {
+  rotalar.ekle("GET /v1/isler", [&teslim](http::HttpIstek&, std::string_view sorgu) -> http::Yonlendirme {
+    auto filtre = filtreCoz(sorgu);
+    if (!filtre) return yazHata(filtre.error().metin());
+    auto isler = teslim.listele(*filtre);
+    if (!isler) return yazServisHazirDegil(isler.error());
+    JsonYazici y;
+    y.ac().ac("isler", '[');
+    for (const auto& is : *isler) isYaz(y, is);
+    y.kapat(']').kapat();
+    return jsonYaniti(200, y.bitir());
+  });
+  rotalar.ekle("GET /v1/isler/{}", [&teslim](http::HttpIstek& istek, std::string_view) -> http::Yonlendirme {
+    auto is = teslim.getir(isNoYoldan(istek));
+    if (!is) return yazServisHazirDegil(is.error());
+    if (!*is) return yazHataDurumu(404, kIsBulunamadi);
+    return yazIs(200, **is);
+  });
+  rotalar.ekle("DELETE /v1/isler/{}", [&teslim](http::HttpIstek& istek, std::string_view) -> http::Yonlendirme {
+    auto iptal = teslim.iptalEt(isNoYoldan(istek));
+    if (!iptal) return yazServisHazirDegil(iptal.error());
+    switch (iptal->tur) {
+      case model::TeslimIptali::Tur::Bulunamadi: return yazHataDurumu(404, kIsBulunamadi);
+      case model::TeslimIptali::Tur::Olmaz: return yazHataDurumu(409, kIsIptalEdilemez);
+      case model::TeslimIptali::Tur::Iptal: break;
+    }
+    return yazIs(200, *iptal->is);
+  });
+}
+
+}  // namespace varnik::api

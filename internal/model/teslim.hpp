@@ -1,0 +1,130 @@
+#pragma once
+// What the API needs of stored deliveries. Knows nothing of HTTP nor of the store: a job
+// accepted now and delivered later to its scale, in the order of acceptance per scale,
+// and the questions the job routes ask. The deliveries implement it (internal/teslim).
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/model/model.hpp"
+#include "internal/ortak/baglam.hpp"
+#include "internal/ortak/hata.hpp"
+
+namespace varnik::model {
+
+enum class TeslimIslemi { UrunGonder, TumunuSil };
+// A job's state moves forward only: bekliyor <-> calisiyor (a try that failed waits for
+// the next one), then one of the three ends.
+enum class TeslimDurumu { Bekliyor, Calisiyor, Tamamlandi, Basarisiz, Iptal };
+
+using Zaman = std::chrono::system_clock::time_point;
+
+// The outcome of a job's last try as its HTTP answer would have been.
+struct TeslimSonucu {
+  std::optional<unsigned> durum;  // none when the job ended without a try
+  std::string hataMesaji;
+  std::optional<std::int64_t> islenenKayitSayisi;
+};
+
+struct TeslimIsi {
+  std::string isNo;
+  TeslimIslemi islem = TeslimIslemi::UrunGonder;
+  std::string terazi;  // "ip:port"
+  std::optional<std::int64_t> urunSayisi;  // sends only
+  TeslimDurumu durum = TeslimDurumu::Bekliyor;
+  Zaman kabul;
+  std::int64_t denemeSayisi = 0;
+  std::optional<Zaman> sonDeneme;
+  std::optional<Zaman> sonrakiDeneme;  // while waiting
+  std::optional<Zaman> bitis;
+  std::optional<TeslimSonucu> sonuc;
+};
+
+// A request that has passed validation, to be kept and delivered.
+struct TeslimIstegi {
+  TeslimIslemi islem = TeslimIslemi::UrunGonder;
+  std::string ip;  // canonical dotted-decimal
+  int port = 0;
+  std::string_view govde;  // the body as received, valid UTF-8; only read while accepting
+  std::optional<std::int64_t> urunSayisi;
+  std::optional<std::string> anahtar;  // Idempotency-Key
+};
+
+struct TeslimKabulu {
+  enum class Tur {
+    Yeni,        // stored now
+    Tekrar,      // the same key and request within the job's lifetime: nothing stored
+    Cakisma,     // the same key with another request
+  };
+  Tur tur = Tur::Yeni;
+  std::string isNo;
+  TeslimDurumu durum = TeslimDurumu::Bekliyor;
+};
+
+struct IsFiltresi {
+  std::optional<TeslimDurumu> durum;
+  std::optional<std::string> terazi;
+  std::size_t limit = 50;
+};
+
+struct TeslimIptali {
+  enum class Tur { Bulunamadi, Iptal, Olmaz };  // Olmaz: running or finished
+  Tur tur = Tur::Bulunamadi;
+  std::optional<TeslimIsi> is;
+};
+
+struct TeraziTeslimleri {
+  std::string terazi;
+  std::int64_t bekleyen = 0;
+  std::optional<Zaman> enEski;
+  std::optional<Zaman> sonrakiDeneme;
+  std::string sonMesaj;
+  std::int64_t basarisiz = 0;  // failed jobs of the last days
+};
+
+struct TeslimOzeti {
+  std::int64_t bekleyen = 0;
+  std::int64_t basarisiz = 0;
+  std::optional<Zaman> enEskiBekleyen;
+  std::vector<TeraziTeslimleri> teraziler;
+  std::optional<std::string> depoHatasi;  // the store cannot be used: why
+};
+
+class Teslimat {
+ public:
+  virtual ~Teslimat() = default;
+
+  // Commits the job before it returns. An error means nothing was stored (the store
+  // cannot be used, or its limits are reached); its text follows "teslim deposu: ".
+  virtual Sonuclu<TeslimKabulu> kabulEt(const TeslimIstegi& istek) = 0;
+
+  virtual Sonuclu<std::optional<TeslimIsi>> getir(std::string_view isNo) = 0;
+  // Newest first.
+  virtual Sonuclu<std::vector<TeslimIsi>> listele(const IsFiltresi& filtre) = 0;
+  virtual Sonuclu<TeslimIptali> iptalEt(std::string_view isNo) = 0;
+  // Answers at once; never waits for a scale.
+  virtual TeslimOzeti ozet() = 0;
+
+  // The mark of the newest job accepted so far; a synchronous request takes it when it
+  // passes validation, so that only jobs accepted before it go ahead of it.
+  virtual std::uint64_t kabulSirasi() = 0;
+
+  // Runs a synchronous send or clear `islem` for the scale ip:port after the jobs of that
+  // scale accepted up to `sira` have been delivered, under `ctx`. When one of them is not
+  // delivered, its outcome comes back and `islem` does not run: nothing reaches a scale
+  // out of the order in which it was accepted.
+  virtual Sonuclu<Sonuc> sirayla(const Baglam& ctx, const std::string& ip, int port, std::uint64_t sira,
+                                 const std::function<Sonuclu<Sonuc>(const Baglam&)>& islem) = 0;
+
+  // A scale answered a synchronous request well: its waiting jobs need not wait for
+  // their back-off.
+  virtual void basariliTemas(const std::string& ip, int port) = 0;
+};
+
+}  // namespace varnik::model

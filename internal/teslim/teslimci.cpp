@@ -1,0 +1,301 @@
+#include "internal/teslim/teslimci.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+#include "internal/api/dogrulama.hpp"
+#include "internal/api/json_oku.hpp"
+#include "internal/api/mesajlar.hpp"
+#include "internal/api/yanit.hpp"
+#include "internal/ortak/log.hpp"
+#include "internal/ortak/sistem.hpp"
+
+namespace varnik::teslim {
+namespace {
+
+using Saat = std::chrono::system_clock;
+constexpr int kVarsayilanOmurSaat = 72;
+constexpr int kEnCokOmurSaat = 720;
+// Expiry and the clean-up of old summaries need no exact moment; the worker looks at
+// least this often.
+constexpr auto kEnUzunUyku = std::chrono::seconds(60);
+constexpr auto kTemizlikAraligi = std::chrono::hours(1);
+// A try the queue refused (it was full) is put in again after this.
+constexpr auto kRetSonrasi = std::chrono::seconds(1);
+
+model::TeslimSonucu sonucKaydi(const Sonuclu<model::Sonuc>& sonuc) {
+  model::TeslimSonucu s;
+  if (!sonuc) {
+    s.durum = 503;
+  } else {
+    s.durum = sonuc->Basarili ? 200 : 502;
+    s.islenenKayitSayisi = sonuc->IslenenKayitSayisi;
+  }
+  s.hataMesaji = api::yanitMesaji(sonuc);
+  return s;
+}
+
+}  // namespace
+
+TeslimciAyarlari ortamdanAyarlar(const std::filesystem::path& varsayilanKlasor, std::string& uyari) {
+  TeslimciAyarlari a;
+  const std::filesystem::path klasor = ortamYolu("VARNIK_VERI").value_or(varsayilanKlasor);
+  a.depo.yol = klasor / kDepoDosyasi;
+  const char* omur = std::getenv("VARNIK_TESLIM_OMRU_SAAT");
+  if (omur != nullptr && *omur != '\0') {
+    int saat = 0;
+    const std::string_view m(omur);
+    const auto [son, hata] = std::from_chars(m.data(), m.data() + m.size(), saat);
+    if (hata != std::errc() || son != m.data() + m.size() || saat < 1 || saat > kEnCokOmurSaat) {
+      uyari = fmt::format("VARNIK_TESLIM_OMRU_SAAT \"{}\" geçersiz (1 ile {} arası saat), {} saat kullanılıyor", m,
+                          kEnCokOmurSaat, kVarsayilanOmurSaat);
+      saat = kVarsayilanOmurSaat;
+    }
+    a.depo.omur = std::chrono::hours(saat);
+  }
+  return a;
+}
+
+// The try in the server's queue: the worker waits for its end, the stop takes it back
+// while it has not begun.
+struct Teslimci::Deneme {
+  std::stop_source iptal;
+  bool basladi = false;
+  bool bitti = false;
+};
+
+Teslimci::Teslimci(TeslimciAyarlari ayarlar, model::Istemci& istemci)
+    : ayarlar_(std::move(ayarlar)), istemci_(istemci), depo_(ayarlar_.depo) {}
+
+Teslimci::~Teslimci() {
+  durdur();
+  // A try that the queue still runs uses the store and the client: it ends first.
+  std::unique_lock k(mu_);
+  cv_.wait(k, [&] { return acikDeneme_ == 0; });
+}
+
+Durum Teslimci::ac() { return depo_.baslangictaAc(Saat::now()); }
+
+void Teslimci::baslat(KuyrugaKoy kuyruk) {
+  std::lock_guard k(mu_);
+  if (durdu_ || isci_.joinable()) return;
+  kuyruk_ = std::move(kuyruk);
+  isci_ = std::jthread([this](std::stop_token dur) { calis(std::move(dur)); });
+}
+
+void Teslimci::durdur() {
+  std::shared_ptr<Deneme> bekleyen;
+  {
+    std::lock_guard k(mu_);
+    durdu_ = true;
+    if (deneme_ && !deneme_->basladi) bekleyen = deneme_;
+  }
+  cv_.notify_all();
+  if (bekleyen) bekleyen->iptal.request_stop();  // the queue drops it and calls its refusal
+  if (isci_.joinable()) {
+    isci_.request_stop();
+    isci_.join();
+  }
+}
+
+void Teslimci::uyandir() {
+  {
+    std::lock_guard k(mu_);
+    uyan_ = true;
+  }
+  cv_.notify_all();
+}
+
+void Teslimci::calis(std::stop_token dur) {
+  auto sonTemizlik = Saat::time_point();
+  while (!dur.stop_requested()) {
+    const auto simdi = Saat::now();
+    if (auto d = depo_.omruBitenleriBitir(simdi); !d) loglaf("teslim: {}", d.error().metin());
+    if (simdi - sonTemizlik >= kTemizlikAraligi) {
+      if (auto d = depo_.eskileriSil(simdi); !d) loglaf("teslim: {}", d.error().metin());
+      sonTemizlik = simdi;
+    }
+    auto uyku = simdi + kEnUzunUyku;
+    std::optional<std::int64_t> siradaki;
+    if (auto bas = depo_.siradakiler(); !bas) {
+      loglaf("teslim: {}", bas.error().metin());
+    } else {
+      // The head that has waited longest past its moment goes first.
+      Saat::time_point enErken = Saat::time_point::max();
+      for (const SiradakiIs& s : *bas) {
+        if (s.durum != model::TeslimDurumu::Bekliyor) continue;
+        if (s.sonrakiDeneme <= simdi && s.sonrakiDeneme < enErken) {
+          enErken = s.sonrakiDeneme;
+          siradaki = s.no;
+        }
+        uyku = std::min({uyku, s.sonrakiDeneme, s.omurSonu});
+      }
+    }
+
+    std::unique_lock k(mu_);
+    if (siradaki && !durdu_) {
+      auto deneme = std::make_shared<Deneme>();
+      deneme_ = deneme;
+      const std::int64_t no = *siradaki;
+      // Called exactly once per try put in the queue: when it has run, or when the queue
+      // dropped it.
+      // The wake-up is given under the lock: once it is released, the destructor may be
+      // through, and nothing of this object may be touched any more.
+      auto bitti = [this, deneme] {
+        std::lock_guard k2(mu_);
+        deneme->bitti = true;
+        --acikDeneme_;
+        cv_.notify_all();
+      };
+      auto calistir = [this, deneme, no, bitti] {
+        {
+          std::lock_guard k2(mu_);
+          deneme->basladi = !durdu_;
+        }
+        if (deneme->basladi) {
+          try {
+            const std::lock_guard sira(teslimMu_);
+            (void)dene(no, Baglam(deneme->iptal.get_token(), Baglam::Saat::now() + ayarlar_.denemeSuresi));
+          } catch (const std::exception& e) {
+            loglaf("teslim: deneme beklenmeyen hata verdi: {}", e.what());
+          } catch (...) {
+            loglaf("teslim: deneme beklenmeyen hata verdi");
+          }
+        }
+        bitti();
+      };
+      KuyrugaKoy kuyruk = kuyruk_;
+      ++acikDeneme_;
+      k.unlock();
+      auto eklendi = kuyruk(deneme->iptal, std::move(calistir), [bitti](const Hata&) { bitti(); });
+      k.lock();
+      if (!eklendi) {
+        --acikDeneme_;  // the queue calls neither
+        deneme_.reset();
+        cv_.wait_for(k, dur, kRetSonrasi, [&] { return durdu_; });
+        continue;
+      }
+      cv_.wait(k, dur, [&] { return deneme->bitti; });
+      deneme_.reset();
+      continue;
+    }
+    cv_.wait_until(k, dur, uyku, [&] { return uyan_ || durdu_; });
+    uyan_ = false;
+  }
+}
+
+std::optional<Sonuclu<model::Sonuc>> Teslimci::dene(std::int64_t no, const Baglam& ctx) {
+  auto is = depo_.baslat(no, Saat::now());
+  if (!is) {
+    loglaf("teslim: {}", is.error().metin());
+    return Sonuclu<model::Sonuc>(hataDon(is.error()));
+  }
+  if (!*is) return std::nullopt;
+  Sonuclu<model::Sonuc> sonuc = islemiCalistir(**is, ctx);
+  sonucuKaydet(**is, sonuc);
+  return sonuc;
+}
+
+Sonuclu<model::Sonuc> Teslimci::islemiCalistir(BaslayanIs& is, const Baglam& ctx) {
+  try {
+    if (is.islem == model::TeslimIslemi::TumunuSil) return istemci_.TumunuSil(ctx, is.ip, is.port);
+    // The body as it was received, decoded again as the request route decodes it.
+    http::HttpIstek istek;
+    istek.govde = std::move(is.govde);
+    api::gonderIstek govde;
+    api::UrunHazirlayici hazirlayici;
+    if (auto okundu = api::okuJSON(istek, govde, hazirlayici); !okundu) {
+      const auto& h = okundu.error();
+      return hataDon(h.ayrinti.empty() ? h.mesaj : h.mesaj + ": " + h.ayrinti);
+    }
+    std::string().swap(istek.govde);
+    if (const auto& hata = hazirlayici.hata()) return hataDon(*hata);
+    const model::UrunListesi urunler = std::move(hazirlayici).urunler();
+    return istemci_.UrunGonder(ctx, is.ip, is.port, urunler);
+  } catch (const std::bad_alloc&) {
+    return hataDon(api::kBellekYetersiz);
+  }
+}
+
+void Teslimci::sonucuKaydet(const BaslayanIs& is, const Sonuclu<model::Sonuc>& sonuc) {
+  const auto simdi = Saat::now();
+  const model::TeslimSonucu kayit = sonucKaydi(sonuc);
+  Durum d;
+  if (sonuc && sonuc->Basarili) {
+    d = depo_.tamamla(is.no, simdi, kayit);
+    if (d) d = depo_.oneAl(is.ip, is.port, simdi);
+  } else if (simdi >= is.omurSonu) {
+    d = depo_.basarisiz(is.no, simdi, kayit);
+  } else {
+    // 5 s after the first try, doubling, never more than the longest back-off.
+    auto bekleme = ayarlar_.ilkBekleme;
+    for (std::int64_t i = 1; i < is.denemeSayisi && bekleme < ayarlar_.enUzunBekleme; ++i) bekleme *= 2;
+    bekleme = std::min(bekleme, ayarlar_.enUzunBekleme);
+    d = depo_.yenidenBekle(is.no, simdi + bekleme, kayit);
+  }
+  if (!d) loglaf("teslim: {}", d.error().metin());
+}
+
+Sonuclu<model::TeslimKabulu> Teslimci::kabulEt(const model::TeslimIstegi& istek) {
+  auto k = depo_.kabulEt(istek, Saat::now());
+  if (k && k->tur == model::TeslimKabulu::Tur::Yeni) uyandir();
+  return k;
+}
+
+Sonuclu<std::optional<model::TeslimIsi>> Teslimci::getir(std::string_view isNo) {
+  const auto no = isNoCoz(isNo);
+  if (!no) return std::optional<model::TeslimIsi>();
+  return depo_.getir(*no);
+}
+
+Sonuclu<std::vector<model::TeslimIsi>> Teslimci::listele(const model::IsFiltresi& filtre) {
+  return depo_.listele(filtre);
+}
+
+Sonuclu<model::TeslimIptali> Teslimci::iptalEt(std::string_view isNo) {
+  const auto no = isNoCoz(isNo);
+  if (!no) return model::TeslimIptali{};
+  auto sonuc = depo_.iptalEt(*no, Saat::now());
+  if (sonuc && sonuc->tur == model::TeslimIptali::Tur::Iptal) uyandir();
+  return sonuc;
+}
+
+model::TeslimOzeti Teslimci::ozet() { return depo_.ozet(); }
+
+std::uint64_t Teslimci::kabulSirasi() { return static_cast<std::uint64_t>(depo_.sonNo()); }
+
+Sonuclu<model::Sonuc> Teslimci::sirayla(const Baglam& ctx, const std::string& ip, int port, std::uint64_t sira,
+                                        const std::function<Sonuclu<model::Sonuc>(const Baglam&)>& islem) {
+  // No store was opened or made: nothing can wait ahead of this request.
+  if (!depo_.acikMi() || sira == 0) {
+    auto sonuc = islem(ctx);
+    if (sonuc && sonuc->Basarili) basariliTemas(ip, port);
+    return sonuc;
+  }
+  const std::lock_guard k(teslimMu_);
+  auto nolar = depo_.bekleyenler(ip, port, static_cast<std::int64_t>(sira));
+  if (!nolar) return hataDon(nolar.error());
+  for (const std::int64_t no : *nolar) {
+    auto sonuc = dene(no, ctx);
+    if (sonuc && !(*sonuc && (*sonuc)->Basarili)) return std::move(*sonuc);
+  }
+  auto sonuc = islem(ctx);
+  if (sonuc && sonuc->Basarili) basariliTemas(ip, port);
+  return sonuc;
+}
+
+void Teslimci::basariliTemas(const std::string& ip, int port) {
+  if (!depo_.acikMi()) return;
+  if (auto d = depo_.oneAl(ip, port, Saat::now()); !d) {
+    loglaf("teslim: {}", d.error().metin());
+    return;
+  }
+  uyandir();
+}
+
+}  // namespace varnik::teslim

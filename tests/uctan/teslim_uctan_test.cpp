@@ -1,0 +1,231 @@
+// Stored deliveries end to end: a send accepted while the scale is off, the bridge killed
+// and started again, the scale switched on, the products arriving whole and in order;
+// and a store the program cannot use, while synchronous requests go on.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <signal.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "tests/uctan/kopru.hpp"
+
+namespace varnik::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The PLU number and name of each product of one recorded send.
+std::vector<std::pair<std::string, std::string>> gonderilenler(const std::string& satir) {
+  rapidjson::Document d;
+  d.Parse(satir.c_str(), satir.size());
+  std::vector<std::pair<std::string, std::string>> sonuc;
+  if (d.HasParseError() || !d.IsObject() || !d.HasMember("urunler")) return sonuc;
+  for (const auto& u : d["urunler"].GetArray()) {
+    const auto ad = u.HasMember("16") ? std::string(u["16"].GetString(), u["16"].GetStringLength()) : "";
+    sonuc.emplace_back(u["2"].GetString(), ad);
+  }
+  return sonuc;
+}
+
+std::string ansidenGecmis(std::string s) {
+  const char* cp = std::getenv("VARNIK_LC_ALL");
+  if (cp == nullptr || std::string(cp).find("en_US") == std::string::npos) return s;
+  const std::pair<const char*, const char*> yerine[] = {{"ş", "s"}, {"Ş", "S"}, {"ğ", "g"}, {"Ğ", "G"},
+                                                        {"ı", "i"}, {"İ", "I"}};
+  for (auto [a, b] : yerine) {
+    for (auto i = s.find(a); i != std::string::npos; i = s.find(a)) s.replace(i, std::strlen(a), b);
+  }
+  return s;
+}
+
+std::optional<Yanit> basliklaIstek(int port, const std::string& yontem, const std::string& hedef,
+                                   const std::string& govde, const std::string& basliklar) {
+  HamBaglanti b(port);
+  if (!b.bagli() || !b.gonder(istekMetni(yontem, hedef, govde, basliklar))) return std::nullopt;
+  return b.yanitAl(30s);
+}
+
+std::string alan(const std::string& json, const std::string& anahtar) {
+  rapidjson::Document d;
+  d.Parse(json.c_str(), json.size());
+  if (d.HasParseError() || !d.IsObject() || !d.HasMember(anahtar.c_str())) return {};
+  const auto& v = d[anahtar.c_str()];
+  if (v.IsString()) return std::string(v.GetString(), v.GetStringLength());
+  if (v.IsInt64()) return std::to_string(v.GetInt64());
+  return {};
+}
+
+struct TeslimUctan : ::testing::Test {
+  fs::path veri = calismaKlasoru() / "veri";
+  void SetUp() override {
+    fs::remove_all(veri);
+    fs::create_directories(veri);
+  }
+  Ortam ortam() const {
+    Ortam o{{"VARNIK_VERI", veri.string()}};
+    // The Windows program sees the folder through Wine's drive for the root.
+    if (programlar().wine()) o["VARNIK_VERI"] = "Z:" + veri.string();
+    return o;
+  }
+};
+
+std::string gonderGovdesi(int port, const std::vector<std::pair<std::string, std::string>>& urunler) {
+  std::string g = R"({"ip":"127.0.0.1","port":)" + std::to_string(port) + R"(,"urunler":[)";
+  for (std::size_t i = 0; i < urunler.size(); ++i) {
+    if (i) g += ",";
+    g += R"({"pluNo":")" + urunler[i].first + R"(","ad":")" + urunler[i].second + R"(","fiyat":1.5})";
+  }
+  return g + "]}";
+}
+
+TEST_F(TeslimUctan, KapaliTeraziyeKabulOldurulenKopruYenidenBaslayincaTeslimEder) {
+  const int teraziPortu = bosPort();  // nothing listens there yet: the scale is off
+  const std::vector<std::pair<std::string, std::string>> birinci = {{"11", "Şeftali Reçeli"}, {"12", "Kaşar ığdır"}};
+  const std::vector<std::pair<std::string, std::string>> ikinci = {{"21", "Çay"}};
+  std::string no1, no2;
+  {
+    Kopru k(ortam());
+    auto y1 = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(teraziPortu, birinci),
+                            "Prefer: respond-async\r\nIdempotency-Key: gece-1\r\n");
+    ASSERT_TRUE(y1) << k.log();
+    ASSERT_EQ(y1->durum, 202) << y1->govde << k.log();
+    EXPECT_EQ(y1->basliklar["preference-applied"], "respond-async");
+    no1 = alan(y1->govde, "isNo");
+    EXPECT_EQ(y1->basliklar["location"], "/v1/isler/" + no1);
+    auto y2 = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(teraziPortu, ikinci),
+                            "prefer: RESPOND-ASYNC\r\n");
+    ASSERT_TRUE(y2);
+    ASSERT_EQ(y2->durum, 202) << y2->govde;
+    no2 = alan(y2->govde, "isNo");
+    EXPECT_LT(no1, no2);
+    // The first try has failed at the switched-off scale; the later job waits behind it.
+    ASSERT_TRUE(bekleKadar([&] {
+      auto is = k.istek("GET", "/v1/isler/" + no1);
+      return is && alan(is->govde, "denemeSayisi") >= "1" && alan(is->govde, "durum") == "bekliyor";
+    }, 60s)) << k.log();
+    auto is2 = k.istek("GET", "/v1/isler/" + no2);
+    ASSERT_TRUE(is2);
+    EXPECT_EQ(alan(is2->govde, "denemeSayisi"), "0") << is2->govde;
+    auto d = k.istek("GET", "/v1/durum");
+    ASSERT_TRUE(d);
+    EXPECT_NE(d->govde.find(R"("teslimler":{"bekleyen":2,)"), std::string::npos) << d->govde;
+    // A hard kill: no orderly stop.
+    k.surec().sinyal(SIGKILL);
+    ASSERT_TRUE(k.surec().bekle(30s));
+  }
+
+  TeraziSim terazi({"--port", std::to_string(teraziPortu)});
+  ASSERT_EQ(terazi.port(), teraziPortu);
+  Kopru k(ortam());
+  // An answer from the scale brings the waiting jobs forward.
+  auto b = k.istek("GET", "/v1/terazi/bilgi?ip=127.0.0.1&port=" + std::to_string(teraziPortu));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->durum, 200) << b->govde;
+  ASSERT_TRUE(bekleKadar([&] {
+    auto is = k.istek("GET", "/v1/isler/" + no2);
+    return is && alan(is->govde, "durum") == "tamamlandi";
+  }, 120s)) << k.log();
+  auto is1 = k.istek("GET", "/v1/isler/" + no1);
+  ASSERT_TRUE(is1);
+  EXPECT_EQ(alan(is1->govde, "durum"), "tamamlandi") << is1->govde;
+  EXPECT_NE(is1->govde.find(R"("sonuc":{"durum":200,"islenenKayitSayisi":2})"), std::string::npos) << is1->govde;
+
+  std::vector<std::vector<std::pair<std::string, std::string>>> gelen;
+  for (const auto& s : terazi.kayitSatirlari()) {
+    if (auto g = gonderilenler(s); !g.empty()) gelen.push_back(g);
+  }
+  auto beklenen = [](std::vector<std::pair<std::string, std::string>> u) {
+    for (auto& [no, ad] : u) ad = ansidenGecmis(ad);
+    return u;
+  };
+  EXPECT_EQ(gelen, (std::vector<std::vector<std::pair<std::string, std::string>>>{beklenen(birinci), beklenen(ikinci)}));
+
+  // The same key within the job's lifetime finds the job, delivered, and stores nothing.
+  auto tekrar = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(teraziPortu, birinci),
+                              "Prefer: respond-async\r\nIdempotency-Key: gece-1\r\n");
+  ASSERT_TRUE(tekrar);
+  EXPECT_EQ(tekrar->durum, 202);
+  EXPECT_EQ(alan(tekrar->govde, "isNo"), no1);
+  EXPECT_EQ(alan(tekrar->govde, "durum"), "tamamlandi");
+}
+
+// What the store cannot take is answered 503 with the reason; synchronous sends go on.
+TEST_F(TeslimUctan, KullanilamayanDepo) {
+  TeraziSim terazi;
+  const std::string govde = gonderGovdesi(terazi.port(), {{"1", "Su"}});
+  const std::string bozuk(4096, 'q');
+  {
+    std::ofstream(veri / "varnik_teslim.db", std::ios::binary) << bozuk;
+  }
+  Kopru k(ortam());
+  EXPECT_NE(k.log().find("teslim deposu kullanılamıyor, teslim istekleri 503 alacak: teslim deposu: "),
+            std::string::npos) << k.log();
+  auto y = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", govde, "Prefer: respond-async\r\n");
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 503);
+  EXPECT_NE(y->govde.find("servis hazır değil: teslim deposu: "), std::string::npos) << y->govde;
+  EXPECT_NE(y->govde.find("file is not a database"), std::string::npos) << y->govde;
+  auto es = k.istek("POST", "/v1/terazi/urunler", govde);
+  ASSERT_TRUE(es);
+  EXPECT_EQ(es->durum, 200) << es->govde;
+  std::ifstream f(veri / "varnik_teslim.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), bozuk) << "the file is left as it was";
+}
+
+// A folder that cannot be written and a disk that fills up, each a tmpfs of the
+// program's own mount namespace (natively, where this machine lets root mount).
+TEST_F(TeslimUctan, SaltOkunurKlasorVeDolanDisk) {
+  if (programlar().wine()) GTEST_SKIP() << "mounts a tmpfs for the native program";
+  TeraziSim terazi;
+  const struct {
+    const char* ad;
+    const char* secenek;
+    std::size_t urunSayisi;
+    const char* neden;
+  } durumlar[] = {
+      {"read-only folder", "ro,size=256k", 1, "Read-only file system"},
+      {"full disk", "size=96k", 20000, "database or disk is full"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    // The program, started in a mount namespace of its own with the tmpfs on its data folder.
+    const fs::path sarici = calismaKlasoru() / (std::string("sarici-") + d.secenek);
+    fs::create_directories(sarici);
+    {
+      std::ofstream f(sarici / "varnik");
+      f << "#!/bin/sh\nexec unshare -m sh -c 'mount -t tmpfs -o " << d.secenek
+        << " tmpfs \"$VARNIK_VERI\" || exit 97; exec \"$0\"' " << (programlar().kopruKlasoru / "varnik").string() << "\n";
+    }
+    fs::permissions(sarici / "varnik", fs::perms::owner_all);
+    Kopru k(ortam(), sarici);
+    if (!k.surec().calisiyor()) GTEST_SKIP() << "no tmpfs could be mounted here: " << k.log();
+
+    std::vector<std::pair<std::string, std::string>> urunler;
+    for (std::size_t i = 0; i < d.urunSayisi; ++i) urunler.emplace_back(std::to_string(i + 1), "Ürün adı biraz uzun");
+    auto y = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(terazi.port(), urunler),
+                           "Prefer: respond-async\r\n");
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->durum, 503) << y->govde;
+    EXPECT_NE(y->govde.find("servis hazır değil: teslim deposu: "), std::string::npos) << y->govde;
+    EXPECT_NE(y->govde.find(d.neden), std::string::npos) << y->govde;
+    auto es = k.istek("POST", "/v1/terazi/urunler", gonderGovdesi(terazi.port(), {{"1", "Su"}}));
+    ASSERT_TRUE(es);
+    EXPECT_EQ(es->durum, 200) << es->govde;
+    auto liste = k.istek("GET", "/v1/isler");
+    ASSERT_TRUE(liste);
+    EXPECT_EQ(liste->govde.find("isNo"), std::string::npos) << "nothing half-stored: " << liste->govde;
+    if (std::string(d.ad) == "full disk") {
+      // A small job still fits: the failed one left no pages behind.
+      auto kucuk = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(terazi.port(), {{"1", "Su"}}),
+                                 "Prefer: respond-async\r\n");
+      ASSERT_TRUE(kucuk);
+      EXPECT_EQ(kucuk->durum, 202) << kucuk->govde;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varnik::test
