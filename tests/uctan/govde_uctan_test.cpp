@@ -44,19 +44,6 @@ std::vector<std::string> kayittakiAdlar(const TeraziSim& t) {
   return adlar;
 }
 
-// A name as the scale receives it: exact where the program's code page has its letters
-// (natively and under 1254); under 1252 the Turkish ones fall back to a neighbour.
-std::string ansidenGecmis(std::string s) {
-  const char* cp = std::getenv("VARNIK_LC_ALL");
-  if (cp == nullptr || std::string(cp).find("en_US") == std::string::npos) return s;
-  const std::pair<const char*, const char*> yerine[] = {{"ş", "s"}, {"Ş", "S"}, {"ğ", "g"}, {"Ğ", "G"},
-                                                        {"ı", "i"}, {"İ", "I"}};
-  for (auto [a, b] : yerine) {
-    for (auto i = s.find(a); i != std::string::npos; i = s.find(a)) s.replace(i, std::strlen(a), b);
-  }
-  return s;
-}
-
 std::string gonderimGovdesi(const TeraziSim& t, const std::string& ad) {
   return "{\"ip\":\"127.0.0.1\",\"port\":" + std::to_string(t.port()) + ",\"urunler\":[{\"pluNo\":\"1\",\"ad\":\"" + ad +
          "\"}]}";

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace varnik::test {
@@ -142,6 +143,17 @@ std::string Kopru::log() const { return dosyaOku(logYolu_.string()); }
 std::optional<int> Kopru::durdur(std::chrono::milliseconds sure) {
   surec_->sinyal(SIGINT);
   return surec_->bekle(sure);
+}
+
+std::string ansidenGecmis(std::string s) {
+  const char* cp = std::getenv("VARNIK_LC_ALL");
+  if (cp == nullptr || std::string(cp).find("en_US") == std::string::npos) return s;
+  const std::pair<const char*, const char*> yerine[] = {{"ş", "s"}, {"Ş", "S"}, {"ğ", "g"}, {"Ğ", "G"},
+                                                        {"ı", "i"}, {"İ", "I"}};
+  for (auto [a, b] : yerine) {
+    for (auto i = s.find(a); i != std::string::npos; i = s.find(a)) s.replace(i, std::strlen(a), b);
+  }
+  return s;
 }
 
 }  // namespace varnik::test

@@ -13,6 +13,10 @@
 
 namespace varnik::test {
 
+// Turkish letters as the scale receives them: unchanged where the program's code page has
+// them (natively and under 1254); under 1252 the Windows build falls back to a neighbour.
+std::string ansidenGecmis(std::string s);
+
 // Where the programs are. Natively everything sits beside this test; for the Windows
 // build VARNIK_WIN32_BIN names build/win32/bin and the program runs through wine-run.
 struct Programlar {

@@ -30,17 +30,6 @@ std::vector<std::pair<std::string, std::string>> gonderilenler(const std::string
   return sonuc;
 }
 
-std::string ansidenGecmis(std::string s) {
-  const char* cp = std::getenv("VARNIK_LC_ALL");
-  if (cp == nullptr || std::string(cp).find("en_US") == std::string::npos) return s;
-  const std::pair<const char*, const char*> yerine[] = {{"ş", "s"}, {"Ş", "S"}, {"ğ", "g"}, {"Ğ", "G"},
-                                                        {"ı", "i"}, {"İ", "I"}};
-  for (auto [a, b] : yerine) {
-    for (auto i = s.find(a); i != std::string::npos; i = s.find(a)) s.replace(i, std::strlen(a), b);
-  }
-  return s;
-}
-
 std::optional<Yanit> basliklaIstek(int port, const std::string& yontem, const std::string& hedef,
                                    const std::string& govde, const std::string& basliklar) {
   HamBaglanti b(port);

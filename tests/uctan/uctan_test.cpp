@@ -55,20 +55,6 @@ struct Uctan : ::testing::Test {
   }
 };
 
-// Turkish letters as the scale receives them: unchanged where the code page has them.
-// The Windows build under code page 1252 falls back to a neighbour or the default character.
-std::string ansidenGecmis(const std::string& s) {
-  const char* cp = std::getenv("VARNIK_LC_ALL");
-  if (cp == nullptr || std::string(cp).find("en_US") == std::string::npos) return s;
-  std::string r = s;
-  const std::pair<const char*, const char*> yerine[] = {{"ş", "s"}, {"Ş", "S"}, {"ğ", "g"}, {"Ğ", "G"},
-                                                        {"ı", "i"}, {"İ", "I"}};
-  for (auto [a, b] : yerine) {
-    for (auto i = r.find(a); i != std::string::npos; i = r.find(a)) r.replace(i, std::strlen(a), b);
-  }
-  return r;
-}
-
 TEST_F(Uctan, UrunlerTeraziyeAlanAlanUlasir) {
   TeraziSim terazi;
   Kopru k;
