@@ -100,10 +100,17 @@ TEST_F(RetKaydiTest, GovdeninMesajlariOkunur) {
 
 TEST_F(RetKaydiTest, UzunMetinlerKisaltilir) {
   const std::string yol = "/" + std::string(5000, 'y');
-  kayit.gozle(istek("POST", yol), yazJSON(400, hataGovde{false, std::string(5000, 'm'), std::string(3000, 'a') + "ş"}));
+  const std::string mesaj(5000, 'm');
+  std::string ayrinti(3000, 'a');
+  ayrinti.append("ş");
+  kayit.gozle(istek("POST", yol), yazJSON(400, hataGovde{false, mesaj, ayrinti}));
   const auto r = kayit.sonReddedilenler().front();
-  EXPECT_EQ(r.yol, yol.substr(0, 256) + "…");
-  EXPECT_EQ(r.hataMesaji, std::string(1024, 'm') + "…");
+  std::string beklenenYol = yol.substr(0, 256);
+  beklenenYol.append("…");
+  std::string beklenenMesaj = mesaj.substr(0, 1024);
+  beklenenMesaj.append("…");
+  EXPECT_EQ(r.yol, beklenenYol);
+  EXPECT_EQ(r.hataMesaji, beklenenMesaj);
   EXPECT_EQ(r.ayrinti.size(), 1024 + std::string("…").size());
 }
 

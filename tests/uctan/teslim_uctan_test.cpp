@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "tests/api/sikistirma.hpp"
 #include "tests/uctan/kopru.hpp"
 
 namespace varnik::test {
@@ -139,6 +140,33 @@ TEST_F(TeslimUctan, KapaliTeraziyeKabulOldurulenKopruYenidenBaslayincaTeslimEder
   EXPECT_EQ(tekrar->durum, 202);
   EXPECT_EQ(alan(tekrar->govde, "isNo"), no1);
   EXPECT_EQ(alan(tekrar->govde, "durum"), "tamamlandi");
+}
+
+// A body a Windows program sent compressed and in its code page is kept as the text it
+// was read as: the delivery, which no longer has the request's headers, gets every letter.
+TEST_F(TeslimUctan, SikistirilmisVeKodSayfasindakiGovdeAynenTeslimEdilir) {
+  TeraziSim terazi;
+  Kopru k(ortam());
+  const std::string turkce = "Kaşar Peyniri ğüşıöçİ ŞĞ";
+  const std::string turkce1254 = "Ka\xFE" "ar Peyniri \xF0\xFC\xFE\xFD\xF6\xE7\xDD \xDE\xD0";
+  const std::string govde = zlibBicimi(gonderGovdesi(terazi.port(), {{"31", turkce1254}}));
+  HamBaglanti b(k.port());
+  ASSERT_TRUE(b.gonder("POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nPrefer: respond-async\r\n"
+                       "Content-Type: application/json; charset=windows-1254\r\nContent-Encoding: deflate\r\n"
+                       "Content-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + govde));
+  auto y = b.yanitAl(30s);
+  ASSERT_TRUE(y) << k.log();
+  ASSERT_EQ(y->durum, 202) << y->govde;
+  const std::string no = alan(y->govde, "isNo");
+  ASSERT_TRUE(bekleKadar([&] {
+    auto is = k.istek("GET", "/v1/isler/" + no);
+    return is && alan(is->govde, "durum") == "tamamlandi";
+  }, 60s)) << k.log();
+  std::vector<std::vector<std::pair<std::string, std::string>>> gelen;
+  for (const auto& satir : terazi.kayitSatirlari()) {
+    if (auto g = gonderilenler(satir); !g.empty()) gelen.push_back(g);
+  }
+  EXPECT_EQ(gelen, (std::vector<std::vector<std::pair<std::string, std::string>>>{{{"31", ansidenGecmis(turkce)}}}));
 }
 
 // What the store cannot take is answered 503 with the reason; synchronous sends go on.
