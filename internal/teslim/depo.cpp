@@ -203,6 +203,9 @@ Durum TeslimDeposu::hazirla(Vt& v, Zaman simdi) {
   if (!*r || kip->metin(0) != "wal") return hataDon("WAL günlüğüne geçilemedi");
   (void)kip->calistir();
   if (auto d = v.yurut("PRAGMA synchronous = FULL"); !d) return d;
+  // The store's rows are read once each and its bodies pass through in one piece: a small
+  // page cache keeps a large body's commit from adding megabytes to the 32-bit peak.
+  if (auto d = v.yurut("PRAGMA cache_size = -256"); !d) return d;
   if (bulunan == 0) {
     auto islem = VtIslem::basla(v);
     if (!islem) return hataDon(islem.error());
