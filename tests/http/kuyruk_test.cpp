@@ -110,6 +110,8 @@ TEST(IsKuyrugu, AyniAndaCalisanVeIplikSayisiSinirli) {
     }, {}));
   }
   ASSERT_TRUE(olanaKadar([&] { return kuyruk.calisan() == yuva; }));
+  // Handed out is not yet started: the gate opens once all of them wait at it.
+  ASSERT_TRUE(olanaKadar([&] { return ayniAnda.load() == static_cast<int>(yuva); }));
   EXPECT_EQ(kuyruk.bekleyen(), n - yuva);
   EXPECT_LE(kuyruk.iplikSayisi(), yuva);
   kapi.ac();
