@@ -56,6 +56,11 @@ teslim::TeslimciAyarlari teslimAyarlari() {
   const auto exe = calisanDosyaYolu();
   auto ayarlar = teslim::ortamdanAyarlar(exe ? exe->parent_path() : std::filesystem::path("."), uyari);
   if (!uyari.empty()) logla(uyari);
+  uyari.clear();
+  ayarlar.ayna = teslim::ortamdanAynaAyarlari(uyari);
+  if (!uyari.empty()) logla(uyari);
+  // The record compares texts as the pack carries them to the scale.
+  if (ayarlar.ayna) ayarlar.ayna->paketMetni = &sdl::paketMetni;
   return ayarlar;
 }
 
@@ -117,7 +122,8 @@ Durum serve(std::stop_token dur) {
   ayarlar.eszamanliIs = 1;
   ayarlar.bekleyenIsSiniri = kBekleyenIsSiniri;
   kopruBilgisiniTamamla(kopru, client);
-  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim), &teslimci));
+  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim), &teslimci,
+                                                      teslimci.ayna()));
   const TeslimDurdurucu teslimDurdurucu{teslimci};
   // Each try of a stored job is one piece of the same queue as the requests' scale work.
   teslimci.baslat([&sunucu](std::stop_source iptal, std::function<void()> calis, std::function<void(const Hata&)> reddet) {

@@ -58,6 +58,14 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port) {
   return TeraziAdresi{std::move(*noktali), *gecerliPort};
 }
 
+Sonuclu<TeraziAdresi> teraziMetni(std::string_view metin) {
+  const auto iki = metin.rfind(':');
+  if (iki == std::string_view::npos) return hataDon(kGecersizTeraziSuzgeci);
+  const auto port = portMetin(metin.substr(iki + 1));
+  if (!port) return hataDon(port.error());
+  return adres(metin.substr(0, iki), *port);
+}
+
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek) {
   model::UrunGorunumu urun;
   std::string fiyat;

@@ -34,6 +34,10 @@ Sonuclu<int> portMetin(std::string_view metin);
 // The address is tested before the port: a request with both wrong hears about the address.
 Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port);
 
+// A scale named as "ip:port" (a filter, a path segment): the address and port as adres
+// takes them; text without a colon is refused.
+Sonuclu<TeraziAdresi> teraziMetni(std::string_view metin);
+
 // One product request made into the record the scale link writes.
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "internal/api/ayna_rotalari.hpp"
 #include "internal/api/dogrulama.hpp"
 #include "internal/api/durum_rotalari.hpp"
 #include "internal/api/govde_metni.hpp"
@@ -44,8 +45,8 @@ auto korumali(std::string_view rota, Rota r) {
 
 class Handler {
  public:
-  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit, model::Teslimat* teslim)
-      : istemci_(&istemci), kayit_(std::move(kayit)), teslim_(teslim) {}
+  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit, model::Teslimat* teslim, model::Ayna* ayna)
+      : istemci_(&istemci), kayit_(std::move(kayit)), teslim_(teslim), ayna_(ayna) {}
 
   http::Yonlendirme gonder(http::HttpIstek& istek) const {
     gonderIstek govde;
@@ -68,7 +69,7 @@ class Handler {
       // the body and its products are never held beside the store's own buffers.
       const auto sayi = static_cast<std::int64_t>(hazirlayici.sayi());
       { const model::UrunListesi atilan = std::move(hazirlayici).urunler(); }
-      return teslimeAl(istek, model::TeslimIslemi::UrunGonder, *hedef, sayi);
+      return teslimeAl(istek, model::TeslimIslemi::UrunGonder, *hedef, sayi, yalnizcaDegisenlerMi(istek));
     }
     // Shared rather than copied: the work is a std::function, which must be copyable.
     auto urunler = std::make_shared<const model::UrunListesi>(std::move(hazirlayici).urunler());
@@ -76,10 +77,16 @@ class Handler {
     // Taken before the work's captures move the address and the list away.
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     const std::size_t urunSayisi = urunler->size();
+    // With the record the send runs under it: it is consulted right before the products
+    // go, behind the scale's stored jobs, and brought up to date before the answer.
     return teraziIsi(kGonderRotasi, kayit_, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
-                     siradaTeslim([istemci = istemci_, hedef = *hedef, urunler = std::move(urunler)](
-                                      const Baglam& baglam) {
-                       return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
+                     siradaTeslim([istemci = istemci_, ayna = ayna_, yalnizca = yalnizcaDegisenlerMi(istek),
+                                   hedef = *hedef, urunler = std::move(urunler)](const Baglam& baglam) {
+                       if (ayna == nullptr) return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
+                       return ayna->urunGonder(hedef.ip, hedef.port, *urunler, yalnizca,
+                                               [&](const model::UrunListesi& gidecek) {
+                                                 return istemci->UrunGonder(baglam, hedef.ip, hedef.port, gidecek);
+                                               });
                      }, *hedef));
   }
 
@@ -105,12 +112,14 @@ class Handler {
     if (auto okundu = okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
     auto hedef = adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
-    if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt);
+    if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt, false);
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     return teraziIsi(kSilRotasi, kayit_, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
-                     siradaTeslim([istemci = istemci_, hedef = *hedef](const Baglam& baglam) {
-                       return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
+                     siradaTeslim([istemci = istemci_, ayna = ayna_, hedef = *hedef](const Baglam& baglam) {
+                       if (ayna == nullptr) return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
+                       return ayna->tumunuSil(hedef.ip, hedef.port,
+                                              [&] { return istemci->TumunuSil(baglam, hedef.ip, hedef.port); });
                      }, *hedef));
   }
 
@@ -121,10 +130,16 @@ class Handler {
     return teslim_ != nullptr && eszamansizIsteniyor(istek.prefer);
   }
 
+  // "Prefer: yalnizca-degisenler" asks to leave out what the scale's record shows
+  // unchanged; without the record it is ignored, as an unknown preference is.
+  bool yalnizcaDegisenlerMi(const http::HttpIstek& istek) const {
+    return ayna_ != nullptr && yalnizcaDegisenlerIsteniyor(istek.prefer);
+  }
+
   // A valid request committed to the store before it is answered: 202, or 409 for a key
   // that came with another request, or 503 when the store cannot take it.
   http::Yonlendirme teslimeAl(const http::HttpIstek& istek, model::TeslimIslemi islem, const TeraziAdresi& hedef,
-                              std::optional<std::int64_t> urunSayisi) const {
+                              std::optional<std::int64_t> urunSayisi, bool yalnizcaDegisenler) const {
     auto anahtar = isAnahtari(istek.idempotencyKey);
     if (!anahtar) return yazHata(anahtar.error().metin());
     // What is stored is the UTF-8 text the decoder read (opened, converted, without a byte
@@ -132,11 +147,11 @@ class Handler {
     // plain UTF-8 body that is the body itself, not a copy.
     auto metin = govdeMetni(istek);
     if (!metin) return yazGovdeHatasi(metin.error());
-    const model::TeslimIstegi teslimIstegi{islem, hedef.ip, hedef.port, metin->metin(), urunSayisi,
-                                           std::move(*anahtar)};
+    const model::TeslimIstegi teslimIstegi{islem,      hedef.ip, hedef.port, metin->metin(), urunSayisi,
+                                           std::move(*anahtar), yalnizcaDegisenler};
     auto kabul = teslim_->kabulEt(teslimIstegi);
     if (!kabul) return yazServisHazirDegil(kabul.error());
-    return yazKabul(*kabul);
+    return yazKabul(*kabul, yalnizcaDegisenler);
   }
 
   // A synchronous send or clear goes behind the stored jobs of its scale accepted before
@@ -154,14 +169,15 @@ class Handler {
   model::Istemci* istemci_;
   std::shared_ptr<IslemKaydi> kayit_;
   model::Teslimat* teslim_;
+  model::Ayna* ayna_;
 };
 
 }  // namespace
 
 http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, ErisimAyarlari erisim,
-                              model::Teslimat* teslim) {
+                              model::Teslimat* teslim, model::Ayna* ayna) {
   auto kayit = std::make_shared<IslemKaydi>();
-  const Handler handler(istemci, kayit, teslim);
+  const Handler handler(istemci, kayit, teslim, ayna);
   auto rotalar = std::make_shared<http::Rotalar>();
   rotalar->ekle(kGonderRotasi, korumali(kGonderRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return handler.gonder(istek);
@@ -176,6 +192,7 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   kopru.izinliKokenler = erisim.izinliKokenler;
   auto retler = std::make_shared<RetKaydi>();
   if (teslim != nullptr) isRotalariniEkle(*rotalar, *teslim);
+  if (ayna != nullptr) aynaRotalariniEkle(*rotalar, *ayna);
   durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim);
   auto kapi = std::make_shared<Kapi>(std::move(erisim), makineAdlari());
   auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)),

@@ -23,6 +23,7 @@ inline constexpr const char* kIsIptalEdilemez = "yalnız bekleyen bir iş iptal 
 inline constexpr const char* kGecersizDurumSuzgeci = "durum bekliyor, calisiyor, tamamlandi, basarisiz ya da iptal olmalı";
 inline constexpr const char* kGecersizTeraziSuzgeci = "terazi ip:port biçiminde olmalı";
 inline constexpr const char* kGecersizSinir = "limit 1 ile 500 arasında olmalı";
+inline constexpr const char* kTeraziKaydiYok = "terazinin kaydı yok";
 inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
 // Followed by the name as sent.
 inline constexpr const char* kDesteklenmeyenKume = "desteklenmeyen karakter kümesi: ";

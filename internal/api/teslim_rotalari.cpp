@@ -8,6 +8,7 @@
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/api/tercih.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/ortak/zaman.hpp"
@@ -55,6 +56,7 @@ void isYaz(JsonYazici& y, const model::TeslimIsi& is) {
     if (is.sonuc->durum) y.sayi("durum", *is.sonuc->durum);
     if (!is.sonuc->hataMesaji.empty()) y.metin("hataMesaji", is.sonuc->hataMesaji);
     if (is.sonuc->islenenKayitSayisi) y.sayi("islenenKayitSayisi", *is.sonuc->islenenKayitSayisi);
+    if (is.sonuc->atlananKayitSayisi) y.sayi("atlananKayitSayisi", *is.sonuc->atlananKayitSayisi);
     y.kapat();
   }
   y.kapat();
@@ -85,11 +87,7 @@ Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
     if (!f.durum) return hataDon(kGecersizDurumSuzgeci);
   }
   if (const std::string t = http::sorguDegeri(sorgu, "terazi"); !t.empty()) {
-    const auto iki = t.rfind(':');
-    if (iki == std::string::npos) return hataDon(kGecersizTeraziSuzgeci);
-    const auto port = portMetin(std::string_view(t).substr(iki + 1));
-    if (!port) return hataDon(port.error());
-    auto hedef = adres(std::string_view(t).substr(0, iki), *port);
+    auto hedef = teraziMetni(t);
     if (!hedef) return hataDon(hedef.error());
     f.terazi = hedef->ip + ":" + std::to_string(hedef->port);
   }
@@ -106,13 +104,15 @@ Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
 
 }  // namespace
 
-http::HttpYanit yazKabul(const model::TeslimKabulu& kabul) {
+http::HttpYanit yazKabul(const model::TeslimKabulu& kabul, bool yalnizcaDegisenler) {
   if (kabul.tur == model::TeslimKabulu::Tur::Cakisma) return yazHataDurumu(409, kAnahtarCakismasi);
   JsonYazici y;
   y.ac().mantiksal("basarili", true).metin("isNo", kabul.isNo).metin("durum", durumAdi(kabul.durum)).kapat();
   http::HttpYanit yanit = jsonYaniti(202, y.bitir());
   yanit.basliklar.push_back({"Location", std::string(kIslerYolu) + "/" + kabul.isNo});
-  yanit.basliklar.push_back({"Preference-Applied", "respond-async"});
+  yanit.basliklar.push_back(
+      {"Preference-Applied", yalnizcaDegisenler ? std::string(kEszamansiz) + ", " + std::string(kYalnizcaDegisenler)
+                                                : std::string(kEszamansiz)});
   return yanit;
 }
 

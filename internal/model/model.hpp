@@ -141,6 +141,9 @@ struct Sonuc {
   bool Basarili = false;
   std::string HataMesaji;
   std::int32_t IslenenKayitSayisi = 0;
+  // Products left out because the scale's record showed them unchanged; only when that
+  // was asked for and the record could be consulted.
+  std::optional<std::int32_t> AtlananKayitSayisi = {};
 };
 
 // Outcome of an information query.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "internal/ortak/sistem.hpp"
+#include "internal/teslim/ayna.hpp"
 
 namespace varnik::teslim {
 namespace {
@@ -14,7 +15,7 @@ using model::TeslimDurumu;
 using model::TeslimIslemi;
 using model::Zaman;
 
-constexpr int kSemaSurumu = 1;
+constexpr int kSemaSurumu = 2;
 
 // The body lives in a table of its own: a row of the jobs' table stays one small record
 // that the scans read without walking a body's overflow pages.
@@ -37,12 +38,21 @@ CREATE TABLE isler(
   bitis INTEGER,
   sonucDurum INTEGER,
   sonucMesaj TEXT,
-  sonucSayi INTEGER);
+  sonucSayi INTEGER,
+  yalnizcaDegisenler INTEGER NOT NULL DEFAULT 0,
+  sonucAtlanan INTEGER);
 CREATE TABLE govdeler(no INTEGER PRIMARY KEY, govde BLOB NOT NULL);
 CREATE INDEX isler_bekleyen ON isler(ip, port, no) WHERE durum IN (0, 1);
 CREATE INDEX isler_anahtar ON isler(anahtar) WHERE anahtar IS NOT NULL;
 CREATE INDEX isler_bitis ON isler(bitis) WHERE bitis IS NOT NULL;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
+)sql";
+
+// Version 1 knew neither the scales' record nor a send of only the changed products.
+constexpr const char* kSurum2 = R"sql(
+ALTER TABLE isler ADD COLUMN yalnizcaDegisenler INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE isler ADD COLUMN sonucAtlanan INTEGER;
+PRAGMA user_version = 2;
 )sql";
 
 std::int64_t ms(Zaman z) {
@@ -72,7 +82,7 @@ Hata depoHatasi(const Hata& h) { return Hata::sar("teslim deposu", h); }
 constexpr const char* kIsSutunlari =
     "no, islem, ip, port, urunSayisi, durum, kabul, denemeSayisi, sonDeneme, "
     "CASE WHEN no = (SELECT min(b.no) FROM isler b WHERE b.ip = isler.ip AND b.port = isler.port "
-    "AND b.durum IN (0, 1)) THEN sonrakiDeneme END, bitis, sonucDurum, sonucMesaj, sonucSayi";
+    "AND b.durum IN (0, 1)) THEN sonrakiDeneme END, bitis, sonucDurum, sonucMesaj, sonucSayi, sonucAtlanan";
 
 model::TeslimIsi isOku(const Ifade& s) {
   model::TeslimIsi is;
@@ -91,6 +101,7 @@ model::TeslimIsi isOku(const Ifade& s) {
     if (const auto d = s.tamsayiYaDaBos(11)) sonuc.durum = static_cast<unsigned>(*d);
     sonuc.hataMesaji = s.metin(12);
     sonuc.islenenKayitSayisi = s.tamsayiYaDaBos(13);
+    sonuc.atlananKayitSayisi = s.tamsayiYaDaBos(14);
     is.sonuc = std::move(sonuc);
   }
   return is;
@@ -138,6 +149,11 @@ Durum TeslimDeposu::baslangictaAc(Zaman simdi) {
                      [&](Ifade& s) { s.bagla(1, ms(simdi)); });
       !d)
     return d;
+  // What the scales confirmed is kept only while it is kept up to date: the sends of a run
+  // without the record would leave it claiming products the scales no longer hold.
+  if (!ayarlar_.ayna) {
+    if (auto d = aynayiBosalt(**v); !d) return hataDon(depoHatasi(d.error()));
+  }
   return {};
 }
 
@@ -177,7 +193,7 @@ Durum TeslimDeposu::hazirla(Vt& v, Zaman simdi) {
   if (bulunan > kSemaSurumu) {
     return hataDon(fmt::format("dosyanın şema sürümü {}, bu program en çok {} tanır", bulunan, kSemaSurumu));
   }
-  if (bulunan == kSemaSurumu) {
+  if (bulunan >= 1) {
     auto denetim = v.hazirla("PRAGMA quick_check(1)");
     if (!denetim) return hataDon(denetim.error());
     auto r = denetim->adim();
@@ -210,6 +226,14 @@ Durum TeslimDeposu::hazirla(Vt& v, Zaman simdi) {
     auto islem = VtIslem::basla(v);
     if (!islem) return hataDon(islem.error());
     if (auto d = v.yurut(kSema); !d) return d;
+    if (auto d = v.yurut(kAynaSemasi); !d) return d;
+    if (auto d = islem->onayla(); !d) return d;
+  } else if (bulunan < kSemaSurumu) {
+    // Every job of the older file is kept: its rows gain the new columns' defaults.
+    auto islem = VtIslem::basla(v);
+    if (!islem) return hataDon(islem.error());
+    if (auto d = v.yurut(kSurum2); !d) return d;
+    if (auto d = v.yurut(kAynaSemasi); !d) return d;
     if (auto d = islem->onayla(); !d) return d;
   } else {
     // Taking the write lock now, so a second program is refused at once.
@@ -275,7 +299,7 @@ Sonuclu<model::TeslimKabulu> TeslimDeposu::kabulEt(const model::TeslimIstegi& is
   const auto omurSonu = simdi + ayarlar_.omur;
   if (auto d = yurut(db,
                      "INSERT INTO isler(islem, ip, port, urunSayisi, govdeBoyu, govdeOzeti, anahtar, durum, kabul, "
-                     "omurSonu, sonrakiDeneme) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, ?8)",
+                     "omurSonu, sonrakiDeneme, yalnizcaDegisenler) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, ?8, ?10)",
                      [&](Ifade& s) {
                        s.bagla(1, std::int64_t{islemKodu})
                            .bagla(2, istek.ip)
@@ -285,7 +309,8 @@ Sonuclu<model::TeslimKabulu> TeslimDeposu::kabulEt(const model::TeslimIstegi& is
                            .bagla(6, ozet)
                            .bagla(7, istek.anahtar)
                            .bagla(8, ms(simdi))
-                           .bagla(9, ms(omurSonu));
+                           .bagla(9, ms(omurSonu))
+                           .bagla(10, std::int64_t{istek.yalnizcaDegisenler ? 1 : 0});
                      });
       !d)
     return hataDon(d.error());
@@ -465,7 +490,7 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
     return hataDon(d.error());
   if (vt_.degisen() != 1) return std::optional<BaslayanIs>();
   auto s = vt_.hazirla(
-      "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, g.no IS NOT NULL FROM isler i "
+      "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, g.no IS NOT NULL, i.yalnizcaDegisenler FROM isler i "
       "LEFT JOIN govdeler g ON g.no = i.no WHERE i.no = ?1");
   if (!s) return hataDon(depoHatasi(s.error()));
   s->bagla(1, no);
@@ -480,6 +505,7 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
                zaman(s->tamsayi(4)),
                {}};
   const bool govdeVar = s->tamsayi(5) != 0;
+  b.yalnizcaDegisenler = s->tamsayi(6) != 0;
   (void)s->calistir();
   if (govdeVar) {
     auto govde = vt_.baytOku("govdeler", "govde", no);
@@ -493,12 +519,13 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
 namespace {
 // One job's end or its wait for the next try: the row and, at an end, its body, together.
 Durum sonucYaz(Vt& db, std::int64_t no, int durum, std::optional<std::int64_t> bitis,
-               std::optional<std::int64_t> sonraki, const model::TeslimSonucu& sonuc) {
+               std::optional<std::int64_t> sonraki, const model::TeslimSonucu& sonuc,
+               const VtYazimi& ek = {}) {
   auto islem = VtIslem::basla(db);
   if (!islem) return hataDon(depoHatasi(islem.error()));
   if (auto d = yurut(db,
                      "UPDATE isler SET durum = ?2, bitis = ?3, sonrakiDeneme = ?4, sonucDurum = ?5, "
-                     "sonucMesaj = ?6, sonucSayi = ?7 WHERE no = ?1",
+                     "sonucMesaj = ?6, sonucSayi = ?7, sonucAtlanan = ?8 WHERE no = ?1",
                      [&](Ifade& s) {
                        s.bagla(1, no)
                            .bagla(2, std::int64_t{durum})
@@ -506,22 +533,48 @@ Durum sonucYaz(Vt& db, std::int64_t no, int durum, std::optional<std::int64_t> b
                            .bagla(4, sonraki)
                            .bagla(5, sonuc.durum ? std::optional<std::int64_t>(*sonuc.durum) : std::nullopt)
                            .bagla(6, std::string_view(sonuc.hataMesaji))
-                           .bagla(7, sonuc.islenenKayitSayisi);
+                           .bagla(7, sonuc.islenenKayitSayisi)
+                           .bagla(8, sonuc.atlananKayitSayisi);
                      });
       !d)
     return d;
   if (bitis) {
     if (auto d = yurut(db, "DELETE FROM govdeler WHERE no = ?1", [&](Ifade& s) { s.bagla(1, no); }); !d) return d;
   }
+  if (ek) {
+    if (auto d = ek(db); !d) return hataDon(depoHatasi(d.error()));
+  }
   if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
   return {};
 }
 }  // namespace
 
-Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc) {
+Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek) {
   std::lock_guard k(mu_);
   if (!vt_) return {};
-  return sonucYaz(vt_, no, 2, ms(simdi), std::nullopt, sonuc);
+  return sonucYaz(vt_, no, 2, ms(simdi), std::nullopt, sonuc, ek);
+}
+
+Durum TeslimDeposu::islemde(const VtYazimi& yazim) {
+  std::lock_guard k(mu_);
+  auto v = vt(true);
+  if (!v) return hataDon(v.error());
+  auto islem = VtIslem::basla(**v);
+  if (!islem) return hataDon(depoHatasi(islem.error()));
+  if (auto d = yazim(**v); !d) return hataDon(depoHatasi(d.error()));
+  if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
+  return {};
+}
+
+Durum TeslimDeposu::okurken(const VtYazimi& okuma) {
+  std::lock_guard k(mu_);
+  auto v = vt(false);
+  if (!v) {
+    if (!kaliciHata_) return {};  // no store: nothing recorded
+    return hataDon(v.error());
+  }
+  if (auto d = okuma(**v); !d) return hataDon(depoHatasi(d.error()));
+  return {};
 }
 
 Durum TeslimDeposu::basarisiz(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc) {

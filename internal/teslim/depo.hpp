@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ struct DepoAyarlari {
   std::int64_t enCokBekleyen = 10000;
   std::int64_t enCokGovdeBayti = std::int64_t{2} * 1024 * 1024 * 1024;
   std::chrono::milliseconds ozetSuresi = std::chrono::hours(24 * 7);  // how long a finished job's summary stays
+  bool ayna = false;  // the record of what each scale confirmed is kept
 };
 
 // The oldest undelivered job of one scale, the only one of that scale that may be tried.
@@ -55,7 +57,11 @@ struct BaslayanIs {
   std::int64_t denemeSayisi = 0;  // this try included
   model::Zaman omurSonu;
   std::string govde;
+  bool yalnizcaDegisenler = false;
 };
+
+// Statements run on the store's connection inside a transaction of the store's.
+using VtYazimi = std::function<Durum(Vt&)>;
 
 class TeslimDeposu {
  public:
@@ -81,7 +87,9 @@ class TeslimDeposu {
   // Waiting -> running, one try more; nothing when the job no longer waits.
   Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, model::Zaman simdi);
   // The try's end: delivered, failed for good, or waiting again until `sonraki`.
-  Durum tamamla(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc);
+  // `ek` runs in the same transaction: the job's end and what it changes elsewhere in the
+  // store are committed together or not at all.
+  Durum tamamla(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek = {});
   Durum basarisiz(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc);
   Durum yenidenBekle(std::int64_t no, model::Zaman sonraki, const model::TeslimSonucu& sonuc);
   // Waiting jobs whose lifetime has ended fail, the last try's outcome kept.
@@ -90,6 +98,11 @@ class TeslimDeposu {
   Durum oneAl(const std::string& ip, int port, model::Zaman simdi);
   // Summaries older than a week go.
   Durum eskileriSil(model::Zaman simdi);
+
+  // `yazim` in one transaction, the file made when there is none yet.
+  Durum islemde(const VtYazimi& yazim);
+  // `okuma` on the open store; nothing runs while no file was made.
+  Durum okurken(const VtYazimi& okuma);
 
  private:
   // Under mu_: the open store, opening or creating it when `olustur`.

@@ -35,6 +35,7 @@ model::TeslimSonucu sonucKaydi(const Sonuclu<model::Sonuc>& sonuc) {
   } else {
     s.durum = sonuc->Basarili ? 200 : 502;
     s.islenenKayitSayisi = sonuc->IslenenKayitSayisi;
+    s.atlananKayitSayisi = sonuc->AtlananKayitSayisi;
   }
   s.hataMesaji = api::yanitMesaji(sonuc);
   return s;
@@ -69,8 +70,18 @@ struct Teslimci::Deneme {
   bool bitti = false;
 };
 
+namespace {
+DepoAyarlari depoAyarlari(const TeslimciAyarlari& a) {
+  DepoAyarlari d = a.depo;
+  d.ayna = a.ayna.has_value();
+  return d;
+}
+}  // namespace
+
 Teslimci::Teslimci(TeslimciAyarlari ayarlar, model::Istemci& istemci)
-    : ayarlar_(std::move(ayarlar)), istemci_(istemci), depo_(ayarlar_.depo) {}
+    : ayarlar_(std::move(ayarlar)), istemci_(istemci), depo_(depoAyarlari(ayarlar_)) {
+  if (ayarlar_.ayna) ayna_.emplace(*ayarlar_.ayna, depo_);
+}
 
 Teslimci::~Teslimci() {
   durdur();
@@ -196,14 +207,20 @@ std::optional<Sonuclu<model::Sonuc>> Teslimci::dene(std::int64_t no, const Bagla
     return Sonuclu<model::Sonuc>(hataDon(is.error()));
   }
   if (!*is) return std::nullopt;
-  Sonuclu<model::Sonuc> sonuc = islemiCalistir(**is, ctx);
-  sonucuKaydet(**is, sonuc);
+  model::UrunListesi gidenler;
+  std::optional<AynaPlani> plan;
+  Sonuclu<model::Sonuc> sonuc = islemiCalistir(**is, ctx, gidenler, plan);
+  sonucuKaydet(**is, sonuc, gidenler, plan);
   return sonuc;
 }
 
-Sonuclu<model::Sonuc> Teslimci::islemiCalistir(BaslayanIs& is, const Baglam& ctx) {
+Sonuclu<model::Sonuc> Teslimci::islemiCalistir(BaslayanIs& is, const Baglam& ctx, model::UrunListesi& gidenler,
+                                               std::optional<AynaPlani>& plan) {
   try {
-    if (is.islem == model::TeslimIslemi::TumunuSil) return istemci_.TumunuSil(ctx, is.ip, is.port);
+    if (is.islem == model::TeslimIslemi::TumunuSil) {
+      if (ayna_) ayna_->silmeOncesi(aynaTeraziAdi(is.ip, is.port));
+      return istemci_.TumunuSil(ctx, is.ip, is.port);
+    }
     // The body as it was received, decoded again as the request route decodes it.
     http::HttpIstek istek;
     istek.govde = std::move(is.govde);
@@ -215,19 +232,43 @@ Sonuclu<model::Sonuc> Teslimci::islemiCalistir(BaslayanIs& is, const Baglam& ctx
     }
     std::string().swap(istek.govde);
     if (const auto& hata = hazirlayici.hata()) return hataDon(*hata);
-    const model::UrunListesi urunler = std::move(hazirlayici).urunler();
-    return istemci_.UrunGonder(ctx, is.ip, is.port, urunler);
+    gidenler = std::move(hazirlayici).urunler();
+    if (!ayna_) return istemci_.UrunGonder(ctx, is.ip, is.port, gidenler);
+    // What to leave out is decided now, against the record as it is at delivery.
+    plan = ayna_->planla(is.ip, is.port, gidenler, is.yalnizcaDegisenler);
+    if (plan->secilen) gidenler = std::move(*plan->secilen);
+    plan->secilen.reset();
+    Sonuclu<model::Sonuc> sonuc =
+        gidenler.empty() ? Sonuclu<model::Sonuc>(model::Sonuc{true, {}, 0}) : istemci_.UrunGonder(ctx, is.ip, is.port, gidenler);
+    if (sonuc && plan->uygulandi) sonuc->AtlananKayitSayisi = plan->atlanan;
+    return sonuc;
   } catch (const std::bad_alloc&) {
     return hataDon(api::kBellekYetersiz);
   }
 }
 
-void Teslimci::sonucuKaydet(const BaslayanIs& is, const Sonuclu<model::Sonuc>& sonuc) {
+void Teslimci::sonucuKaydet(const BaslayanIs& is, const Sonuclu<model::Sonuc>& sonuc,
+                            const model::UrunListesi& gidenler, const std::optional<AynaPlani>& plan) {
   const auto simdi = Saat::now();
   const model::TeslimSonucu kayit = sonucKaydi(sonuc);
   Durum d;
   if (sonuc && sonuc->Basarili) {
-    d = depo_.tamamla(is.no, simdi, kayit);
+    // The record changes in the same transaction as the job's end.
+    VtYazimi aynaYazimi;
+    const std::string terazi = aynaTeraziAdi(is.ip, is.port);
+    if (ayna_ && is.islem == model::TeslimIslemi::TumunuSil) {
+      aynaYazimi = ayna_->silmeyiYaz(terazi);
+    } else if (ayna_ && plan && !gidenler.empty()) {
+      aynaYazimi = ayna_->gonderimiYaz(terazi, gidenler, is.no);
+    }
+    d = depo_.tamamla(is.no, simdi, kayit, aynaYazimi);
+    if (aynaYazimi) {
+      if (d) {
+        ayna_->yazildi(terazi);
+      } else {
+        ayna_->yazilamadi(terazi, d.error());
+      }
+    }
     if (d) d = depo_.oneAl(is.ip, is.port, simdi);
   } else if (simdi >= is.omurSonu) {
     d = depo_.basarisiz(is.no, simdi, kayit);

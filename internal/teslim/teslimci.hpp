@@ -23,6 +23,7 @@
 
 #include "internal/model/istemci.hpp"
 #include "internal/model/teslim.hpp"
+#include "internal/teslim/ayna.hpp"
 #include "internal/teslim/depo.hpp"
 
 namespace varnik::teslim {
@@ -33,6 +34,8 @@ struct TeslimciAyarlari {
   std::chrono::milliseconds enUzunBekleme{300000};
   // Each try's deadline, the same as a synchronous request's.
   std::chrono::milliseconds denemeSuresi{60000};
+  // With it, what each scale confirmed is recorded in the store (see ayna.hpp).
+  std::optional<AynaAyarlari> ayna;
 };
 
 // Puts a piece of scale work into the server's queue: `calis` runs in its turn, or
@@ -56,6 +59,8 @@ class Teslimci final : public model::Teslimat {
 
   // Opens a store that exists; the error says why it cannot be used.
   Durum ac();
+  // The record of what each scale confirmed; none without it.
+  model::Ayna* ayna() { return ayna_ ? &*ayna_ : nullptr; }
   // From now on tries go through `kuyruk`.
   void baslat(KuyrugaKoy kuyruk);
   // No further try begins; a try still queued is taken back, a running one ends as the
@@ -78,13 +83,17 @@ class Teslimci final : public model::Teslimat {
   void calis(std::stop_token dur);
   // Under teslimMu_: one try of job `no`; nothing when it no longer waits.
   std::optional<Sonuclu<model::Sonuc>> dene(std::int64_t no, const Baglam& ctx);
-  Sonuclu<model::Sonuc> islemiCalistir(BaslayanIs& is, const Baglam& ctx);
-  void sonucuKaydet(const BaslayanIs& is, const Sonuclu<model::Sonuc>& sonuc);
+  // The try's operation; with the record, `kayitYazimi` gets what a success changes in it.
+  Sonuclu<model::Sonuc> islemiCalistir(BaslayanIs& is, const Baglam& ctx, model::UrunListesi& gidenler,
+                                       std::optional<AynaPlani>& plan);
+  void sonucuKaydet(const BaslayanIs& is, const Sonuclu<model::Sonuc>& sonuc, const model::UrunListesi& gidenler,
+                    const std::optional<AynaPlani>& plan);
   void uyandir();
 
   const TeslimciAyarlari ayarlar_;
   model::Istemci& istemci_;
   TeslimDeposu depo_;
+  std::optional<TeraziAynasi> ayna_;
 
   // Held while a job is tried and while a synchronous send or clear runs behind jobs:
   // whatever reaches a scale does so in the order of acceptance.

@@ -1,0 +1,96 @@
+#include "internal/api/ayna_rotalari.hpp"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "internal/api/dogrulama.hpp"
+#include "internal/api/govdeler.hpp"
+#include "internal/api/json_yaz.hpp"
+#include "internal/api/mesajlar.hpp"
+#include "internal/api/yanit.hpp"
+#include "internal/http/sorgu.hpp"
+#include "internal/ortak/metin.hpp"
+#include "internal/ortak/zaman.hpp"
+
+namespace varnik::api {
+namespace {
+
+constexpr std::size_t kVarsayilanSinir = 50;
+constexpr std::size_t kEnCokSinir = 500;
+
+// The scale of "/v1/teraziler/{ip}:{port}/urunler", escapes undone.
+Sonuclu<TeraziAdresi> teraziYoldan(const http::HttpIstek& istek) {
+  const auto yol = http::hedefAyir(istek.hedef).yol;
+  constexpr std::string_view bas = "/v1/teraziler/";
+  const auto parca = yol.substr(bas.size(), yol.rfind('/') - bas.size());
+  const auto cozulen = http::yuzdeCoz(parca, false);
+  if (!cozulen) return hataDon(kGecersizTeraziSuzgeci);
+  return teraziMetni(*cozulen);
+}
+
+Sonuclu<model::KayitFiltresi> filtreCoz(std::string_view sorgu) {
+  model::KayitFiltresi f;
+  f.limit = kVarsayilanSinir;
+  if (const std::string p = http::sorguDegeri(sorgu, "pluNo"); !bosMu(p)) f.pluNo = std::string(kirp(p));
+  if (const std::string l = http::sorguDegeri(sorgu, "limit"); !l.empty()) {
+    std::size_t n = 0;
+    const auto [son, hata] = std::from_chars(l.data(), l.data() + l.size(), n);
+    if (hata != std::errc() || son != l.data() + l.size() || n < 1 || n > kEnCokSinir) {
+      return hataDon(kGecersizSinir);
+    }
+    f.limit = n;
+  }
+  return f;
+}
+
+http::HttpYanit yazKaydiYok() { return yazJSON(404, hataGovde{false, kTeraziKaydiYok}); }
+
+}  // namespace
+
+void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna) {
+  rotalar.ekle("GET /v1/teraziler", [&ayna](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
+    auto teraziler = ayna.teraziler();
+    if (!teraziler) return yazServisHazirDegil(teraziler.error());
+    JsonYazici y;
+    y.ac().ac("teraziler", '[');
+    for (const auto& t : *teraziler) {
+      y.ac().metin("terazi", t.terazi).sayi("urunSayisi", t.urunSayisi);
+      if (t.sonGonderim) y.metin("sonGonderim", yerelZaman(*t.sonGonderim));
+      if (t.sonSilme) y.metin("sonSilme", yerelZaman(*t.sonSilme));
+      y.kapat();
+    }
+    y.kapat(']').kapat();
+    return jsonYaniti(200, y.bitir());
+  });
+  rotalar.ekle("GET /v1/teraziler/{}/urunler",
+               [&ayna](http::HttpIstek& istek, std::string_view sorgu) -> http::Yonlendirme {
+                 auto hedef = teraziYoldan(istek);
+                 if (!hedef) return yazHata(hedef.error().metin());
+                 auto filtre = filtreCoz(sorgu);
+                 if (!filtre) return yazHata(filtre.error().metin());
+                 auto urunler = ayna.urunler(hedef->ip, hedef->port, *filtre);
+                 if (!urunler) return yazServisHazirDegil(urunler.error());
+                 if (!*urunler) return yazKaydiYok();
+                 JsonYazici y;
+                 y.ac().metin("terazi", hedef->ip + ":" + std::to_string(hedef->port)).ac("urunler", '[');
+                 for (const auto& u : **urunler) {
+                   y.ac().json("urun", u.alanlarJson).metin("teslimZamani", yerelZaman(u.teslimZamani));
+                   if (u.isNo) y.metin("isNo", *u.isNo);
+                   y.kapat();
+                 }
+                 y.kapat(']').kapat();
+                 return jsonYaniti(200, y.bitir());
+               });
+  rotalar.ekle("DELETE /v1/teraziler/{}/urunler",
+               [&ayna](http::HttpIstek& istek, std::string_view) -> http::Yonlendirme {
+                 auto hedef = teraziYoldan(istek);
+                 if (!hedef) return yazHata(hedef.error().metin());
+                 auto unutuldu = ayna.unut(hedef->ip, hedef->port);
+                 if (!unutuldu) return yazServisHazirDegil(unutuldu.error());
+                 if (!*unutuldu) return yazKaydiYok();
+                 return jsonYaniti(200, JsonYazici().ac().mantiksal("basarili", true).kapat().bitir());
+               });
+}
+
+}  // namespace varnik::api

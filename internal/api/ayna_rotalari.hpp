@@ -1,0 +1,15 @@
+#pragma once
+// The routes of the record of what each scale confirmed: "GET /v1/teraziler" (each scale
+// the record knows, its count, its last send and clear), "GET /v1/teraziler/{ip}:{port}/urunler"
+// (per PLU: the fields as the scale was given them, when, by which job) and
+// "DELETE /v1/teraziler/{ip}:{port}/urunler" (forgets one scale: its next send goes out
+// whole). They answer at once: they read the store and never wait for a scale.
+
+#include "internal/http/yonlendirici.hpp"
+#include "internal/model/ayna.hpp"
+
+namespace varnik::api {
+
+void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna);
+
+}  // namespace varnik::api
