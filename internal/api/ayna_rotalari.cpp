@@ -46,22 +46,37 @@ Sonuclu<model::KayitFiltresi> filtreCoz(std::string_view sorgu) {
 
 http::HttpYanit yazKaydiYok() { return yazJSON(404, hataGovde{false, kTeraziKaydiYok}); }
 
+void terazileriYaz(JsonYazici& y, const std::vector<model::TeraziKaydi>& teraziler) {
+  y.ac("teraziler", '[');
+  for (const auto& t : teraziler) {
+    y.ac().metin("terazi", t.terazi).sayi("urunSayisi", t.urunSayisi);
+    if (t.sonGonderim) y.metin("sonGonderim", yerelZaman(*t.sonGonderim));
+    if (t.sonSilme) y.metin("sonSilme", yerelZaman(*t.sonSilme));
+    y.kapat();
+  }
+  y.kapat(']');
+}
+
 }  // namespace
+
+void teraziKaydiYaz(JsonYazici& y, const Sonuclu<std::vector<model::TeraziKaydi>>& teraziler) {
+  y.ac("teraziKaydi");
+  if (teraziler) {
+    terazileriYaz(y, *teraziler);
+  } else {
+    y.metin("hata", teraziler.error().metin());
+  }
+  y.kapat();
+}
 
 void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna) {
   rotalar.ekle("GET /v1/teraziler", [&ayna](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
     auto teraziler = ayna.teraziler();
     if (!teraziler) return yazServisHazirDegil(teraziler.error());
     JsonYazici y;
-    y.ac().ac("teraziler", '[');
-    for (const auto& t : *teraziler) {
-      y.ac().metin("terazi", t.terazi).sayi("urunSayisi", t.urunSayisi);
-      if (t.sonGonderim) y.metin("sonGonderim", yerelZaman(*t.sonGonderim));
-      if (t.sonSilme) y.metin("sonSilme", yerelZaman(*t.sonSilme));
-      y.kapat();
-    }
-    y.kapat(']').kapat();
-    return jsonYaniti(200, y.bitir());
+    y.ac();
+    terazileriYaz(y, *teraziler);
+    return jsonYaniti(200, y.kapat().bitir());
   });
   rotalar.ekle("GET /v1/teraziler/{}/urunler",
                [&ayna](http::HttpIstek& istek, std::string_view sorgu) -> http::Yonlendirme {

@@ -5,11 +5,18 @@
 // "DELETE /v1/teraziler/{ip}:{port}/urunler" (forgets one scale: its next send goes out
 // whole). They answer at once: they read the store and never wait for a scale.
 
+#include <vector>
+
+#include "internal/api/json_yaz.hpp"
 #include "internal/http/yonlendirici.hpp"
 #include "internal/model/ayna.hpp"
 
 namespace varnik::api {
 
 void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna);
+
+// "teraziKaydi" of the status answer: the scales as "GET /v1/teraziler" lists them, or
+// why the record cannot be read.
+void teraziKaydiYaz(JsonYazici& y, const Sonuclu<std::vector<model::TeraziKaydi>>& teraziler);
 
 }  // namespace varnik::api

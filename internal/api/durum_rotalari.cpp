@@ -9,13 +9,17 @@
 namespace varnik::api {
 
 void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKaydi> kayit,
-                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru, model::Teslimat* teslim) {
+                         std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru, model::Teslimat* teslim,
+                         model::Ayna* ayna) {
   auto bilgi = std::make_shared<const model::KopruBilgisi>(std::move(kopru));
-  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), retler = std::move(retler), bilgi, teslim](
+  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), retler = std::move(retler), bilgi, teslim, ayna](
                                     http::HttpIstek&, std::string_view) -> http::Yonlendirme {
     std::optional<model::TeslimOzeti> teslimler;
     if (teslim != nullptr) teslimler = teslim->ozet();
-    return yazDurum(*bilgi, kayit->goruntu(), retler->sonReddedilenler(), std::chrono::steady_clock::now(), teslimler);
+    std::optional<Sonuclu<std::vector<model::TeraziKaydi>>> teraziKaydi;
+    if (ayna != nullptr) teraziKaydi = ayna->teraziler();
+    return yazDurum(*bilgi, kayit->goruntu(), retler->sonReddedilenler(), std::chrono::steady_clock::now(), teslimler,
+                    teraziKaydi);
   });
   rotalar.ekle("GET /", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme { return durumSayfasi(); });
 }

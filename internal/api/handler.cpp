@@ -193,7 +193,7 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   auto retler = std::make_shared<RetKaydi>();
   if (teslim != nullptr) isRotalariniEkle(*rotalar, *teslim);
   if (ayna != nullptr) aynaRotalariniEkle(*rotalar, *ayna);
-  durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim);
+  durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim, ayna);
   auto kapi = std::make_shared<Kapi>(std::move(erisim), makineAdlari());
   auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)),
                     kapi](http::HttpIstek& istek) -> http::Yonlendirme {
