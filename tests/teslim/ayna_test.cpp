@@ -101,6 +101,7 @@ TEST_F(AynaTest, YalnizcaDegisenlerKayittanFarkliOlanlaridir) {
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
+    std::filesystem::remove(depoAyarlari().yol);
     TeslimDeposu depo(depoAyarlari());
     TeraziAynasi ayna(aynaAyarlari(), depo);
     simdi_ = kT0;
@@ -113,7 +114,6 @@ TEST_F(AynaTest, YalnizcaDegisenlerKayittanFarkliOlanlaridir) {
     EXPECT_EQ(s->AtlananKayitSayisi, d.gider ? 0 : 1);
     ASSERT_TRUE(giden_);
     EXPECT_EQ(pluNolari(*giden_), d.gider ? (std::vector<std::string>{"17", "19"}) : (std::vector<std::string>{"19"}));
-    std::filesystem::remove(depoAyarlari().yol);
   }
 }
 

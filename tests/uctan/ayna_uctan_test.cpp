@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 #include <signal.h>
 
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,16 @@ std::optional<Yanit> basliklaIstek(int port, const std::string& yontem, const st
   HamBaglanti b(port);
   if (!b.bagli() || !b.gonder(istekMetni(yontem, hedef, govde, basliklar))) return std::nullopt;
   return b.yanitAl(120s);
+}
+
+// The files the program made for the library that are in the temporary folder now.
+std::set<fs::path> kalanDosyalar() {
+  std::set<fs::path> s;
+  std::error_code e;
+  for (const auto& d : fs::directory_iterator(programlar().geciciKlasor, e)) {
+    if (d.path().filename().string().starts_with("VARNIK_ERP_")) s.insert(d.path());
+  }
+  return s;
 }
 
 struct AynaUctan : ::testing::Test {
@@ -167,11 +178,17 @@ TEST_F(AynaUctan, OldurulenGonderimTekrarTamGider) {
     ASSERT_TRUE(y);
     ASSERT_EQ(y->durum, 200) << y->govde << k.log();
     // Thirty prices changed, sent whole; the bridge is killed while the scale stores them.
+    const auto onceki = kalanDosyalar();
     HamBaglanti b(k.port());
     ASSERT_TRUE(b.gonder(istekMetni("POST", "/v1/terazi/urunler", govde(terazi.port(), degisenFiyatlar(5, 30, "3.30")))));
     ASSERT_TRUE(bekleKadar([&] { return gonderimler(terazi).size() == 2; }, 60s));
     k.surec().sinyal(SIGKILL);
     ASSERT_TRUE(k.surec().bekle(30s));
+    // The pack file of the killed send is the only one it leaves; no later start removes
+    // a file that young, so the test does.
+    for (const auto& d : kalanDosyalar()) {
+      if (!onceki.contains(d)) fs::remove(d);
+    }
   }
   Kopru k(ortam());
   // The old list: the scale may hold either price of any of the 2,000, so all go.
