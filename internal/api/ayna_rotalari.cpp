@@ -1,6 +1,5 @@
 #include "internal/api/ayna_rotalari.hpp"
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -16,9 +15,6 @@
 namespace varnik::api {
 namespace {
 
-constexpr std::size_t kVarsayilanSinir = 50;
-constexpr std::size_t kEnCokSinir = 500;
-
 // The scale of "/v1/teraziler/{ip}:{port}/urunler", escapes undone.
 Sonuclu<TeraziAdresi> teraziYoldan(const http::HttpIstek& istek) {
   const auto yol = http::hedefAyir(istek.hedef).yol;
@@ -31,16 +27,10 @@ Sonuclu<TeraziAdresi> teraziYoldan(const http::HttpIstek& istek) {
 
 Sonuclu<model::KayitFiltresi> filtreCoz(std::string_view sorgu) {
   model::KayitFiltresi f;
-  f.limit = kVarsayilanSinir;
   if (const std::string p = http::sorguDegeri(sorgu, "pluNo"); !bosMu(p)) f.pluNo = std::string(kirp(p));
-  if (const std::string l = http::sorguDegeri(sorgu, "limit"); !l.empty()) {
-    std::size_t n = 0;
-    const auto [son, hata] = std::from_chars(l.data(), l.data() + l.size(), n);
-    if (hata != std::errc() || son != l.data() + l.size() || n < 1 || n > kEnCokSinir) {
-      return hataDon(kGecersizSinir);
-    }
-    f.limit = n;
-  }
+  auto sinir = listeSiniri(sorgu);
+  if (!sinir) return hataDon(sinir.error());
+  f.limit = *sinir;
   return f;
 }
 

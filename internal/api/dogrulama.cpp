@@ -8,6 +8,7 @@
 #include "internal/api/fiyat.hpp"
 #include "internal/api/ip_adresi.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/http/sorgu.hpp"
 #include "internal/model/varsayilan.hpp"
 #include "internal/ortak/metin.hpp"
 
@@ -64,6 +65,16 @@ Sonuclu<TeraziAdresi> teraziMetni(std::string_view metin) {
   const auto port = portMetin(metin.substr(iki + 1));
   if (!port) return hataDon(port.error());
   return adres(metin.substr(0, iki), *port);
+}
+
+Sonuclu<std::size_t> listeSiniri(std::string_view sorgu) {
+  constexpr std::size_t kVarsayilan = 50, kEnCok = 500;
+  const std::string l = http::sorguDegeri(sorgu, "limit");
+  if (l.empty()) return kVarsayilan;
+  std::size_t n = 0;
+  const auto [son, hata] = std::from_chars(l.data(), l.data() + l.size(), n);
+  if (hata != std::errc() || son != l.data() + l.size() || n < 1 || n > kEnCok) return hataDon(kGecersizSinir);
+  return n;
 }
 
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek) {

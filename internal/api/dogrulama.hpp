@@ -38,6 +38,9 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port);
 // takes them; text without a colon is refused.
 Sonuclu<TeraziAdresi> teraziMetni(std::string_view metin);
 
+// The "limit" of a list route's query: 1 to 500, 50 when it is not given.
+Sonuclu<std::size_t> listeSiniri(std::string_view sorgu);
+
 // One product request made into the record the scale link writes.
 Sonuclu<model::Urun> hazirlaUrun(const urunIstek& istek);
 

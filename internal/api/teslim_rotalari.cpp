@@ -1,6 +1,5 @@
 #include "internal/api/teslim_rotalari.hpp"
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -19,8 +18,6 @@ namespace {
 using model::TeslimDurumu;
 
 constexpr std::string_view kIslerYolu = "/v1/isler";
-constexpr std::size_t kVarsayilanSinir = 50;
-constexpr std::size_t kEnCokSinir = 500;
 
 const char* durumAdi(TeslimDurumu d) {
   switch (d) {
@@ -81,7 +78,6 @@ std::string isNoYoldan(const http::HttpIstek& istek) {
 
 Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
   model::IsFiltresi f;
-  f.limit = kVarsayilanSinir;
   if (const std::string d = http::sorguDegeri(sorgu, "durum"); !d.empty()) {
     f.durum = durumCoz(d);
     if (!f.durum) return hataDon(kGecersizDurumSuzgeci);
@@ -91,14 +87,9 @@ Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
     if (!hedef) return hataDon(hedef.error());
     f.terazi = hedef->ip + ":" + std::to_string(hedef->port);
   }
-  if (const std::string l = http::sorguDegeri(sorgu, "limit"); !l.empty()) {
-    std::size_t n = 0;
-    const auto [son, hata] = std::from_chars(l.data(), l.data() + l.size(), n);
-    if (hata != std::errc() || son != l.data() + l.size() || n < 1 || n > kEnCokSinir) {
-      return hataDon(kGecersizSinir);
-    }
-    f.limit = n;
-  }
+  auto sinir = listeSiniri(sorgu);
+  if (!sinir) return hataDon(sinir.error());
+  f.limit = *sinir;
   return f;
 }
 

@@ -4,7 +4,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <charconv>
 #include <cstdlib>
 #include <type_traits>
 #include <unordered_map>
@@ -13,6 +12,7 @@
 #include "internal/model/varsayilan.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/ortak/metin.hpp"
+#include "internal/teslim/saat_ayari.hpp"
 
 namespace varnik::teslim {
 namespace {
@@ -69,17 +69,8 @@ std::optional<AynaAyarlari> ortamdanAynaAyarlari(std::string& uyari) {
     return std::nullopt;
   }
   AynaAyarlari ayarlar;
-  const char* tazelik = std::getenv("VARNIK_AYNA_TAZELIK_SAAT");
-  if (tazelik != nullptr && *tazelik != '\0') {
-    int saat = 0;
-    const std::string_view m(tazelik);
-    const auto [son, hata] = std::from_chars(m.data(), m.data() + m.size(), saat);
-    if (hata != std::errc() || son != m.data() + m.size() || saat < 1 || saat > kEnCokTazelikSaat) {
-      uyari = fmt::format("VARNIK_AYNA_TAZELIK_SAAT \"{}\" geçersiz (1 ile {} arası saat), {} saat kullanılıyor", m,
-                          kEnCokTazelikSaat, kVarsayilanTazelikSaat);
-      saat = kVarsayilanTazelikSaat;
-    }
-    ayarlar.tazelik = std::chrono::hours(saat);
+  if (auto t = saatAyari("VARNIK_AYNA_TAZELIK_SAAT", kVarsayilanTazelikSaat, kEnCokTazelikSaat, uyari)) {
+    ayarlar.tazelik = *t;
   }
   return ayarlar;
 }

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "internal/api/yanit.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/ortak/sistem.hpp"
+#include "internal/teslim/saat_ayari.hpp"
 
 namespace varnik::teslim {
 namespace {
@@ -47,18 +47,7 @@ TeslimciAyarlari ortamdanAyarlar(const std::filesystem::path& varsayilanKlasor, 
   TeslimciAyarlari a;
   const std::filesystem::path klasor = ortamYolu("VARNIK_VERI").value_or(varsayilanKlasor);
   a.depo.yol = klasor / kDepoDosyasi;
-  const char* omur = std::getenv("VARNIK_TESLIM_OMRU_SAAT");
-  if (omur != nullptr && *omur != '\0') {
-    int saat = 0;
-    const std::string_view m(omur);
-    const auto [son, hata] = std::from_chars(m.data(), m.data() + m.size(), saat);
-    if (hata != std::errc() || son != m.data() + m.size() || saat < 1 || saat > kEnCokOmurSaat) {
-      uyari = fmt::format("VARNIK_TESLIM_OMRU_SAAT \"{}\" geçersiz (1 ile {} arası saat), {} saat kullanılıyor", m,
-                          kEnCokOmurSaat, kVarsayilanOmurSaat);
-      saat = kVarsayilanOmurSaat;
-    }
-    a.depo.omur = std::chrono::hours(saat);
-  }
+  if (auto omur = saatAyari("VARNIK_TESLIM_OMRU_SAAT", kVarsayilanOmurSaat, kEnCokOmurSaat, uyari)) a.depo.omur = *omur;
   return a;
 }
 

@@ -15,6 +15,7 @@
 #include "internal/http/kuyruk.hpp"
 #include "internal/teslim/teslimci.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
+#include "tests/teslim/rota_istegi.hpp"
 
 namespace varnik::teslim {
 namespace {
@@ -50,23 +51,9 @@ class KaydedenIstemci : public model::Istemci {
   std::vector<std::vector<std::string>> gonderimler_;
 };
 
-std::string baslik(const HttpYanit& y, std::string_view ad) {
-  for (const auto& b : y.basliklar)
-    if (b.ad == ad) return b.deger;
-  return "<yok>";
-}
-
-HttpYanit yanit(const http::Yonlendirici& r, HttpIstek istek) {
-  auto y = r(istek);
-  if (auto* h = std::get_if<HttpYanit>(&y)) return *h;
-  return std::get<http::ErtelenmisIs>(y)(Baglam());
-}
-
-HttpIstek istek(std::string yontem, std::string hedef, std::string govde = {}, std::optional<std::string> prefer = {}) {
-  HttpIstek i{std::move(yontem), std::move(hedef), std::move(govde)};
-  i.prefer = std::move(prefer);
-  return i;
-}
+using test::baslik;
+using test::istek;
+using test::yanit;
 
 // Products 1..n at `fiyat`, those in `degisen` at 9.99 instead.
 std::string govde(int n, const std::vector<int>& degisen = {}) {
