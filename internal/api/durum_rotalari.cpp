@@ -5,6 +5,7 @@
 
 #include "internal/api/durum_sayfasi.hpp"
 #include "internal/api/durum_yaniti.hpp"
+#include "internal/api/metrikler.hpp"
 
 namespace varnik::api {
 
@@ -12,7 +13,7 @@ void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKayd
                          std::shared_ptr<const RetKaydi> retler, model::KopruBilgisi kopru, model::Teslimat* teslim,
                          model::Ayna* ayna) {
   auto bilgi = std::make_shared<const model::KopruBilgisi>(std::move(kopru));
-  rotalar.ekle("GET /v1/durum", [kayit = std::move(kayit), retler = std::move(retler), bilgi, teslim, ayna](
+  rotalar.ekle("GET /v1/durum", [kayit, retler, bilgi, teslim, ayna](
                                     http::HttpIstek&, std::string_view) -> http::Yonlendirme {
     std::optional<model::TeslimOzeti> teslimler;
     if (teslim != nullptr) teslimler = teslim->ozet();
@@ -20,6 +21,12 @@ void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKayd
     if (ayna != nullptr) teraziKaydi = ayna->teraziler();
     return yazDurum(*bilgi, kayit->goruntu(), retler->sonReddedilenler(), std::chrono::steady_clock::now(), teslimler,
                     teraziKaydi);
+  });
+  rotalar.ekle("GET /metrics", [kayit, retler, bilgi, teslim](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
+    MetrikGirdisi girdi{*bilgi, bilgi->kuyrukDurumu ? bilgi->kuyrukDurumu() : model::KuyrukDurumu{},
+                        kayit->turSayilari(), retler->retSayilari(), std::nullopt, std::chrono::system_clock::now()};
+    if (teslim != nullptr) girdi.teslimler = teslim->ozet();
+    return yazMetrikler(girdi);
   });
   rotalar.ekle("GET /", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme { return durumSayfasi(); });
 }
