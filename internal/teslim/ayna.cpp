@@ -170,7 +170,8 @@ AynaPlani TeraziAynasi::planla(const std::string& ip, int port, const model::Uru
       for (const model::UrunGorunumu& u : urunler) ++kacKez[kirp(u.PluNo)];
     }
     for (const model::UrunGorunumu& u : urunler) {
-      const auto p = paketteki(u, ayarlar_.paketMetni);
+      // Without a comparison only the PLU number is needed, for the row to remove.
+      const auto p = bul ? paketteki(u, ayarlar_.paketMetni) : std::optional<PakettekiUrun>();
       if (bul && p && kacKez[kirp(u.PluNo)] == 1) {
         bul->bagla(2, p->pluNo);
         auto r = bul->adim();
@@ -188,7 +189,12 @@ AynaPlani TeraziAynasi::planla(const std::string& ip, int port, const model::Uru
       }
       if (secilen) secilen->ekle(u);
       if (!kirli) {
-        sil->bagla(2, p ? std::string_view(p->pluNo) : kirp(u.PluNo));
+        if (p) {
+          sil->bagla(2, p->pluNo);
+        } else {
+          const auto plu = ayarlar_.paketMetni ? ayarlar_.paketMetni(kirp(u.PluNo)) : std::string(kirp(u.PluNo));
+          sil->bagla(2, plu ? std::string_view(*plu) : kirp(u.PluNo));
+        }
         if (auto s = sil->calistir(); !s) return s;
       }
     }
