@@ -121,11 +121,14 @@ bool TeraziAynasi::kirliMi(const std::string& terazi) const {
 }
 
 void TeraziAynasi::yazilamadi(const std::string& terazi, const Hata& neden) {
+  bool yeni = false;
   {
     std::lock_guard k(mu_);
-    kirli_.insert(terazi);
+    yeni = kirli_.insert(terazi).second;
   }
-  loglaf("terazi kaydı {} güncellenemedi, bu terazi için kullanılmıyor: {}", terazi, neden.metin());
+  // Once per scale until its record is up to date again: a store that stays unusable
+  // would otherwise add lines to every send.
+  if (yeni) loglaf("terazi kaydı {} güncellenemedi, bu terazi için kullanılmıyor: {}", terazi, neden.metin());
 }
 
 void TeraziAynasi::yazildi(const std::string& terazi) {

@@ -198,6 +198,29 @@ TEST_F(AynaRotaTest, RotalarinHataliIstekleri) {
   EXPECT_EQ(yanit(router, istek("GET", "/v1/teraziler")).govde, "{\"teraziler\":[]}\n");
 }
 
+TEST_F(AynaRotaTest, KullanilamayanDepodaGonderimTamGiderRotalar503) {
+  GeciciKlasor::yaz(klasor_.yol(kDepoDosyasi), std::string(8192, 'x'));
+  Teslimci teslimci(ayarlar(true), istemci_);
+  ASSERT_FALSE(teslimci.ac());
+  const auto router = api::NewHandler(istemci_, {}, {}, &teslimci, teslimci.ayna());
+  for (int i = 0; i < 2; ++i) {
+    const HttpYanit y = yanit(router, istek("POST", "/v1/terazi/urunler", govde(4), "yalnizca-degisenler"));
+    EXPECT_EQ(y.govde, "{\"basarili\":true,\"islenenKayitSayisi\":4}\n");
+    EXPECT_EQ(baslik(y, "Preference-Applied"), "<yok>");
+  }
+  EXPECT_EQ(istemci_.gonderimler().size(), 2u);
+  for (const auto& [yontem, hedef] : {std::pair{"GET", "/v1/teraziler"}, {"GET", "/v1/teraziler/127.0.0.1:4001/urunler"},
+                                      {"DELETE", "/v1/teraziler/127.0.0.1:4001/urunler"}}) {
+    const HttpYanit y = yanit(router, istek(yontem, hedef));
+    EXPECT_EQ(y.durum, 503u) << yontem << " " << hedef;
+    EXPECT_NE(y.govde.find("servis hazır değil: teslim deposu: "), std::string::npos) << y.govde;
+  }
+  const HttpYanit d = yanit(router, istek("GET", "/v1/durum"));
+  EXPECT_NE(d.govde.find(R"("teraziKaydi":{"hata":"teslim deposu: )"), std::string::npos) << d.govde;
+  // The file is the operator's to look at: never written.
+  EXPECT_EQ(GeciciKlasor::oku(klasor_.yol(kDepoDosyasi)), std::string(8192, 'x'));
+}
+
 TEST_F(AynaRotaTest, SaklananIsTeslimdeKarariniVerir) {
   Teslimci teslimci(ayarlar(true), istemci_);
   const auto router = api::NewHandler(istemci_, {}, {}, &teslimci, teslimci.ayna());
