@@ -168,6 +168,20 @@ TEST_F(AynaRotaTest, GonderimKaydedilirYalnizcaDegisenlerGider) {
   EXPECT_EQ(y.govde, "{\"basarili\":true,\"islenenKayitSayisi\":30,\"atlananKayitSayisi\":0}\n");
 }
 
+TEST_F(AynaRotaTest, AnahtarKayitRotalarindaDaGerekir) {
+  Teslimci teslimci(ayarlar(true), istemci_);
+  api::ErisimAyarlari erisim;
+  erisim.anahtar = "anahtar-0123456789abcdef";
+  const auto router = api::NewHandler(istemci_, {}, erisim, &teslimci, teslimci.ayna());
+  for (const auto& [yontem, hedef] : {std::pair{"GET", "/v1/teraziler"}, {"GET", "/v1/teraziler/127.0.0.1:4001/urunler"},
+                                      {"DELETE", "/v1/teraziler/127.0.0.1:4001/urunler"}}) {
+    EXPECT_EQ(yanit(router, istek(yontem, hedef)).durum, 401u) << yontem << " " << hedef;
+    HttpIstek i = istek(yontem, hedef);
+    i.authorization = "Bearer anahtar-0123456789abcdef";
+    EXPECT_NE(yanit(router, std::move(i)).durum, 401u) << yontem << " " << hedef;
+  }
+}
+
 TEST_F(AynaRotaTest, RotalarinHataliIstekleri) {
   Teslimci teslimci(ayarlar(true), istemci_);
   const auto router = api::NewHandler(istemci_, {}, {}, &teslimci, teslimci.ayna());
