@@ -87,8 +87,12 @@ std::optional<http::HttpYanit> Kapi::anahtarYaniti(const http::HttpIstek& istek)
                                karar.hataSayisi >= AnahtarDenetimi::kHataSiniri ? "; adres bir dakika kilitlendi" : ""));
       return yazAnahtarGecersiz();
     case AnahtarDenetimi::Sonuc::Kilitli:
-      anahtarLogla(fmt::format("{} adresi hatalı anahtarlar yüzünden kilitli, {} sn kaldı", istek.istemciAdresi,
-                               karar.kalan.count()));
+      anahtarLogla(karar.genelSinir
+                       ? fmt::format("son bir dakikada {} hatalı erişim anahtarı geldi; {} sn boyunca her hatalı anahtar "
+                                     "429 alıyor, sonuncusu {} adresinden",
+                                     AnahtarDenetimi::kGenelSinir, karar.kalan.count(), istek.istemciAdresi)
+                       : fmt::format("{} adresi hatalı anahtarlar yüzünden kilitli, {} sn kaldı", istek.istemciAdresi,
+                                     karar.kalan.count()));
       return yazCokFazlaHataliAnahtar(karar.kalan);
   }
   return yazAnahtarGecersiz();

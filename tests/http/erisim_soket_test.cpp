@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calisan_sunucu.hpp"
+#include "internal/api/anahtar_denetimi.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/ortak/makine_adi.hpp"
 #include "test_istemcisi.hpp"
@@ -170,6 +172,50 @@ TEST(ErisimSoket, AnahtarTeldeVeOnUcus) {
   ASSERT_TRUE(y);
   EXPECT_EQ(y->result_int(), 401u);
   EXPECT_EQ(std::string((*y)["Access-Control-Allow-Origin"]), "http://localhost:8080");
+}
+
+// A program that guesses beside the key's owner on the same PC, or over many loopback
+// addresses, never keeps the owner out, and only a bounded number of its guesses is
+// answered as wrong at all.
+TEST(ErisimSoket, HataliAnahtarlarSinirlanirDogruAnahtarHepGecer) {
+  SayanIstemci istemci;
+  api::ErisimAyarlari a;
+  a.anahtar = kAnahtar;
+  CalisanSunucu sunucu{api::NewHandler(istemci, {}, a)};
+  auto istek = [&](std::string_view anahtar) {
+    return "GET " + std::string(kBilgi) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+           std::string(anahtar) + "\r\n\r\n";
+  };
+  auto durumu = [&](TestIstemcisi& c, std::string_view anahtar) -> unsigned {
+    if (!c.gonder(istek(anahtar))) return 0;
+    const auto y = c.yanitAl();
+    if (!y) return 0;
+    if (y->result_int() == 429) {
+      EXPECT_FALSE(std::string((*y)["Retry-After"]).empty());
+    }
+    return y->result_int();
+  };
+
+  TestIstemcisi yerel(sunucu.port());
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(durumu(yerel, "yanlis-anahtar-" + std::to_string(i)), 401u);
+  EXPECT_EQ(durumu(yerel, "yanlis-anahtar-10"), 429u);
+  EXPECT_EQ(durumu(yerel, kAnahtar), 200u);
+
+  std::map<unsigned, std::size_t> sayilar;
+  for (int adres = 0; adres < 250; ++adres) {
+    TestIstemcisi c(sunucu.port(), "127.0.0.1", "127.0." + std::to_string(1 + adres / 200) + "." + std::to_string(1 + adres % 200));
+    ASSERT_TRUE(c.bagli()) << adres;
+    for (int i = 0; i < 10; ++i) ++sayilar[durumu(c, "yanlis-" + std::to_string(adres * 10 + i))];
+  }
+  EXPECT_EQ(sayilar[401] + sayilar[429], 2500u);
+  // One minute's budget, or two when the run crosses a minute's end.
+  EXPECT_LE(sayilar[401], 2 * api::AnahtarDenetimi::kGenelSinir);
+  EXPECT_GE(sayilar[429], 2000u);
+  istemci.sifirla();
+  EXPECT_EQ(durumu(yerel, kAnahtar), 200u);
+  TestIstemcisi uzak(sunucu.port(), "127.0.0.1", "127.0.1.7");
+  EXPECT_EQ(durumu(uzak, kAnahtar), 200u);
+  EXPECT_EQ(istemci.cagriSayisi(), 2u);
 }
 
 }  // namespace
