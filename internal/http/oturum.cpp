@@ -351,7 +351,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
         if (!ec) gozcuyuKur();
         return;
       case Evre::GozcuBekleme:
-        return istemciGitti_ ? kapat() : sonrakiIstek();
+        return istemciGitti_ ? kapat() : yanittanSonra();
       default:
         return;  // the write in progress, or the close, decides what comes next
     }
@@ -388,13 +388,19 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   void yazildi(beast::error_code ec) {
     yanit_.reset();
     if (ec) return kapat();
-    if (!canliTut_) return (bosaltarakKapat_ || tampon_.size() > 0) ? kapatBosaltarak() : kapat();
+    // The watching read ends before anything else reads: two reads at once would share
+    // the stream's one read timer, and the later one would run without its limit.
     if (gozcuOkuyor_) {
       evre_ = Evre::GozcuBekleme;
       beast::error_code yoksay;
       akis_.socket().cancel(yoksay);
       return;
     }
+    yanittanSonra();
+  }
+
+  void yanittanSonra() {
+    if (!canliTut_) return (bosaltarakKapat_ || tampon_.size() > 0) ? kapatBosaltarak() : kapat();
     sonrakiIstek();
   }
 

@@ -64,6 +64,8 @@ class HttpSunucu {
 
   // The bound port once listening; 0 before that and when binding failed.
   std::uint16_t port() const;
+  // Connections accepted and not yet ended: what the graceful stop would wait for.
+  std::size_t acikBaglantiSayisi() const;
   // Waits until dinle() has bound its address, failed, or kapat() was called; then port().
   std::uint16_t hazirBekle() const;
 
