@@ -100,7 +100,10 @@ std::optional<http::HttpYanit> Kapi::anahtarYaniti(const http::HttpIstek& istek)
 
 std::optional<http::HttpYanit> Kapi::erkenYanit(const http::HttpIstek& istek, const std::string* koken,
                                                 const http::Rotalar& rotalar) {
-  if (onYuklemeMi(istek) || (!koken && baskaSiteIstegiMi(istek, adlar_))) {
+  // A link to the status page from any site opens it: the page shows nothing without the
+  // key, and every request it makes is its own origin's. Any other route stays closed.
+  const bool sayfayaGezinti = sayfaIstegi(istek) && gezintiMi(istek);
+  if (onYuklemeMi(istek) || (!koken && !sayfayaGezinti && baskaSiteIstegiMi(istek, adlar_))) {
     baskaSiteGunlugu_.kaydet(istek);
     return yazBaskaSite();
   }

@@ -3,7 +3,7 @@
 // decoded, in this order:
 //  1. a browser's prefetch or prerender (Sec-Purpose, Purpose) is refused 403;
 //  2. a page of another site is refused 403 (koken.hpp), unless its origin is one of the
-//     named ones (izinli_koken.hpp);
+//     named ones (izinli_koken.hpp), or it is a browser's navigation to the page "GET /";
 //  3. a Host that is not this computer's is refused 403 (sunucu_adi.hpp);
 //  4. a preflight from a named origin is answered 204;
 //  5. with an access key set, a request without the right one is refused 401, and 429

@@ -16,6 +16,10 @@ struct Hedef {
 // scheme and authority, as a server does before routing.
 Hedef hedefAyir(std::string_view hedef);
 
+// The authority of an absolute-form target ("kotu.example:80" of
+// "http://kotu.example:80/v1/durum"); nothing for a target in origin form.
+std::optional<std::string_view> hedefYetkisi(std::string_view hedef);
+
 // Undoes %XX escapes (and turns '+' into a space when `artiBosluk`); nothing when an
 // escape is malformed.
 std::optional<std::string> yuzdeCoz(std::string_view metin, bool artiBosluk);

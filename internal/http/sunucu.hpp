@@ -41,6 +41,9 @@ struct SunucuAyarlari {
   // refused (ErtelenmisIs::reddet answers).
   std::size_t eszamanliIs = 0;
   std::size_t bekleyenIsSiniri = 4096;
+  // The answer to a request the server refuses itself (SunucuReddi); unless set, the
+  // status's plain text ("400 Bad Request").
+  std::function<HttpYanit(const SunucuReddi&)> sunucuReddi;
   // For tests of the accept loop: asked after each accepted connection; a non-zero
   // system error number drops the connection and counts as that accept's failure.
   std::function<int()> kabulHatasi;
