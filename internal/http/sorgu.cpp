@@ -61,6 +61,10 @@ std::optional<std::string> yuzdeCoz(std::string_view metin, bool artiBosluk) {
 }
 
 std::string sorguDegeri(std::string_view sorgu, std::string_view ad) {
+  return sorguParametresi(sorgu, ad).value_or(std::string());
+}
+
+std::optional<std::string> sorguParametresi(std::string_view sorgu, std::string_view ad) {
   while (!sorgu.empty()) {
     const auto ve = sorgu.find('&');
     const std::string_view cift = sorgu.substr(0, ve);
@@ -74,7 +78,7 @@ std::string sorguDegeri(std::string_view sorgu, std::string_view ad) {
     if (!deger) continue;
     if (*anahtar == ad) return *deger;
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace varnik::http

@@ -24,9 +24,12 @@ std::optional<std::string_view> hedefYetkisi(std::string_view hedef);
 // escape is malformed.
 std::optional<std::string> yuzdeCoz(std::string_view metin, bool artiBosluk);
 
-// The first value of `ad` in a form-encoded query, empty when it is missing. Like a
-// standard form parser, a pair holding ';' or a malformed escape is skipped and the
-// pairs after it still count.
+// The first value of `ad` in a form-encoded query, nothing when it is missing ("ad=" and
+// "ad" are there, empty). Like a standard form parser, a pair holding ';' or a malformed
+// escape is skipped and the pairs after it still count.
+std::optional<std::string> sorguParametresi(std::string_view sorgu, std::string_view ad);
+
+// The same, empty when it is missing.
 std::string sorguDegeri(std::string_view sorgu, std::string_view ad);
 
 }  // namespace varnik::http
