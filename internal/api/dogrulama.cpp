@@ -69,8 +69,10 @@ Sonuclu<TeraziAdresi> teraziMetni(std::string_view metin) {
 
 Sonuclu<std::size_t> listeSiniri(std::string_view sorgu) {
   constexpr std::size_t kVarsayilan = 50, kEnCok = 500;
-  const std::string l = http::sorguDegeri(sorgu, "limit");
-  if (l.empty()) return kVarsayilan;
+  // "limit=" names no number: refused like any other that is not one.
+  const auto parametre = http::sorguParametresi(sorgu, "limit");
+  if (!parametre) return kVarsayilan;
+  const std::string& l = *parametre;
   std::size_t n = 0;
   const auto [son, hata] = std::from_chars(l.data(), l.data() + l.size(), n);
   if (hata != std::errc() || son != l.data() + l.size() || n < 1 || n > kEnCok) return hataDon(kGecersizSinir);

@@ -38,7 +38,7 @@ Sonuclu<TeraziAdresi> adres(std::string_view ip, std::int32_t port);
 // takes them; text without a colon is refused.
 Sonuclu<TeraziAdresi> teraziMetni(std::string_view metin);
 
-// The "limit" of a list route's query: 1 to 500, 50 when it is not given.
+// The "limit" of a list route's query: 1 to 500, 50 when it is not there at all.
 Sonuclu<std::size_t> listeSiniri(std::string_view sorgu);
 
 // One product request made into the record the scale link writes.

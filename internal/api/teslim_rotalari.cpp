@@ -78,8 +78,9 @@ std::string isNoYoldan(const http::HttpIstek& istek) {
 
 Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
   model::IsFiltresi f;
-  if (const std::string d = http::sorguDegeri(sorgu, "durum"); !d.empty()) {
-    f.durum = durumCoz(d);
+  // "durum=" and "limit=" name no state and no number: refused like any other that is not one.
+  if (const auto d = http::sorguParametresi(sorgu, "durum")) {
+    f.durum = durumCoz(*d);
     if (!f.durum) return hataDon(kGecersizDurumSuzgeci);
   }
   if (const std::string t = http::sorguDegeri(sorgu, "terazi"); !t.empty()) {
