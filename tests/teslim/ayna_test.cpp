@@ -98,6 +98,7 @@ TEST_F(AynaTest, YalnizcaDegisenlerKayittanFarkliOlanlaridir) {
       {"another unit", [](Urun& u) { u.BirimNo = 1; }, 0h, true},
       {"within the freshness", [](Urun&) {}, 167h, false},
       {"older than the freshness", [](Urun&) {}, 169h, true},
+      {"stamped ahead of a clock set back since", [](Urun&) {}, -2h, true},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
