@@ -25,6 +25,7 @@ namespace {
 using model::TeslimDurumu;
 using model::TeslimIslemi;
 using model::Zaman;
+namespace fs = std::filesystem;
 
 // Accepts waiting together go into one commit up to this many body bytes; a larger body
 // is committed alone, so the store never holds more than one large body at a time.
@@ -223,7 +224,7 @@ class TeslimDeposu::Cekirdek {
     bool bozuk = false;
     if (d) d = acVeHazirla(simdi, bozuk);
     if (!d) {
-      Hata h = depoHatasi(d.error());
+      Hata h = depoHatasi(bozuk ? d.error() : gercekNeden(d.error()));
       if (bozuk) {
         kaliciHata_ = h;
       } else {
@@ -511,16 +512,38 @@ class TeslimDeposu::Cekirdek {
     return dosyaYoksaOlustur(ayarlar_.yol);
   }
 
+  // SQLite names the last file it tried: for a store on a disk or in a folder that cannot
+  // be written, that is often the log it then tried to open read-only ("No such file or
+  // directory"). Making the log's file ourselves names the real cause in its place; a
+  // file made so is taken away again, one that was there is left as it was.
+  Hata gercekNeden(const Hata& h) {
+    if (sonAcmaKodu_ != SQLITE_CANTOPEN && sonAcmaKodu_ != SQLITE_READONLY) return h;
+    fs::path gunluk = ayarlar_.yol;
+    gunluk += "-wal";
+    std::error_code ec;
+    if (fs::exists(gunluk, ec)) return h;
+    auto d = dosyaYoksaOlustur(gunluk);
+    if (d) {
+      fs::remove(gunluk, ec);
+      return h;
+    }
+    return Hata::sar("dosya yazılamıyor", d.error());
+  }
+
   // Opens the file and makes it ready; `bozuk` when the file is damaged or not ours, which
   // is never tried again in this run.
   Durum acVeHazirla(Zaman simdi, bool& bozuk) {
+    sonAcmaKodu_ = SQLITE_OK;
     auto acilan = Vt::ac(ayarlar_.yol, false);
-    if (!acilan) return hataDon(acilan.error());
+    if (!acilan) {
+      sonAcmaKodu_ = SQLITE_CANTOPEN;
+      return hataDon(acilan.error());
+    }
     Vt& v = *acilan;
     auto d = semayiHazirla(v, bozuk);
     if (!d) {
-      const int kod = v.sonHataKodu();
-      bozuk = bozuk || kod == SQLITE_CORRUPT || kod == SQLITE_NOTADB;
+      sonAcmaKodu_ = v.sonHataKodu();
+      bozuk = bozuk || sonAcmaKodu_ == SQLITE_CORRUPT || sonAcmaKodu_ == SQLITE_NOTADB;
       return d;
     }
     // Jobs that were running when the program ended are tried again: at least once.
@@ -842,6 +865,7 @@ class TeslimDeposu::Cekirdek {
   std::optional<Hata> geciciHata_;
   DepoOzeti ozet_;
   std::int64_t bosaltilan_ = 0;  // body bytes freed since the last vacuum
+  int sonAcmaKodu_ = 0;          // SQLite's code for the last failed opening
   std::atomic<bool> acik_{false};
   std::atomic<std::int64_t> sonNoGorunen_{0};
 
