@@ -12,9 +12,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "internal/teslim/depo.hpp"
 #include "internal/teslim/depo_sql.hpp"
@@ -258,6 +262,63 @@ TEST_F(DepoArizaTest, TeslimEdilenBuyukGovdeninYeriGeriVerilir) {
     ASSERT_TRUE(depo.tamamla(no, kT0, model::TeslimSonucu{200, "", 1}));
     ASSERT_TRUE(depo.getir(no));
     EXPECT_LT(boyu(yol()) + boyu(wal), 2u << 20) << "after body " << i;
+  }
+}
+
+// Accepts from many threads at once: each is answered only once its commit is done. The
+// program is killed while accepts are still coming; every number answered is in the file.
+TEST_F(DepoArizaTest, AyniAndakiKabullerYanitlanmadanOnceYazilir) {
+  constexpr int kIplik = 16;
+  constexpr int kHerBiri = 40;
+  int boru[2];
+  ASSERT_EQ(pipe(boru), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(boru[0]);
+    auto* depo = new TeslimDeposu(ayarlar());  // never destroyed: the process is killed
+    std::atomic<int> yanit{0};
+    std::mutex yazma;
+    std::vector<std::thread> iplikler;
+    for (int i = 0; i < kIplik; ++i) {
+      iplikler.emplace_back([&, i] {
+        for (int j = 0; j < kHerBiri; ++j) {
+          auto govde = std::make_shared<const std::string>(std::string(100 + (i * 7 + j) % 900, 'a'));
+          depo->kabulEtSonra(gonderim(*govde, "127.0.0." + std::to_string(1 + i % 4)), govde, kT0,
+                             [&](Sonuclu<model::TeslimKabulu> k) {
+                               if (!k) _exit(3);
+                               std::lock_guard kilit(yazma);
+                               const std::string satir = k->isNo + "\n";
+                               (void)!write(boru[1], satir.data(), satir.size());
+                               // Killed half way, accepts still in flight.
+                               if (++yanit == kIplik * kHerBiri / 2) _exit(0);
+                             });
+        }
+      });
+    }
+    for (auto& t : iplikler) t.join();
+    for (;;) std::this_thread::sleep_for(1s);
+  }
+  close(boru[1]);
+  std::string metin;
+  char tampon[4096];
+  for (ssize_t n; (n = read(boru[0], tampon, sizeof tampon)) > 0;) metin.append(tampon, static_cast<std::size_t>(n));
+  close(boru[0]);
+  int durum = 0;
+  waitpid(pid, &durum, 0);
+  ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0) << durum;
+
+  std::set<std::string> yanitlanan;
+  for (std::size_t bas = 0, son; (son = metin.find('\n', bas)) != std::string::npos; bas = son + 1) {
+    EXPECT_TRUE(yanitlanan.insert(metin.substr(bas, son - bas)).second) << "a number given twice";
+  }
+  EXPECT_GE(yanitlanan.size(), static_cast<std::size_t>(kIplik * kHerBiri / 2));
+  TeslimDeposu depo(ayarlar());
+  ASSERT_TRUE(depo.baslangictaAc(kT0));
+  for (const auto& no : yanitlanan) {
+    auto is = depo.getir(*isNoCoz(no));
+    ASSERT_TRUE(is);
+    EXPECT_TRUE(*is) << no << " was answered but is not in the file";
   }
 }
 
