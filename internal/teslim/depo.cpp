@@ -118,7 +118,7 @@ Sonuclu<std::string> tekMetin(Vt& v, std::string_view sqlMetni) {
 // The statements of one opening, each prepared once.
 struct Ifadeler {
   Ifade anahtarBul, isEkle, govdeEkle, govdeSil, isGetir, liste, listeDurum, listeTerazi, listeTeraziDurum, iptal,
-      baslat, baslayan, sonucYaz, omruBitti, oneAl, eskileriSil, sonMesaj;
+      baslat, baslayan, sonucYaz, omruBitti, oneAl, eskileriSil, sonMesaj, bekletmeden, bekleyerek;
 
   static Sonuclu<Ifadeler> hazirla(Vt& v) {
     Ifadeler i;
@@ -131,7 +131,8 @@ struct Ifadeler {
         {&i.baslat, sql::kBaslat},         {&i.baslayan, sql::kBaslayan},
         {&i.sonucYaz, sql::kSonucYaz},     {&i.omruBitti, sql::kOmruBitti},
         {&i.oneAl, sql::kOneAl},           {&i.eskileriSil, sql::kEskileriSil},
-        {&i.sonMesaj, sql::kSonMesaj},
+        {&i.sonMesaj, sql::kSonMesaj},     {&i.bekletmeden, "PRAGMA synchronous = NORMAL"},
+        {&i.bekleyerek, "PRAGMA synchronous = FULL"},
     };
     for (const auto& [ifade, metin] : liste) {
       auto s = v.hazirla(metin);
@@ -350,6 +351,17 @@ class TeslimDeposu::Cekirdek {
 
   Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, Zaman simdi) {
     if (!vt_) return std::optional<BaslayanIs>();
+    // A try's start is committed without waiting for the disk: lost in a power cut, it
+    // only leaves the job waiting with one try less, and it is tried again, as a running
+    // job is after any restart. The next commit that waits for the disk takes it along.
+    if (auto d = ifade_->bekletmeden.calistir(); !d) return hataDon(depoHatasi(d.error()));
+    struct Bekleyerek {
+      Ifade& ifade;
+      // Every later commit waits for the disk again.
+      ~Bekleyerek() {
+        if (auto d = ifade.calistir(); !d) loglaf("teslim deposu: {}", d.error().metin());
+      }
+    } bekleyerek{ifade_->bekleyerek};
     auto islem = VtIslem::basla(vt_);
     if (!islem) return hataDon(depoHatasi(islem.error()));
     if (auto d = ifade_->baslat.bagla(1, no).bagla(2, ms(simdi)).calistir(); !d) return hataDon(depoHatasi(d.error()));
@@ -381,6 +393,7 @@ class TeslimDeposu::Cekirdek {
              isNoMetni(no), boy, govdeVar ? b.govde.size() : 0,
              govdeVar ? "özeti tutmuyor" : "bulunamadı");
       islem->geriAl();
+      if (auto d = ifade_->bekleyerek.calistir(); !d) return hataDon(depoHatasi(d.error()));
       if (auto d = sonucYaz(no, TeslimDurumu::Basarisiz, simdi, std::nullopt,
                             model::TeslimSonucu{std::nullopt, kBozukGovde, std::nullopt});
           !d)
@@ -400,7 +413,8 @@ class TeslimDeposu::Cekirdek {
     auto islem = VtIslem::basla(vt_);
     if (!islem) return hataDon(depoHatasi(islem.error()));
     const auto bitisMs = bitis ? std::optional<std::int64_t>(ms(*bitis)) : std::nullopt;
-    const auto sonrakiMs = sonraki ? std::optional<std::int64_t>(ms(*sonraki)) : std::nullopt;
+    const std::int64_t sonrakiAni = sonraki ? ms(*sonraki) : 0;
+    const auto sonrakiMs = sonraki ? std::optional<std::int64_t>(sonrakiAni) : std::nullopt;
     ifade_->sonucYaz.bagla(1, no)
         .bagla(2, static_cast<std::int64_t>(durum))
         .bagla(3, bitisMs)
@@ -419,7 +433,7 @@ class TeslimDeposu::Cekirdek {
     if (bitis) {
       isBitti(no, durum == TeslimDurumu::Basarisiz);
     } else {
-      ozet_.bekliyor(no, *sonrakiMs);
+      ozet_.bekliyor(no, sonrakiAni);
       yayinla();
     }
     return {};
