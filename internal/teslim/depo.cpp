@@ -15,6 +15,7 @@
 #include "internal/ortak/sistem.hpp"
 #include "internal/teslim/depo_ipligi.hpp"
 #include "internal/teslim/depo_ozeti.hpp"
+#include "internal/teslim/depo_sema.hpp"
 #include "internal/teslim/depo_sql.hpp"
 #include "internal/teslim/is_numarasi.hpp"
 #include "internal/teslim/vt.hpp"
@@ -34,8 +35,6 @@ constexpr std::size_t kGrupBayti = 4u << 20;
 // the log is folded into the file and the file given back its free pages: a store that
 // held a large body shrinks again once it has been delivered.
 constexpr std::int64_t kBuyukGovde = 1 << 20;
-// How far the log may stay beyond its size after a checkpoint.
-constexpr const char* kGunlukSiniri = "PRAGMA journal_size_limit = 4194304";
 
 std::int64_t ms(Zaman z) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(z.time_since_epoch()).count();
@@ -81,38 +80,6 @@ model::TeslimIsi isOku(const Ifade& s) {
     is.sonuc = std::move(sonuc);
   }
   return is;
-}
-
-// One row of a query that has at most one: read by `oku` when there, the statement reset.
-template <class Oku>
-Sonuclu<bool> tekSatir(Ifade& s, Oku oku) {
-  auto r = s.adim();
-  if (!r) {
-    s.sifirla();
-    return hataDon(r.error());
-  }
-  if (*r) oku(s);
-  s.sifirla();
-  return *r;
-}
-
-// A query's value from its first row, for the few run when the store is opened.
-Sonuclu<std::int64_t> tekDeger(Vt& v, std::string_view sqlMetni) {
-  auto s = v.hazirla(sqlMetni);
-  if (!s) return hataDon(s.error());
-  std::int64_t deger = 0;
-  auto r = tekSatir(*s, [&](const Ifade& i) { deger = i.tamsayi(0); });
-  if (!r) return hataDon(r.error());
-  return deger;
-}
-
-Sonuclu<std::string> tekMetin(Vt& v, std::string_view sqlMetni) {
-  auto s = v.hazirla(sqlMetni);
-  if (!s) return hataDon(s.error());
-  std::string deger;
-  auto r = tekSatir(*s, [&](const Ifade& i) { deger = i.metin(0); });
-  if (!r) return hataDon(r.error());
-  return deger;
 }
 
 // The statements of one opening, each prepared once.
@@ -205,6 +172,7 @@ class TeslimDeposu::Cekirdek {
   }
 
   bool acikMi() const { return acik_.load(); }
+  const fs::path& yol() const { return ayarlar_.yol; }
   std::int64_t sonNo() const { return sonNoGorunen_.load(); }
   std::shared_ptr<const model::TeslimOzeti> ozet() const { return ozet_.goruntu(); }
 
@@ -554,7 +522,7 @@ class TeslimDeposu::Cekirdek {
       return hataDon(acilan.error());
     }
     Vt& v = *acilan;
-    auto d = semayiHazirla(v, bozuk);
+    auto d = semayiHazirla(v, yolMetni(), bozuk);
     if (!d) {
       sonAcmaKodu_ = v.sonHataKodu();
       bozuk = bozuk || sonAcmaKodu_ == SQLITE_CORRUPT || sonAcmaKodu_ == SQLITE_NOTADB;
@@ -574,109 +542,10 @@ class TeslimDeposu::Cekirdek {
       bozuk = numaralar_.bozukMu();
       return hataDon(numara.error());
     }
-    if (auto o = ozetiKur(v); !o) return o;
+    if (auto o = ozetiKur(v, ozet_); !o) return o;
     vt_ = std::move(v);
     ifade_ = std::move(*ifadeler);
     sonNoGorunen_ = numaralar_.son();
-    return {};
-  }
-
-  Durum semayiHazirla(Vt& v, bool& bozuk) {
-    // Reading the version reads the file's header: a file that is no database says so
-    // here, before anything could be written to it.
-    auto bulunan = tekDeger(v, "PRAGMA user_version");
-    if (!bulunan) return hataDon(bulunan.error());
-    if (*bulunan > sql::kSemaSurumu) {
-      bozuk = true;
-      return hataDon(fmt::format("dosyanın şema sürümü {}, bu program en çok {} tanır", *bulunan, sql::kSemaSurumu));
-    }
-    if (*bulunan > 0) {
-      auto denetim = tekMetin(v, "PRAGMA quick_check(1)");
-      if (!denetim) return hataDon(denetim.error());
-      if (*denetim != "ok") {
-        bozuk = true;
-        return hataDon(fmt::format("dosya bozuk: {}", *denetim));
-      }
-    } else {
-      // Version 0 is a new file, or one that is not ours: only an empty one is taken.
-      auto tablolar = tekDeger(v, "SELECT count(*) FROM sqlite_schema");
-      if (!tablolar) return hataDon(tablolar.error());
-      if (*tablolar != 0) {
-        bozuk = true;
-        return hataDon("dosya bu programın deposu değil");
-      }
-      // Only before the first table: freed pages can then be given back bit by bit.
-      if (auto d = v.yurut("PRAGMA auto_vacuum = INCREMENTAL"); !d) return d;
-    }
-    // One bridge per store: the lock is held for the connection's life, so a second
-    // program on the same folder finds it busy instead of delivering the same jobs.
-    if (auto d = v.yurut("PRAGMA locking_mode = EXCLUSIVE"); !d) return d;
-    auto kip = tekMetin(v, "PRAGMA journal_mode = WAL");
-    if (!kip) return hataDon(kip.error());
-    if (*kip != "wal") return hataDon("WAL günlüğüne geçilemedi");
-    if (auto d = v.yurut("PRAGMA synchronous = FULL"); !d) return d;
-    if (auto d = v.yurut(kGunlukSiniri); !d) return d;
-    // The store's rows are read once each and its bodies pass through in one piece: a
-    // small page cache keeps a large body's commit from adding megabytes to the 32-bit peak.
-    if (auto d = v.yurut("PRAGMA cache_size = -256"); !d) return d;
-    if (*bulunan == 0) {
-      auto islem = VtIslem::basla(v);
-      if (!islem) return hataDon(islem.error());
-      if (auto d = v.yurut(std::string(sql::kTablolar).c_str()); !d) return d;
-      if (auto d = v.yurut(std::string(sql::kListeDizinleri).c_str()); !d) return d;
-      if (auto d = v.yurut(fmt::format("PRAGMA user_version = {}", sql::kSemaSurumu).c_str()); !d) return d;
-      return islem->onayla();
-    }
-    if (*bulunan == 1) {
-      // A store of the last version: its free pages are given back from now on (which
-      // needs the file rewritten once) and its lists get their indexes.
-      if (auto d = v.yurut("PRAGMA auto_vacuum = INCREMENTAL; VACUUM"); !d) return d;
-      auto islem = VtIslem::basla(v);
-      if (!islem) return hataDon(islem.error());
-      if (auto d = v.yurut(std::string(sql::kListeDizinleri).c_str()); !d) return d;
-      if (auto d = v.yurut(fmt::format("PRAGMA user_version = {}", sql::kSemaSurumu).c_str()); !d) return d;
-      if (auto d = islem->onayla(); !d) return d;
-      loglaf("teslim deposu yeni sürümüne çevrildi: {}", yolMetni());
-      return {};
-    }
-    // Taking the write lock now, so a second program is refused at once.
-    auto islem = VtIslem::basla(v);
-    if (!islem) return hataDon(islem.error());
-    return islem->onayla();
-  }
-
-  // The picture of what waits, read once per opening.
-  Durum ozetiKur(Vt& v) {
-    ozet_.temizle();
-    auto s = v.hazirla(
-        "SELECT no, ip, port, durum, kabul, coalesce(sonrakiDeneme, kabul), omurSonu, govdeBoyu FROM isler "
-        "WHERE durum IN (0, 1) ORDER BY no");
-    if (!s) return hataDon(s.error());
-    for (;;) {
-      auto r = s->adim();
-      if (!r) return hataDon(r.error());
-      if (!*r) break;
-      ozet_.ekle(DepoOzeti::Bekleyen{s->tamsayi(0), s->metin(1), static_cast<int>(s->tamsayi(2)),
-                                     static_cast<TeslimDurumu>(s->tamsayi(3)), s->tamsayi(4), s->tamsayi(5),
-                                     s->tamsayi(6), s->tamsayi(7)});
-    }
-    auto b = v.hazirla("SELECT ip, port, count(*) FROM isler WHERE durum = 3 GROUP BY ip, port");
-    if (!b) return hataDon(b.error());
-    for (;;) {
-      auto r = b->adim();
-      if (!r) return hataDon(r.error());
-      if (!*r) break;
-      ozet_.basarisizlarVar(b->metin(0), static_cast<int>(b->tamsayi(1)), b->tamsayi(2));
-    }
-    auto m = v.hazirla(sql::kSonMesaj);
-    if (!m) return hataDon(m.error());
-    for (const auto& [ip, port] : ozet_.teraziler()) {
-      std::string mesaj;
-      auto r = tekSatir(m->bagla(1, std::string_view(ip)).bagla(2, std::int64_t{port}),
-                        [&](const Ifade& i) { mesaj = i.metin(0); });
-      if (!r) return hataDon(r.error());
-      ozet_.mesajiKoy(ip, port, std::move(mesaj));
-    }
     return {};
   }
 
@@ -902,6 +771,9 @@ void TeslimDeposu::kapat() { c_->kapat(); }
 bool TeslimDeposu::acikMi() const { return c_->acikMi(); }
 
 Durum TeslimDeposu::baslangictaAc(Zaman simdi) {
+  // No file: nothing to open, and nothing made.
+  std::error_code ec;
+  if (!std::filesystem::exists(c_->yol(), ec)) return {};
   return c_->calistir([&]() -> Durum {
     auto v = c_->vt(false, simdi);
     if (!v) return hataDon(v.error());

@@ -8,7 +8,7 @@
 namespace varnik::teslim {
 
 DepoIpligi::DepoIpligi(std::chrono::milliseconds bostaAraligi, Is bosta)
-    : bostaAraligi_(bostaAraligi), bosta_(std::move(bosta)), iplik_([this] { calis(); }) {}
+    : bostaAraligi_(bostaAraligi), bosta_(std::move(bosta)) {}
 
 DepoIpligi::~DepoIpligi() { durdur(); }
 
@@ -16,6 +16,9 @@ bool DepoIpligi::ekle(Is is) {
   {
     std::lock_guard k(mu_);
     if (duruyor_) return false;
+    // Started with its first work: a bridge that is never asked for a delivery has no
+    // thread (nor its memory) for it.
+    if (!iplik_.joinable()) iplik_ = std::thread([this] { calis(); });
     isler_.push_back(std::move(is));
   }
   cv_.notify_one();
@@ -23,12 +26,14 @@ bool DepoIpligi::ekle(Is is) {
 }
 
 void DepoIpligi::durdur() {
+  std::thread iplik;
   {
     std::lock_guard k(mu_);
     duruyor_ = true;
+    if (std::this_thread::get_id() != iplik_.get_id()) iplik.swap(iplik_);
   }
   cv_.notify_one();
-  if (iplik_.joinable() && std::this_thread::get_id() != iplik_.get_id()) iplik_.join();
+  if (iplik.joinable()) iplik.join();
 }
 
 void DepoIpligi::calis() {

@@ -1,9 +1,9 @@
 #pragma once
 // The one thread that runs a store's statements, in the order its work was handed in.
 // Handing work in never waits for the disk: the HTTP I/O threads give it work and go on;
-// the worker's threads give it work and wait for the result (calistir). When nothing is
-// to be done it calls its idle work at least every `bostaAraligi`, for what must happen
-// without a request (opening a store again that could not be opened).
+// the worker's threads give it work and wait for the result (calistir). Once started (by
+// its first work) it calls its idle work at least every `bostaAraligi`, for what must
+// happen without a request (opening a store again that could not be opened).
 
 #include <chrono>
 #include <condition_variable>
@@ -37,7 +37,7 @@ class DepoIpligi {
   template <class F, class D>
   std::invoke_result_t<F> calistir(F f, D durdu) {
     using R = std::invoke_result_t<F>;
-    if (std::this_thread::get_id() == iplik_.get_id()) return f();
+    if (std::this_thread::get_id() == kimlik()) return f();
     std::packaged_task<R()> gorev(std::move(f));
     auto sonuc = gorev.get_future();
     auto paylasilan = std::make_shared<std::packaged_task<R()>>(std::move(gorev));
@@ -47,6 +47,10 @@ class DepoIpligi {
 
  private:
   void calis();
+  std::thread::id kimlik() {
+    std::lock_guard k(mu_);
+    return iplik_.get_id();
+  }
   static void guvenle(const Is& is) noexcept;
 
   const std::chrono::milliseconds bostaAraligi_;

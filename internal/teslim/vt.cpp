@@ -240,6 +240,24 @@ int Vt::degisen() const { return sqlite3_changes(db_); }
 
 int Vt::sonHataKodu() const { return db_ != nullptr ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_OK; }
 
+Sonuclu<std::int64_t> tekDeger(Vt& v, std::string_view sql) {
+  auto s = v.hazirla(sql);
+  if (!s) return hataDon(s.error());
+  std::int64_t deger = 0;
+  auto r = tekSatir(*s, [&](const Ifade& i) { deger = i.tamsayi(0); });
+  if (!r) return hataDon(r.error());
+  return deger;
+}
+
+Sonuclu<std::string> tekMetin(Vt& v, std::string_view sql) {
+  auto s = v.hazirla(sql);
+  if (!s) return hataDon(s.error());
+  std::string deger;
+  auto r = tekSatir(*s, [&](const Ifade& i) { deger = i.metin(0); });
+  if (!r) return hataDon(r.error());
+  return deger;
+}
+
 // --- VtIslem ---
 
 Sonuclu<VtIslem> VtIslem::basla(Vt& vt) {

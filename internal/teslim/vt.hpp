@@ -129,4 +129,21 @@ class VtIslem {
   Vt* vt_;
 };
 
+// One row of a query that has at most one: read by `oku` when there, the statement reset.
+template <class Oku>
+Sonuclu<bool> tekSatir(Ifade& s, Oku oku) {
+  auto r = s.adim();
+  if (!r) {
+    s.sifirla();
+    return hataDon(r.error());
+  }
+  if (*r) oku(s);
+  s.sifirla();
+  return *r;
+}
+
+// A query's value from its first row, for the few run when a store is opened.
+Sonuclu<std::int64_t> tekDeger(Vt& v, std::string_view sql);
+Sonuclu<std::string> tekMetin(Vt& v, std::string_view sql);
+
 }  // namespace varnik::teslim
