@@ -311,10 +311,12 @@ class TeslimDeposu::Cekirdek {
 
   // --- what the worker asks ---
 
-  Sonuclu<std::vector<SiradakiIs>> siradakiler() { return ozetBekleyenleri([&] { return ozet_.baslar(); }); }
+  // From memory. A store that could not be opened has none: its error is in the summary,
+  // and the worker does not repeat it in the log at every wake-up.
+  Sonuclu<std::vector<SiradakiIs>> siradakiler() { return ozet_.baslar(); }
 
   Sonuclu<std::vector<std::int64_t>> bekleyenler(const std::string& ip, int port, std::int64_t sonNo) {
-    return ozetBekleyenleri([&] { return ozet_.bekleyenler(ip, port, sonNo); });
+    return ozet_.bekleyenler(ip, port, sonNo);
   }
 
   Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, Zaman simdi) {
@@ -556,14 +558,6 @@ class TeslimDeposu::Cekirdek {
     if (!r) return hataDon(depoHatasi(r.error()));
     ozet_.mesajiKoy(ip, port, std::move(mesaj));
     return {};
-  }
-
-  // Answers from memory, once the store is open: a store that could not be opened has its
-  // jobs unknown.
-  template <class F>
-  auto ozetBekleyenleri(F f) -> Sonuclu<std::invoke_result_t<F>> {
-    if (!vt_ && (kaliciHata_ || geciciHata_)) return hataDon(kaliciHata_ ? *kaliciHata_ : *geciciHata_);
-    return f();
   }
 
   // Only the head of a scale has a try of its own planned: the ones behind it wait for it.
