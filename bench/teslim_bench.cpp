@@ -307,29 +307,33 @@ int calistir(bool kisa, int teraziPortu) {
     // The bodies' scale is the simulator.
     const std::string hedefli = urunGovdesi(3, "127.0.0.1", teraziPortu).metin;
     const int sayi = kisa ? 200 : 1000;
+    constexpr int kTur = 4;  // the two alternate, so a noisy neighbour slows both alike
     // Without deliveries: the synchronous send as it always was.
     const http::Yonlendirici esRouter = api::NewHandler(*client, {}, {}, nullptr);
-    auto bas = Saat::now();
-    for (int i = 0; i < sayi; ++i) {
-      if (yanit(esRouter, gonderim(hedefli, false)).durum != 200) hata("a synchronous send failed");
+    double es = 0, bosaltma = 0;
+    for (int tur = 0; tur < kTur; ++tur) {
+      auto bas = Saat::now();
+      for (int i = 0; i < sayi / kTur; ++i) {
+        if (yanit(esRouter, gonderim(hedefli, false)).durum != 200) hata("a synchronous send failed");
+      }
+      es += ms(Saat::now() - bas);
+      Klasor k(fmt::format("bosaltma-{}", tur));
+      teslim::Teslimci teslimci(ayarlar(k), *client);
+      const http::Yonlendirici router = api::NewHandler(*client, {}, {}, &teslimci);
+      for (int i = 0; i < sayi / kTur; ++i) {
+        if (yanit(router, gonderim(hedefli, true)).durum != 202) hata("an accept failed");
+      }
+      bas = Saat::now();
+      // Each try runs at once on the worker's own thread, as the server's one queue would
+      // run it with nothing else waiting.
+      teslimci.baslat([](std::stop_source, std::function<void()> calis, std::function<void(const Hata&)>) -> Durum {
+        calis();
+        return {};
+      });
+      while (teslimci.ozet().bekleyen.value_or(1) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      bosaltma += ms(Saat::now() - bas);
+      teslimci.durdur();
     }
-    const double es = ms(Saat::now() - bas);
-    Klasor k("bosaltma");
-    teslim::Teslimci teslimci(ayarlar(k), *client);
-    const http::Yonlendirici router = api::NewHandler(*client, {}, {}, &teslimci);
-    for (int i = 0; i < sayi; ++i) {
-      if (yanit(router, gonderim(hedefli, true)).durum != 202) hata("an accept failed");
-    }
-    bas = Saat::now();
-    // Each try runs at once on the worker's own thread, as the server's one queue would
-    // run it with nothing else waiting.
-    teslimci.baslat([](std::stop_source, std::function<void()> calis, std::function<void(const Hata&)>) -> Durum {
-      calis();
-      return {};
-    });
-    while (teslimci.ozet().bekleyen.value_or(1) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double bosaltma = ms(Saat::now() - bas);
-    teslimci.durdur();
     client->Close();
     satirYaz(fmt::format("delivery: drain of {} stored / {} synchronous sends (terazi-sim)", sayi, sayi),
              fmt::format("{} ({:.0f} ms / {:.0f} ms)", x(bosaltma / es), bosaltma, es), "<= 1.2x",

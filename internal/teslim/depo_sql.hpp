@@ -42,11 +42,13 @@ CREATE INDEX isler_anahtar ON isler(anahtar) WHERE anahtar IS NOT NULL;
 CREATE INDEX isler_bitis ON isler(bitis) WHERE bitis IS NOT NULL;
 )sql";
 
-// What the second version adds to the first: the indexes of the job lists.
+// What the second version adds to the first: the indexes of the job lists. A list of one
+// scale in one state walks that scale's jobs newest first (isler_terazi) until it has
+// its rows: an index of the state beside the scale would be written at every change of
+// state, on every try.
 inline constexpr std::string_view kListeDizinleri = R"sql(
 CREATE INDEX isler_durum ON isler(durum);
 CREATE INDEX isler_terazi ON isler(ip, port);
-CREATE INDEX isler_terazi_durum ON isler(ip, port, durum);
 )sql";
 
 // A job as the routes show it.
