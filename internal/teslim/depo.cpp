@@ -85,7 +85,8 @@ model::TeslimIsi isOku(const Ifade& s) {
 // The statements of one opening, each prepared once.
 struct Ifadeler {
   Ifade anahtarBul, isEkle, govdeEkle, govdeSil, isGetir, liste, listeDurum, listeTerazi, listeTeraziDurum, iptal,
-      baslat, baslayan, sonucYaz, omruBitti, oneAl, eskileriSil, sonMesaj, bekletmeden, bekleyerek;
+      baslat, baslayan, sonucYaz, omruBitti, oneAl, eskileriSil, sonMesaj, bekletmeden, bekleyerek, vakum,
+      denetimNoktasi;
 
   static Sonuclu<Ifadeler> hazirla(Vt& v) {
     Ifadeler i;
@@ -99,7 +100,8 @@ struct Ifadeler {
         {&i.sonucYaz, sql::kSonucYaz},     {&i.omruBitti, sql::kOmruBitti},
         {&i.oneAl, sql::kOneAl},           {&i.eskileriSil, sql::kEskileriSil},
         {&i.sonMesaj, sql::kSonMesaj},     {&i.bekletmeden, "PRAGMA synchronous = NORMAL"},
-        {&i.bekleyerek, "PRAGMA synchronous = FULL"},
+        {&i.bekleyerek, "PRAGMA synchronous = FULL"}, {&i.vakum, "PRAGMA incremental_vacuum"},
+        {&i.denetimNoktasi, "PRAGMA wal_checkpoint(TRUNCATE)"},
     };
     for (const auto& [ifade, metin] : liste) {
       auto s = v.hazirla(metin);
@@ -478,7 +480,7 @@ class TeslimDeposu::Cekirdek {
   // Gives the file back the pages its freed bodies held, and folds the log into it.
   void bakim() {
     if (!vt_) return;
-    if (auto d = vt_.yurut("PRAGMA incremental_vacuum"); !d) loglaf("teslim deposu: {}", d.error().metin());
+    if (auto d = ifade_->vakum.calistir(); !d) loglaf("teslim deposu: {}", d.error().metin());
     denetimNoktasi();
   }
 
@@ -579,13 +581,13 @@ class TeslimDeposu::Cekirdek {
     yayinla();
     if (bosaltilan_ >= kBuyukGovde) {
       bosaltilan_ = 0;
-      // After the caller has its answer.
+      // After the caller has its answer; left out at the stop.
       (void)iplik_.ekle([this] { bakim(); });
     }
   }
 
   void denetimNoktasi() {
-    if (auto d = vt_.yurut("PRAGMA wal_checkpoint(TRUNCATE)"); !d) loglaf("teslim deposu: {}", d.error().metin());
+    if (auto d = ifade_->denetimNoktasi.calistir(); !d) loglaf("teslim deposu: {}", d.error().metin());
   }
 
   void yayinla() {

@@ -29,7 +29,12 @@ Durum semayiHazirla(Vt& v, std::string_view yol, bool& bozuk) {
     if (!denetim) return hataDon(denetim.error());
     if (*denetim != "ok") {
       bozuk = true;
-      return hataDon(fmt::format("dosya bozuk: {}", *denetim));
+      // SQLite's report runs over several lines ("*** in database main ***", then the
+      // page): one line of the log, and one text of an answer, hold all of it.
+      std::string ayrinti = *denetim;
+      for (char& c : ayrinti)
+        if (c == '\n' || c == '\r') c = ' ';
+      return hataDon(fmt::format("dosya bozuk: {}", ayrinti));
     }
   } else {
     // Version 0 is a new file, or one that is not ours: only an empty one is taken.

@@ -103,6 +103,26 @@ TEST_F(DepoArizaTest, BozukDosyaYenidenDenenmez) {
   EXPECT_FALSE(fs::exists(fs::path(yol()).replace_extension(kNumaraUzantisi))) << "nothing made beside it";
 }
 
+// A file damaged inside its pages is refused with SQLite's detail, in one line.
+TEST_F(DepoArizaTest, SayfalariBozukDosyaTekSatirdaNedeniyleReddedilir) {
+  {
+    TeslimDeposu depo(ayarlar());
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(depo.kabulEt(gonderim(std::string(500, 'a')), kT0));
+  }
+  std::string icerik = GeciciKlasor::oku(klasor_.yol(kDepoDosyasi));
+  ASSERT_GT(icerik.size(), 4u * 4096);
+  // The third page's cells, its header left as it was.
+  for (std::size_t i = 2 * 4096 + 64; i < 3 * 4096; ++i) icerik[i] = '\x7f';
+  GeciciKlasor::yaz(klasor_.yol(kDepoDosyasi), icerik);
+  TeslimDeposu depo(ayarlar());
+  auto ac = depo.baslangictaAc(kT0);
+  ASSERT_FALSE(ac);
+  EXPECT_EQ(ac.error().metin().find('\n'), std::string::npos) << ac.error().metin();
+  EXPECT_GT(ac.error().metin().size(), std::string("teslim deposu: ").size() + 10) << "with its detail";
+  EXPECT_EQ(GeciciKlasor::oku(klasor_.yol(kDepoDosyasi)), icerik) << "left as it was";
+  EXPECT_FALSE(depo.ozet().bekleyen);
+}
+
 // A folder that is not there yet is made, with its parents, at the first job.
 TEST_F(DepoArizaTest, OlmayanKlasorUstleriyleYapilir) {
   const fs::path derin = klasor() / "a" / "b" / "veri";
