@@ -1,6 +1,8 @@
 #include "internal/api/teslim_rotalari.hpp"
 
+#include <array>
 #include <charconv>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -116,6 +118,30 @@ http::HttpYanit yazKabul(const model::TeslimKabulu& kabul) {
   return yanit;
 }
 
+namespace {
+
+// The summary's moments change only when the jobs do, while the status is asked for many
+// times a second: each thread keeps the last few it wrote, so an answer does not take
+// the C library's time-zone lock for each of them.
+const std::string& ozetZamani(model::Zaman an) {
+  struct Kayit {
+    model::Zaman an;
+    std::string metin;
+  };
+  constexpr std::size_t kBoy = 8;
+  thread_local std::array<Kayit, kBoy> onbellek{};
+  thread_local std::size_t siradaki = 0;
+  const auto saniye = std::chrono::floor<std::chrono::seconds>(an);
+  for (const Kayit& k : onbellek)
+    if (!k.metin.empty() && k.an == saniye) return k.metin;
+  Kayit& yeni = onbellek[siradaki++ % kBoy];
+  yeni.an = saniye;
+  yeni.metin = yerelZaman(an);
+  return yeni.metin;
+}
+
+}  // namespace
+
 void teslimOzetiYaz(JsonYazici& y, const model::TeslimOzeti& ozet) {
   y.ac("teslimler");
   // Unknown while the store cannot be read: none, rather than a count of nothing.
@@ -125,13 +151,13 @@ void teslimOzetiYaz(JsonYazici& y, const model::TeslimOzeti& ozet) {
     y.bos("bekleyen");
   }
   y.sayi("basarisiz", ozet.basarisiz);
-  if (ozet.enEskiBekleyen) y.metin("enEskiBekleyen", yerelZaman(*ozet.enEskiBekleyen));
+  if (ozet.enEskiBekleyen) y.metin("enEskiBekleyen", ozetZamani(*ozet.enEskiBekleyen));
   if (ozet.depoHatasi) y.metin("depoHatasi", *ozet.depoHatasi);
   y.ac("teraziler", '[');
   for (const auto& t : ozet.teraziler) {
     y.ac().metin("terazi", t.terazi).sayi("bekleyen", t.bekleyen);
-    if (t.enEski) y.metin("enEski", yerelZaman(*t.enEski));
-    if (t.sonrakiDeneme) y.metin("sonrakiDeneme", yerelZaman(*t.sonrakiDeneme));
+    if (t.enEski) y.metin("enEski", ozetZamani(*t.enEski));
+    if (t.sonrakiDeneme) y.metin("sonrakiDeneme", ozetZamani(*t.sonrakiDeneme));
     if (!t.sonMesaj.empty()) y.metin("sonMesaj", t.sonMesaj);
     y.sayi("basarisiz", t.basarisiz).kapat();
   }
