@@ -11,11 +11,13 @@
       names the scale in the figures.
 
 Each prints "TABLO<TAB>figure<TAB>value<TAB>target<TAB>met" lines. Times are medians of
-wall-clock request times (time.monotonic), so noise never favours one side.
+wall-clock request times (time.monotonic), so noise never favours one side. With
+VARNIK_BENCH_KISA=1, few rounds. The exit status is 1 when a part could not measure.
 """
 
 import http.client
 import json
+import os
 import statistics
 import sys
 import time
@@ -42,6 +44,9 @@ def gonder(port, veri, basliklar=None):
     return sure, y.status, metin
 
 
+KISA = os.environ.get("VARNIK_BENCH_KISA") == "1"
+
+
 def tablo(olcu, deger, hedef="-", tuttu="-"):
     print(f"TABLO\t{olcu}\t{deger}\t{hedef}\t{tuttu}", flush=True)
 
@@ -51,14 +56,14 @@ def karsila(x, hedef):
 
 
 def degisen(kopru, sim):
-    n, degisenSayisi, tur = 5000, 50, 7
+    n, degisenSayisi, tur = 5000, 50, 2 if KISA else 7
     degisenler = list(range(97, 97 + degisenSayisi * 97, 97))[:degisenSayisi]
     # Two versions of the 50, so every round really changes them.
     surumler = [{i: f"{2 + k}.{i % 100:02d}" for i in degisenler} for k in range(2)]
     s, durum, metin = gonder(kopru, govde(sim, n))
     if durum != 200:
         tablo("record: the first whole send", f"HTTP {durum}", "-", "missed")
-        return
+        return False
     tablo("record: the first whole list of 5,000 (scale at 2 ms per product)", f"{s:.2f} s")
     tercihli, yalniz = [], []
     # The list with its 50 at one price finds the record at the other, which the 50 alone
@@ -68,7 +73,7 @@ def degisen(kopru, sim):
         cevap = json.loads(metin)
         if durum != 200 or cevap.get("islenenKayitSayisi") != degisenSayisi:
             tablo("record: 5,000 with 50 changed, with the preference", f"HTTP {durum} {metin[:80]!r}", "-", "missed")
-            return
+            return False
         tercihli.append(s)
         s, durum, _ = gonder(kopru, govde(sim, n, surumler[1], sadece=degisenler))
         yalniz.append(s)
@@ -77,12 +82,16 @@ def degisen(kopru, sim):
     tablo("record: the 50 alone (median)", f"{b * 1000:.0f} ms")
     x = a / b
     tablo("record: 5,000 with 50 changed with the preference / the 50 alone", f"{x:.2f}x", "<= 1.2x", karsila(x, 1.2))
-    s, _, _ = gonder(kopru, govde(sim, n, surumler[0]))
-    tablo("record: the same list without the preference (all sent) / the 50 alone", f"{s / b:.1f}x")
+    if not KISA:
+        s, _, _ = gonder(kopru, govde(sim, n, surumler[0]))
+        tablo("record: the same list without the preference (all sent) / the 50 alone", f"{s / b:.1f}x")
+    return True
 
 
 def ek(kayitli, kayitsiz, sim, kapali, tur=15, etiket=""):
     n = 1000
+    if KISA:
+        tur = min(tur, 3)
     liste = govde(sim, n)
     sureler = {kayitli: [], kayitsiz: []}
     kabuller = {kayitli: [], kayitsiz: []}
@@ -96,33 +105,34 @@ def ek(kayitli, kayitsiz, sim, kapali, tur=15, etiket=""):
             s, durum, _ = gonder(port, veri)
             if durum != 200:
                 tablo("record: synchronous send of 1,000", f"HTTP {durum}", "-", "missed")
-                return
+                return False
             sureler[port].append(s)
             s, durum, _ = gonder(port, kabul, {"Prefer": "respond-async"})
             if durum != 202:
                 tablo("record: 202 of 1,000", f"HTTP {durum}", "-", "missed")
-                return
+                return False
             kabuller[port].append(s)
     a, b = statistics.median(sureler[kayitli]), statistics.median(sureler[kayitsiz])
     tablo(f"record: synchronous send of 1,000{etiket}, with the record (median)", f"{a * 1000:.1f} ms")
     tablo(f"record: synchronous send of 1,000{etiket}, without it (median)", f"{b * 1000:.1f} ms")
     tablo(f"record: synchronous send of 1,000{etiket}, with / without", f"{a / b:.2f}x", "<= 1.1x", karsila(a / b, 1.1))
     if etiket:
-        return  # the 202 never waits for a scale: once is enough
+        return True  # the 202 never waits for a scale: once is enough
     a, b = statistics.median(kabuller[kayitli]), statistics.median(kabuller[kayitsiz])
     tablo(f"record: 202 of a stored send of 1,000{etiket}, with / without", f"{a / b:.2f}x", "<= 1.1x",
           karsila(a / b, 1.1))
+    return True
 
 
 def main(args):
     if args[:1] == ["degisen"] and len(args) == 3:
-        degisen(int(args[1]), int(args[2]))
+        olctu = degisen(int(args[1]), int(args[2]))
     elif args[:1] == ["ek"] and len(args) in (5, 6, 7):
-        ek(*map(int, args[1:6]), *args[6:7])
+        olctu = ek(*map(int, args[1:6]), *args[6:7])
     else:
         print(__doc__, file=sys.stderr)
         return 2
-    return 0
+    return 0 if olctu else 1
 
 
 if __name__ == "__main__":

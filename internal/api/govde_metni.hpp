@@ -31,6 +31,8 @@ class GovdeMetni {
   std::size_t bas() const noexcept { return bas_; }
   // Whether the text is not the body as it arrived.
   bool donusmus() const noexcept { return donusmus_.has_value(); }
+  // The opened or converted text itself, taken rather than copied; only when donusmus().
+  std::string donusmusMetin() && { return std::move(*donusmus_); }
 
  private:
   const std::string* govde_;

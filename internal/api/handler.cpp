@@ -107,7 +107,7 @@ class Handler {
     });
   }
 
-  http::Yonlendirme sil(const http::HttpIstek& istek) const {
+  http::Yonlendirme sil(http::HttpIstek& istek) const {
     adresIstek govde;
     if (auto okundu = okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
     auto hedef = adres(govde.IP, govde.Port);
@@ -137,21 +137,30 @@ class Handler {
   }
 
   // A valid request committed to the store before it is answered: 202, or 409 for a key
-  // that came with another request, or 503 when the store cannot take it.
-  http::Yonlendirme teslimeAl(const http::HttpIstek& istek, model::TeslimIslemi islem, const TeraziAdresi& hedef,
+  // that came with another request, or 503 when the store cannot take it. The answer
+  // comes from the store's thread once the commit is done; the I/O thread goes on.
+  http::Yonlendirme teslimeAl(http::HttpIstek& istek, model::TeslimIslemi islem, const TeraziAdresi& hedef,
                               std::optional<std::int64_t> urunSayisi, bool yalnizcaDegisenler) const {
     auto anahtar = isAnahtari(istek.idempotencyKey);
     if (!anahtar) return yazHata(anahtar.error().metin());
     // What is stored is the UTF-8 text the decoder read (opened, converted, without a byte
-    // order mark): the delivery decodes it again without the request's headers. For a
-    // plain UTF-8 body that is the body itself, not a copy.
+    // order mark): the delivery decodes it again without the request's headers. It goes
+    // to the store moved, not copied: for a plain UTF-8 body that is the body itself.
     auto metin = govdeMetni(istek);
     if (!metin) return yazGovdeHatasi(metin.error());
-    const model::TeslimIstegi teslimIstegi{islem,      hedef.ip, hedef.port, metin->metin(), urunSayisi,
-                                           std::move(*anahtar), yalnizcaDegisenler};
-    auto kabul = teslim_->kabulEt(teslimIstegi);
-    if (!kabul) return yazServisHazirDegil(kabul.error());
-    return yazKabul(*kabul, yalnizcaDegisenler);
+    const std::size_t bas = metin->bas();
+    auto sahip = std::make_shared<const std::string>(metin->donusmus() ? std::move(*metin).donusmusMetin()
+                                                                       : std::move(istek.govde));
+    model::TeslimIstegi teslimIstegi{islem,      hedef.ip, hedef.port, std::string_view(*sahip).substr(bas),
+                                     urunSayisi, std::move(*anahtar),        yalnizcaDegisenler};
+    return http::SonrakiYanit(
+        [teslim = teslim_, teslimIstegi = std::move(teslimIstegi), sahip,
+         yalnizcaDegisenler](http::SonrakiYanit::Yanitla yanitla) {
+          teslim->kabulEt(teslimIstegi, sahip, [yanitla = std::move(yanitla), yalnizcaDegisenler](Sonuclu<model::TeslimKabulu> kabul) {
+            yanitla(kabul ? yazKabul(*kabul, yalnizcaDegisenler) : yazServisHazirDegil(kabul.error()));
+          });
+        },
+        [](const Hata& neden) { return yazServisHazirDegil(neden); });
   }
 
   // A synchronous send or clear goes behind the stored jobs of its scale accepted before
@@ -171,6 +180,24 @@ class Handler {
   model::Teslimat* teslim_;
   model::Ayna* ayna_;
 };
+
+// The answer given later passes the refusals' record on its way back. Only what the record
+// reads of the request is kept, not its body.
+http::SonrakiYanit gozlenerek(http::SonrakiYanit is, const http::HttpIstek& istek, std::shared_ptr<RetKaydi> retler) {
+  auto kopya = std::make_shared<http::HttpIstek>();
+  kopya->yontem = istek.yontem;
+  kopya->hedef = istek.hedef;
+  kopya->istemciAdresi = istek.istemciAdresi;
+  auto asil = std::make_shared<const http::SonrakiYanit>(std::move(is));
+  return http::SonrakiYanit(
+      [asil, kopya, retler](http::SonrakiYanit::Yanitla yanitla) {
+        asil->baslat([kopya, retler, yanitla = std::move(yanitla)](http::HttpYanit yanit) {
+          retler->gozle(*kopya, yanit);
+          yanitla(std::move(yanit));
+        });
+      },
+      [asil](const Hata& neden) { return asil->reddet(neden); });
+}
 
 }  // namespace
 
@@ -200,11 +227,12 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
     // Ahead of every route and of the body's decoding.
     return kapi->gecir(istek, *rotalar);
   };
-  // Every answer made at once leaves through here, so every refusal is seen; the scale
-  // work answers only 200, 502 and 503.
+  // Every answer made at once or by the store leaves through here, so every refusal is
+  // seen; the scale work answers only 200, 502 and 503.
   return [yonlendir = std::move(yonlendir), retler](http::HttpIstek& istek) -> http::Yonlendirme {
     http::Yonlendirme yon = yonlendir(istek);
     if (const auto* yanit = std::get_if<http::HttpYanit>(&yon)) retler->gozle(istek, *yanit);
+    if (auto* sonraki = std::get_if<http::SonrakiYanit>(&yon)) yon = gozlenerek(std::move(*sonraki), istek, retler);
     return yon;
   };
 }

@@ -1,5 +1,8 @@
 #include "internal/api/teslim_rotalari.hpp"
 
+#include <array>
+#include <charconv>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -108,48 +111,112 @@ http::HttpYanit yazKabul(const model::TeslimKabulu& kabul, bool yalnizcaDegisenl
   return yanit;
 }
 
+namespace {
+
+// The summary's moments change only when the jobs do, while the status is asked for many
+// times a second: each thread keeps the last few it wrote, so an answer does not take
+// the C library's time-zone lock for each of them.
+const std::string& ozetZamani(model::Zaman an) {
+  struct Kayit {
+    model::Zaman an;
+    std::string metin;
+  };
+  constexpr std::size_t kBoy = 8;
+  thread_local std::array<Kayit, kBoy> onbellek{};
+  thread_local std::size_t siradaki = 0;
+  const auto saniye = std::chrono::floor<std::chrono::seconds>(an);
+  for (const Kayit& k : onbellek)
+    if (!k.metin.empty() && k.an == saniye) return k.metin;
+  Kayit& yeni = onbellek[siradaki++ % kBoy];
+  yeni.an = saniye;
+  yeni.metin = yerelZaman(an);
+  return yeni.metin;
+}
+
+}  // namespace
+
 void teslimOzetiYaz(JsonYazici& y, const model::TeslimOzeti& ozet) {
-  y.ac("teslimler").sayi("bekleyen", ozet.bekleyen).sayi("basarisiz", ozet.basarisiz);
-  if (ozet.enEskiBekleyen) y.metin("enEskiBekleyen", yerelZaman(*ozet.enEskiBekleyen));
+  y.ac("teslimler");
+  // Unknown while the store cannot be read: none, rather than a count of nothing.
+  if (ozet.bekleyen) {
+    y.sayi("bekleyen", *ozet.bekleyen);
+  } else {
+    y.bos("bekleyen");
+  }
+  y.sayi("basarisiz", ozet.basarisiz);
+  if (ozet.enEskiBekleyen) y.metin("enEskiBekleyen", ozetZamani(*ozet.enEskiBekleyen));
   if (ozet.depoHatasi) y.metin("depoHatasi", *ozet.depoHatasi);
   y.ac("teraziler", '[');
   for (const auto& t : ozet.teraziler) {
     y.ac().metin("terazi", t.terazi).sayi("bekleyen", t.bekleyen);
-    if (t.enEski) y.metin("enEski", yerelZaman(*t.enEski));
-    if (t.sonrakiDeneme) y.metin("sonrakiDeneme", yerelZaman(*t.sonrakiDeneme));
+    if (t.enEski) y.metin("enEski", ozetZamani(*t.enEski));
+    if (t.sonrakiDeneme) y.metin("sonrakiDeneme", ozetZamani(*t.sonrakiDeneme));
     if (!t.sonMesaj.empty()) y.metin("sonMesaj", t.sonMesaj);
     y.sayi("basarisiz", t.basarisiz).kapat();
   }
   y.kapat(']').kapat();
 }
 
+namespace {
+
+// A route whose answer the store's thread gives: `iste` hands the work over with the
+// function that makes the answer of its result.
+template <class Iste>
+http::SonrakiYanit depodan(Iste iste) {
+  return http::SonrakiYanit([iste = std::move(iste)](http::SonrakiYanit::Yanitla yanitla) { iste(std::move(yanitla)); },
+                            [](const Hata& neden) { return yazServisHazirDegil(neden); });
+}
+
+http::HttpYanit listeYaniti(const Sonuclu<std::vector<model::TeslimIsi>>& isler) {
+  if (!isler) return yazServisHazirDegil(isler.error());
+  JsonYazici y;
+  y.ac().ac("isler", '[');
+  for (const auto& is : *isler) isYaz(y, is);
+  y.kapat(']').kapat();
+  return jsonYaniti(200, y.bitir());
+}
+
+http::HttpYanit isYaniti(const Sonuclu<std::optional<model::TeslimIsi>>& is) {
+  if (!is) return yazServisHazirDegil(is.error());
+  if (!*is) return yazHataDurumu(404, kIsBulunamadi);
+  return yazIs(200, **is);
+}
+
+http::HttpYanit iptalYaniti(const Sonuclu<model::TeslimIptali>& iptal) {
+  if (!iptal) return yazServisHazirDegil(iptal.error());
+  switch (iptal->tur) {
+    case model::TeslimIptali::Tur::Bulunamadi: return yazHataDurumu(404, kIsBulunamadi);
+    case model::TeslimIptali::Tur::Olmaz: return yazHataDurumu(409, kIsIptalEdilemez);
+    case model::TeslimIptali::Tur::Iptal: break;
+  }
+  return yazIs(200, *iptal->is);
+}
+
+}  // namespace
+
 void isRotalariniEkle(http::Rotalar& rotalar, model::Teslimat& teslim) {
   rotalar.ekle("GET /v1/isler", [&teslim](http::HttpIstek&, std::string_view sorgu) -> http::Yonlendirme {
     auto filtre = filtreCoz(sorgu);
     if (!filtre) return yazHata(filtre.error().metin());
-    auto isler = teslim.listele(*filtre);
-    if (!isler) return yazServisHazirDegil(isler.error());
-    JsonYazici y;
-    y.ac().ac("isler", '[');
-    for (const auto& is : *isler) isYaz(y, is);
-    y.kapat(']').kapat();
-    return jsonYaniti(200, y.bitir());
+    return depodan([&teslim, filtre = std::move(*filtre)](http::SonrakiYanit::Yanitla yanitla) {
+      teslim.listele(filtre, [yanitla = std::move(yanitla)](Sonuclu<std::vector<model::TeslimIsi>> isler) {
+        yanitla(listeYaniti(isler));
+      });
+    });
   });
   rotalar.ekle("GET /v1/isler/{}", [&teslim](http::HttpIstek& istek, std::string_view) -> http::Yonlendirme {
-    auto is = teslim.getir(isNoYoldan(istek));
-    if (!is) return yazServisHazirDegil(is.error());
-    if (!*is) return yazHataDurumu(404, kIsBulunamadi);
-    return yazIs(200, **is);
+    return depodan([&teslim, isNo = isNoYoldan(istek)](http::SonrakiYanit::Yanitla yanitla) {
+      teslim.getir(isNo, [yanitla = std::move(yanitla)](Sonuclu<std::optional<model::TeslimIsi>> is) {
+        yanitla(isYaniti(is));
+      });
+    });
   });
   rotalar.ekle("DELETE /v1/isler/{}", [&teslim](http::HttpIstek& istek, std::string_view) -> http::Yonlendirme {
-    auto iptal = teslim.iptalEt(isNoYoldan(istek));
-    if (!iptal) return yazServisHazirDegil(iptal.error());
-    switch (iptal->tur) {
-      case model::TeslimIptali::Tur::Bulunamadi: return yazHataDurumu(404, kIsBulunamadi);
-      case model::TeslimIptali::Tur::Olmaz: return yazHataDurumu(409, kIsIptalEdilemez);
-      case model::TeslimIptali::Tur::Iptal: break;
-    }
-    return yazIs(200, *iptal->is);
+    return depodan([&teslim, isNo = isNoYoldan(istek)](http::SonrakiYanit::Yanitla yanitla) {
+      teslim.iptalEt(isNo, [yanitla = std::move(yanitla)](Sonuclu<model::TeslimIptali> iptal) {
+        yanitla(iptalYaniti(iptal));
+      });
+    });
   });
 }
 

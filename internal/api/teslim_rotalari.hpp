@@ -1,8 +1,8 @@
 #pragma once
 // The routes and answers of stored deliveries: the 202 that accepts a job, and the
 // routes that show and cancel jobs ("GET /v1/isler", "GET /v1/isler/{isNo}",
-// "DELETE /v1/isler/{isNo}"). They answer at once from the I/O thread: they read the
-// store and never wait for a scale.
+// "DELETE /v1/isler/{isNo}"). They hand the store its work and the store's thread
+// answers: the I/O thread never waits for the disk, nor for a scale.
 
 #include "internal/api/json_yaz.hpp"
 #include "internal/http/tipler.hpp"

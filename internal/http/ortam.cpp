@@ -31,4 +31,19 @@ bool AcikOturumlar::bosalanaKadarBekle(std::chrono::steady_clock::time_point son
   return cv_.wait_until(kilit, sonAn, [this] { return oturumlar_.empty(); });
 }
 
+void AcikYanitlar::basladi() {
+  std::lock_guard k(mu_);
+  ++sayi_;
+}
+
+void AcikYanitlar::bitti() {
+  std::lock_guard k(mu_);
+  if (--sayi_ == 0) cv_.notify_all();
+}
+
+void AcikYanitlar::bitenekadarBekle() const {
+  std::unique_lock k(mu_);
+  cv_.wait(k, [&] { return sayi_ == 0; });
+}
+
 }  // namespace varnik::http::detay

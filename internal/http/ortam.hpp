@@ -35,6 +35,18 @@ class AcikOturumlar {
   std::unordered_map<const Oturum*, std::weak_ptr<Oturum>> oturumlar_;
 };
 
+class AcikYanitlar {
+ public:
+  void basladi();
+  void bitti();
+  void bitenekadarBekle() const;
+
+ private:
+  mutable std::mutex mu_;
+  mutable std::condition_variable cv_;
+  std::size_t sayi_ = 0;
+};
+
 struct SunucuOrtami {
   SunucuOrtami(SunucuAyarlari a, Yonlendirici y)
       : ayarlar(std::move(a)), yonlendirici(std::move(y)), kuyruk(ayarlar.eszamanliIs, ayarlar.bekleyenIsSiniri) {}
@@ -47,6 +59,9 @@ struct SunucuOrtami {
   SeyrekSatir reddedilenIsler;
   // Set once by the graceful stop: no connection is kept alive after its current answer.
   std::atomic<bool> kapaniyor{false};
+  // Answers begun (SonrakiYanit) that have not come back: the end waits for them, so no
+  // other thread reaches a connection once the I/O contexts are gone.
+  AcikYanitlar acikYanitlar;
 };
 
 }  // namespace varnik::http::detay

@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 #include <fmt/format.h>
 
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <string>
@@ -347,6 +348,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     }
     if (!yon) return yaz(metinYaniti(500, "500 Internal Server Error"));
     if (auto* yanit = std::get_if<HttpYanit>(&*yon)) return yaz(std::move(*yanit));
+    if (auto* sonraki = std::get_if<SonrakiYanit>(&*yon)) return sonrakiYanitiBaslat(std::move(*sonraki));
     auto& is = std::get<ErtelenmisIs>(*yon);
     if (!is) return yaz(metinYaniti(500, "500 Internal Server Error"));
     isiBaslat(std::move(is));
@@ -384,6 +386,55 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
       return yaz(reddiYanitla(*paylasilan, d.error()));
     }
     gozcuyuKur();
+  }
+
+  // --- an answer given later by another thread ---
+
+  // The answer's one way back: called once, or dropped uncalled, when the refusal answers.
+  class Tamamlayici {
+   public:
+    Tamamlayici(std::shared_ptr<Oturum> oturum, std::shared_ptr<const SonrakiYanit> is)
+        : oturum_(std::move(oturum)), is_(std::move(is)) {
+      oturum_->ortam_.acikYanitlar.basladi();
+    }
+    ~Tamamlayici() {
+      if (!verildi_.exchange(true)) {
+        oturum_->yanitiGonder(korunarakYanitla("reddedilirken",
+                                               [&] { return is_->reddet(Hata("yanıt verilmeden bırakıldı")); }));
+      }
+      oturum_->ortam_.acikYanitlar.bitti();
+    }
+    Tamamlayici(const Tamamlayici&) = delete;
+    Tamamlayici& operator=(const Tamamlayici&) = delete;
+
+    void yanitla(HttpYanit yanit) {
+      if (verildi_.exchange(true)) return;
+      oturum_->yanitiGonder(std::move(yanit));
+    }
+
+   private:
+    std::shared_ptr<Oturum> oturum_;
+    std::shared_ptr<const SonrakiYanit> is_;
+    std::atomic<bool> verildi_{false};
+  };
+
+  void sonrakiYanitiBaslat(SonrakiYanit is) {
+    if (!is) return yaz(metinYaniti(500, "500 Internal Server Error"));
+    evre_ = Evre::Calisma;
+    auto paylasilan = std::make_shared<const SonrakiYanit>(std::move(is));
+    auto tamamlayici = std::make_shared<Tamamlayici>(shared_from_this(), paylasilan);
+    SonrakiYanit::Yanitla yanitla = [tamamlayici](HttpYanit y) { tamamlayici->yanitla(std::move(y)); };
+    tamamlayici.reset();
+    try {
+      paylasilan->baslat(std::move(yanitla));
+    } catch (const std::exception& e) {
+      loglaf("http: istek başlatılırken beklenmeyen hata: {}", e.what());
+      return isBitti(metinYaniti(500, "500 Internal Server Error"));
+    } catch (...) {
+      loglaf("http: istek başlatılırken beklenmeyen hata");
+      return isBitti(metinYaniti(500, "500 Internal Server Error"));
+    }
+    if (evre_ == Evre::Calisma) gozcuyuKur();
   }
 
   // One line for the first refusal, then at most one a minute with the count.

@@ -362,6 +362,9 @@ void HttpSunucu::bitir() {
     std::unique_lock k(m);
     cv.wait(k, [&] { return kalan == 0; });
   }
+  // An answer being given by another thread reaches its (closed) connection while the
+  // I/O threads still run.
+  ic_->ortam.acikYanitlar.bitenekadarBekle();
   ic_->ortam.kuyruk.hepsiniBitir();
   ic_->durdurVeKatil();
 }

@@ -111,9 +111,33 @@ class ErtelenmisIs {
   Reddet reddet_;
 };
 
+// An answer that another thread gives later: for short work that must not run on an I/O
+// thread (a write to disk) and must not wait behind the queued work either. `baslat` runs
+// on the I/O thread, must return at once, and hands `yanitla` to whoever does the work,
+// who calls it once, from any thread. When every copy of `yanitla` is dropped uncalled
+// (the worker stopped first), the refusal answers. Whatever `baslat` or the refusal
+// throws is answered 500 and logged. The server's end waits for every answer begun.
+class SonrakiYanit {
+ public:
+  using Yanitla = std::function<void(HttpYanit)>;
+  using Baslat = std::function<void(Yanitla yanitla)>;
+  using Reddet = std::function<HttpYanit(const Hata& neden)>;
+
+  SonrakiYanit() = default;  // nothing to begin: the server answers 500
+  SonrakiYanit(Baslat baslat, Reddet reddet) : baslat_(std::move(baslat)), reddet_(std::move(reddet)) {}
+
+  void baslat(Yanitla yanitla) const { baslat_(std::move(yanitla)); }
+  HttpYanit reddet(const Hata& neden) const { return reddet_(neden); }
+  explicit operator bool() const noexcept { return baslat_ && reddet_; }
+
+ private:
+  Baslat baslat_;
+  Reddet reddet_;
+};
+
 // What the router makes of a request: an answer at once (validation failures, router
-// answers), or work to run off the I/O threads.
-using Yonlendirme = std::variant<HttpYanit, ErtelenmisIs>;
+// answers), work to run off the I/O threads, or an answer another thread gives later.
+using Yonlendirme = std::variant<HttpYanit, ErtelenmisIs, SonrakiYanit>;
 
 // The router as the server sees it. Called concurrently from I/O threads; must not block.
 using Yonlendirici = std::function<Yonlendirme(HttpIstek& istek)>;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,12 +93,16 @@ struct TeraziTeslimleri {
 };
 
 struct TeslimOzeti {
-  std::int64_t bekleyen = 0;
+  std::optional<std::int64_t> bekleyen = 0;  // none while the store cannot be read
   std::int64_t basarisiz = 0;
   std::optional<Zaman> enEskiBekleyen;
   std::vector<TeraziTeslimleri> teraziler;
   std::optional<std::string> depoHatasi;  // the store cannot be used: why
 };
+
+// An answer given later, from another thread, exactly once.
+template <class T>
+using Bildirim = std::function<void(Sonuclu<T>)>;
 
 class Teslimat {
  public:
@@ -111,6 +116,15 @@ class Teslimat {
   // Newest first.
   virtual Sonuclu<std::vector<TeslimIsi>> listele(const IsFiltresi& filtre) = 0;
   virtual Sonuclu<TeslimIptali> iptalEt(std::string_view isNo) = 0;
+
+  // The same four for the HTTP I/O threads: they hand the work over and return at once;
+  // `bildir` is called exactly once, from the deliveries' own thread, after the commit.
+  // `govdeSahibi` keeps istek.govde valid until then.
+  virtual void kabulEt(TeslimIstegi istek, std::shared_ptr<const std::string> govdeSahibi,
+                       Bildirim<TeslimKabulu> bildir) = 0;
+  virtual void getir(std::string isNo, Bildirim<std::optional<TeslimIsi>> bildir) = 0;
+  virtual void listele(IsFiltresi filtre, Bildirim<std::vector<TeslimIsi>> bildir) = 0;
+  virtual void iptalEt(std::string isNo, Bildirim<TeslimIptali> bildir) = 0;
   // Answers at once; never waits for a scale.
   virtual TeslimOzeti ozet() = 0;
 

@@ -326,10 +326,14 @@ Sonuclu<std::optional<std::vector<model::KayitliUrun>>> TeraziAynasi::urunler(co
     // PLU numbers are digits as a rule: shorter ones first reads as their order.
     auto s = vt.hazirla(filtre.pluNo ? "SELECT alanlar, zaman, isNo FROM aynaUrunleri WHERE terazi = ?1 AND pluNo = ?2"
                                      : "SELECT alanlar, zaman, isNo FROM aynaUrunleri WHERE terazi = ?1 "
-                                       "ORDER BY length(pluNo), pluNo LIMIT ?3");
+                                       "ORDER BY length(pluNo), pluNo LIMIT ?2");
     if (!s) return hataDon(s.error());
-    s->bagla(1, terazi).bagla(3, static_cast<std::int64_t>(filtre.limit));
-    if (filtre.pluNo) s->bagla(2, *filtre.pluNo);
+    s->bagla(1, terazi);
+    if (filtre.pluNo) {
+      s->bagla(2, *filtre.pluNo);
+    } else {
+      s->bagla(2, static_cast<std::int64_t>(filtre.limit));
+    }
     sonuc.emplace();
     for (;;) {
       auto satir = s->adim();

@@ -1,12 +1,25 @@
 #include "internal/teslim/depo.hpp"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <charconv>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
 #include <utility>
 
+#include "internal/ortak/log.hpp"
 #include "internal/ortak/sistem.hpp"
 #include "internal/teslim/ayna.hpp"
+#include "internal/teslim/depo_ipligi.hpp"
+#include "internal/teslim/depo_ozeti.hpp"
+#include "internal/teslim/depo_sema.hpp"
+#include "internal/teslim/depo_sql.hpp"
+#include "internal/teslim/is_numarasi.hpp"
+#include "internal/teslim/vt.hpp"
 
 namespace varnik::teslim {
 namespace {
@@ -14,46 +27,15 @@ namespace {
 using model::TeslimDurumu;
 using model::TeslimIslemi;
 using model::Zaman;
+namespace fs = std::filesystem;
 
-constexpr int kSemaSurumu = 2;
-
-// The body lives in a table of its own: a row of the jobs' table stays one small record
-// that the scans read without walking a body's overflow pages.
-constexpr const char* kSema = R"sql(
-CREATE TABLE isler(
-  no INTEGER PRIMARY KEY AUTOINCREMENT,
-  islem INTEGER NOT NULL,
-  ip TEXT NOT NULL,
-  port INTEGER NOT NULL,
-  urunSayisi INTEGER,
-  govdeBoyu INTEGER NOT NULL,
-  govdeOzeti INTEGER NOT NULL,
-  anahtar TEXT,
-  durum INTEGER NOT NULL,
-  kabul INTEGER NOT NULL,
-  omurSonu INTEGER NOT NULL,
-  denemeSayisi INTEGER NOT NULL DEFAULT 0,
-  sonDeneme INTEGER,
-  sonrakiDeneme INTEGER,
-  bitis INTEGER,
-  sonucDurum INTEGER,
-  sonucMesaj TEXT,
-  sonucSayi INTEGER,
-  yalnizcaDegisenler INTEGER NOT NULL DEFAULT 0,
-  sonucAtlanan INTEGER);
-CREATE TABLE govdeler(no INTEGER PRIMARY KEY, govde BLOB NOT NULL);
-CREATE INDEX isler_bekleyen ON isler(ip, port, no) WHERE durum IN (0, 1);
-CREATE INDEX isler_anahtar ON isler(anahtar) WHERE anahtar IS NOT NULL;
-CREATE INDEX isler_bitis ON isler(bitis) WHERE bitis IS NOT NULL;
-PRAGMA user_version = 2;
-)sql";
-
-// Version 1 knew neither the scales' record nor a send of only the changed products.
-constexpr const char* kSurum2 = R"sql(
-ALTER TABLE isler ADD COLUMN yalnizcaDegisenler INTEGER NOT NULL DEFAULT 0;
-ALTER TABLE isler ADD COLUMN sonucAtlanan INTEGER;
-PRAGMA user_version = 2;
-)sql";
+// Accepts waiting together go into one commit up to this many body bytes; a larger body
+// is committed alone, so the store never holds more than one large body at a time.
+constexpr std::size_t kGrupBayti = 4u << 20;
+// After a commit of this many body bytes, or once this many bytes of bodies were freed,
+// the log is folded into the file and the file given back its free pages: a store that
+// held a large body shrinks again once it has been delivered.
+constexpr std::int64_t kBuyukGovde = 1 << 20;
 
 std::int64_t ms(Zaman z) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(z.time_since_epoch()).count();
@@ -65,7 +47,8 @@ std::optional<Zaman> zaman(std::optional<std::int64_t> m) {
 }
 
 // FNV-1a over the body: tells a repeated request from another one under the same key
-// after the body itself has gone with the job's end. The length is compared beside it.
+// after the body itself has gone with the job's end, and a body damaged on disk from the
+// one received (any one changed byte changes it). The length is compared beside it.
 std::int64_t ozetle(std::string_view govde) {
   std::uint64_t h = 14695981039346656037ull;
   for (unsigned char c : govde) {
@@ -76,13 +59,7 @@ std::int64_t ozetle(std::string_view govde) {
 }
 
 Hata depoHatasi(const Hata& h) { return Hata::sar("teslim deposu", h); }
-
-// A job behind the oldest undelivered one of its scale has no try of its own planned:
-// its next try comes only after that one's end, so none is shown.
-constexpr const char* kIsSutunlari =
-    "no, islem, ip, port, urunSayisi, durum, kabul, denemeSayisi, sonDeneme, "
-    "CASE WHEN no = (SELECT min(b.no) FROM isler b WHERE b.ip = isler.ip AND b.port = isler.port "
-    "AND b.durum IN (0, 1)) THEN sonrakiDeneme END, bitis, sonucDurum, sonucMesaj, sonucSayi, sonucAtlanan";
+Hata kapaliHatasi() { return depoHatasi(Hata("kapandı")); }
 
 model::TeslimIsi isOku(const Ifade& s) {
   model::TeslimIsi is;
@@ -107,15 +84,45 @@ model::TeslimIsi isOku(const Ifade& s) {
   return is;
 }
 
-// A statement prepared, bound by `bagla` and run; its error wrapped as the store's.
-template <class Bagla>
-Durum yurut(Vt& vt, std::string_view sql, Bagla bagla) {
-  auto s = vt.hazirla(sql);
-  if (!s) return hataDon(depoHatasi(s.error()));
-  bagla(*s);
-  if (auto d = s->calistir(); !d) return hataDon(depoHatasi(d.error()));
-  return {};
-}
+// The statements of one opening, each prepared once.
+struct Ifadeler {
+  Ifade anahtarBul, isEkle, govdeEkle, govdeSil, isGetir, liste, listeDurum, listeTerazi, listeTeraziDurum, iptal,
+      baslat, baslayan, sonucYaz, omruBitti, oneAl, eskileriSil, sonMesaj, bekletmeden, bekleyerek, vakum,
+      denetimNoktasi;
+
+  static Sonuclu<Ifadeler> hazirla(Vt& v) {
+    Ifadeler i;
+    const std::pair<Ifade*, std::string_view> liste[] = {
+        {&i.anahtarBul, sql::kAnahtarBul}, {&i.isEkle, sql::kIsEkle},
+        {&i.govdeEkle, sql::kGovdeEkle},   {&i.govdeSil, sql::kGovdeSil},
+        {&i.isGetir, sql::kIsGetir},       {&i.liste, sql::kListe},
+        {&i.listeDurum, sql::kListeDurum}, {&i.listeTerazi, sql::kListeTerazi},
+        {&i.listeTeraziDurum, sql::kListeTeraziDurum}, {&i.iptal, sql::kIptal},
+        {&i.baslat, sql::kBaslat},         {&i.baslayan, sql::kBaslayan},
+        {&i.sonucYaz, sql::kSonucYaz},     {&i.omruBitti, sql::kOmruBitti},
+        {&i.oneAl, sql::kOneAl},           {&i.eskileriSil, sql::kEskileriSil},
+        {&i.sonMesaj, sql::kSonMesaj},     {&i.bekletmeden, "PRAGMA synchronous = NORMAL"},
+        {&i.bekleyerek, "PRAGMA synchronous = FULL"}, {&i.vakum, "PRAGMA incremental_vacuum"},
+        {&i.denetimNoktasi, "PRAGMA wal_checkpoint(TRUNCATE)"},
+    };
+    for (const auto& [ifade, metin] : liste) {
+      auto s = v.hazirla(metin);
+      if (!s) return hataDon(s.error());
+      *ifade = std::move(*s);
+    }
+    return i;
+  }
+};
+
+// An accept waiting for its commit.
+struct Kabul {
+  model::TeslimIstegi istek;
+  std::shared_ptr<const std::string> govdeSahibi;
+  Zaman simdi;
+  model::Bildirim<model::TeslimKabulu> bildir;
+  std::optional<Sonuclu<model::TeslimKabulu>> sonuc;
+  std::optional<DepoOzeti::Bekleyen> eklenen;
+};
 
 }  // namespace
 
@@ -131,497 +138,757 @@ std::optional<std::int64_t> isNoCoz(std::string_view metin) {
   return no;
 }
 
-TeslimDeposu::TeslimDeposu(DepoAyarlari ayarlar) : ayarlar_(std::move(ayarlar)) {}
+// Everything below runs on the store's thread, but the accepts' queue, the published
+// summary and the two atomics, which any thread reads.
+class TeslimDeposu::Cekirdek {
+ public:
+  explicit Cekirdek(DepoAyarlari ayarlar)
+      : ayarlar_(std::move(ayarlar)),
+        numaralar_(ayarlar_.yol),
+        iplik_(ayarlar_.yenidenDeneme, [this] { yenidenDene(); }) {}
 
-bool TeslimDeposu::acikMi() const {
-  std::lock_guard k(mu_);
-  return static_cast<bool>(vt_) || kaliciHata_.has_value();
-}
+  ~Cekirdek() { kapat(); }
+
+  void kapat() {
+    iplik_.durdur();
+    // Accepts handed in after the last batch was taken.
+    std::vector<Kabul> kalan;
+    {
+      std::lock_guard k(kabulMu_);
+      kalan.swap(kabuller_);
+      kapandi_ = true;
+    }
+    for (auto& k : kalan) k.bildir(hataDon(kapaliHatasi()));
+  }
+
+  template <class F>
+  auto calistir(F f) -> std::invoke_result_t<F> {
+    using R = std::invoke_result_t<F>;
+    return iplik_.calistir(std::move(f), [] { return R(hataDon(kapaliHatasi())); });
+  }
+
+  template <class T, class F>
+  void sonra(model::Bildirim<T> bildir, F f) {
+    auto paylasilan = std::make_shared<model::Bildirim<T>>(std::move(bildir));
+    if (!iplik_.ekle([paylasilan, f = std::move(f)]() mutable { (*paylasilan)(f()); })) {
+      (*paylasilan)(hataDon(kapaliHatasi()));
+    }
+  }
+
+  bool acikMi() const { return acik_.load(); }
+  bool aynaVar() const { return ayarlar_.ayna; }
+  const fs::path& yol() const { return ayarlar_.yol; }
+  std::int64_t sonNo() const { return sonNoGorunen_.load(); }
+  std::shared_ptr<const model::TeslimOzeti> ozet() const { return ozet_.goruntu(); }
+
+  // --- opening ---
+
+  // The open store; nullptr when there is none and `olustur` is false; the error when it
+  // cannot be used.
+  Sonuclu<Vt*> vt(bool olustur, Zaman simdi) {
+    if (vt_) return &vt_;
+    if (kaliciHata_) return hataDon(*kaliciHata_);
+    std::error_code ec;
+    const bool vardi = std::filesystem::exists(ayarlar_.yol, ec);
+    if (!vardi && !olustur) {
+      // Nothing was ever stored: a failure to make the file is no store to report.
+      return static_cast<Vt*>(nullptr);
+    }
+    auto d = vardi ? Durum() : dosyayiOlustur();
+    bool bozuk = false;
+    if (d) d = acVeHazirla(simdi, bozuk);
+    if (!d) {
+      Hata h = depoHatasi(bozuk ? d.error() : gercekNeden(d.error()));
+      if (bozuk) {
+        kaliciHata_ = h;
+      } else {
+        geciciHata_ = h;
+      }
+      acik_ = vardi || bozuk;
+      // What was found cannot be read: the waiting jobs are not known.
+      ozet_.temizle();
+      ozet_.yayinla(h.metin(), vardi);
+      return hataDon(std::move(h));
+    }
+    if (geciciHata_) loglaf("teslim deposu yeniden kullanılabilir: {}", yolMetni());
+    geciciHata_.reset();
+    acik_ = true;
+    yayinla();
+    return &vt_;
+  }
+
+  // The idle wake-up: a store that could not be opened for a passing reason is tried again.
+  void yenidenDene() {
+    if (vt_ || kaliciHata_ || !geciciHata_) return;
+    (void)vt(false, std::chrono::system_clock::now());  // a failure stays in the summary
+  }
+
+  // --- accepts ---
+
+  void kabulEtSonra(model::TeslimIstegi istek, std::shared_ptr<const std::string> sahip, Zaman simdi,
+                    model::Bildirim<model::TeslimKabulu> bildir) {
+    bool ilk = false;
+    {
+      std::lock_guard k(kabulMu_);
+      if (!kapandi_) {
+        ilk = kabuller_.empty();
+        kabuller_.push_back(Kabul{std::move(istek), std::move(sahip), simdi, std::move(bildir), {}, {}});
+        bildir = nullptr;
+      }
+    }
+    if (bildir) return bildir(hataDon(kapaliHatasi()));
+    // The first of a batch puts the batch's writing in; the rest join it while it waits.
+    if (ilk && !iplik_.ekle([this] { kabulleriYaz(); })) {
+      std::vector<Kabul> kalan;
+      {
+        std::lock_guard k(kabulMu_);
+        kalan.swap(kabuller_);
+      }
+      for (auto& k : kalan) k.bildir(hataDon(kapaliHatasi()));
+    }
+  }
+
+  // --- what the routes ask ---
+
+  Sonuclu<std::optional<model::TeslimIsi>> getir(std::int64_t no) {
+    auto v = vt(false, std::chrono::system_clock::now());
+    if (!v) return hataDon(v.error());
+    if (*v == nullptr) return std::optional<model::TeslimIsi>();
+    std::optional<model::TeslimIsi> is;
+    auto r = isOkuNo(no, is);
+    if (!r) return hataDon(depoHatasi(r.error()));
+    return is;
+  }
+
+  Sonuclu<std::vector<model::TeslimIsi>> listele(const model::IsFiltresi& filtre) {
+    auto v = vt(false, std::chrono::system_clock::now());
+    if (!v) return hataDon(v.error());
+    std::vector<model::TeslimIsi> isler;
+    if (*v == nullptr) return isler;
+    std::string ip;
+    std::int64_t port = 0;
+    if (filtre.terazi) {
+      const auto iki = filtre.terazi->rfind(':');
+      ip = filtre.terazi->substr(0, iki);
+      port = std::stoll(filtre.terazi->substr(iki + 1));
+    }
+    Ifade& s = filtre.terazi ? (filtre.durum ? ifade_->listeTeraziDurum : ifade_->listeTerazi)
+                             : (filtre.durum ? ifade_->listeDurum : ifade_->liste);
+    if (filtre.durum) s.bagla(1, static_cast<std::int64_t>(*filtre.durum));
+    if (filtre.terazi) s.bagla(2, std::string_view(ip)).bagla(3, port);
+    s.bagla(4, static_cast<std::int64_t>(filtre.limit));
+    for (;;) {
+      auto r = s.adim();
+      if (!r) {
+        s.sifirla();
+        return hataDon(depoHatasi(r.error()));
+      }
+      if (!*r) break;
+      isler.push_back(gorunur(isOku(s), s.tamsayi(0)));
+    }
+    s.sifirla();
+    return isler;
+  }
+
+  Sonuclu<model::TeslimIptali> iptalEt(std::int64_t no, Zaman simdi) {
+    auto v = vt(false, simdi);
+    if (!v) return hataDon(v.error());
+    if (*v == nullptr) return model::TeslimIptali{};
+    auto islem = VtIslem::basla(vt_);
+    if (!islem) return hataDon(depoHatasi(islem.error()));
+    ifade_->iptal.bagla(1, no).bagla(2, ms(simdi));
+    if (auto d = ifade_->iptal.calistir(); !d) return hataDon(depoHatasi(d.error()));
+    const bool iptal = vt_.degisen() == 1;
+    if (iptal) {
+      if (auto d = ifade_->govdeSil.bagla(1, no).calistir(); !d) return hataDon(depoHatasi(d.error()));
+    }
+    model::TeslimIptali sonuc;
+    std::optional<model::TeslimIsi> is;
+    if (auto r = isOkuNo(no, is); !r) return hataDon(depoHatasi(r.error()));
+    if (is) {
+      sonuc.tur = iptal ? model::TeslimIptali::Tur::Iptal : model::TeslimIptali::Tur::Olmaz;
+      sonuc.is = std::move(is);
+    }
+    if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
+    if (iptal) isBitti(no, false);
+    return sonuc;
+  }
+
+  // --- what the worker asks ---
+
+  // From memory. A store that could not be opened has none: its error is in the summary,
+  // and the worker does not repeat it in the log at every wake-up.
+  Sonuclu<std::vector<SiradakiIs>> siradakiler() { return ozet_.baslar(); }
+
+  Sonuclu<std::vector<std::int64_t>> bekleyenler(const std::string& ip, int port, std::int64_t sonNo) {
+    return ozet_.bekleyenler(ip, port, sonNo);
+  }
+
+  Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, Zaman simdi) {
+    if (!vt_) return std::optional<BaslayanIs>();
+    // A try's start is committed without waiting for the disk: lost in a power cut, it
+    // only leaves the job waiting with one try less, and it is tried again, as a running
+    // job is after any restart. The next commit that waits for the disk takes it along.
+    if (auto d = ifade_->bekletmeden.calistir(); !d) return hataDon(depoHatasi(d.error()));
+    struct Bekleyerek {
+      Ifade& ifade;
+      // Every later commit waits for the disk again.
+      ~Bekleyerek() {
+        if (auto d = ifade.calistir(); !d) loglaf("teslim deposu: {}", d.error().metin());
+      }
+    } bekleyerek{ifade_->bekleyerek};
+    auto islem = VtIslem::basla(vt_);
+    if (!islem) return hataDon(depoHatasi(islem.error()));
+    if (auto d = ifade_->baslat.bagla(1, no).bagla(2, ms(simdi)).calistir(); !d) return hataDon(depoHatasi(d.error()));
+    if (vt_.degisen() != 1) return std::optional<BaslayanIs>();
+    BaslayanIs b;
+    b.no = no;
+    std::int64_t boy = 0, ozet = 0;
+    bool govdeVar = false;
+    auto r = tekSatir(ifade_->baslayan.bagla(1, no), [&](const Ifade& s) {
+      b.islem = s.tamsayi(0) == 1 ? TeslimIslemi::TumunuSil : TeslimIslemi::UrunGonder;
+      b.ip = s.metin(1);
+      b.port = static_cast<int>(s.tamsayi(2));
+      b.denemeSayisi = s.tamsayi(3);
+      b.omurSonu = zaman(s.tamsayi(4));
+      boy = s.tamsayi(5);
+      ozet = s.tamsayi(6);
+      govdeVar = s.tamsayi(7) != 0;
+      b.yalnizcaDegisenler = s.tamsayi(8) != 0;
+    });
+    if (!r) return hataDon(depoHatasi(r.error()));
+    if (!*r) return std::optional<BaslayanIs>();
+    if (govdeVar) {
+      auto govde = vt_.baytOku("govdeler", "govde", no);
+      if (!govde) return hataDon(depoHatasi(govde.error()));
+      b.govde = std::move(*govde);
+    }
+    // Checked before anything reads it: a body changed on disk is never delivered.
+    if (!govdeVar || static_cast<std::int64_t>(b.govde.size()) != boy || ozetle(b.govde) != ozet) {
+      loglaf("teslim: iş {} deposunda bozuk gövde ({} bayt bekleniyordu, {} bayt {}), başarısız sayıldı",
+             isNoMetni(no), boy, govdeVar ? b.govde.size() : 0,
+             govdeVar ? "özeti tutmuyor" : "bulunamadı");
+      islem->geriAl();
+      if (auto d = ifade_->bekleyerek.calistir(); !d) return hataDon(depoHatasi(d.error()));
+      if (auto d = sonucYaz(no, TeslimDurumu::Basarisiz, simdi, std::nullopt,
+                            model::TeslimSonucu{std::nullopt, kBozukGovde, std::nullopt});
+          !d)
+        return hataDon(d.error());
+      return std::optional<BaslayanIs>();
+    }
+    if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
+    ozet_.basladi(no);
+    yayinla();
+    return std::optional<BaslayanIs>(std::move(b));
+  }
+
+  // One job's end or its wait for the next try: the row and, at an end, its body, together.
+  // `ek` runs in the same transaction (what the job's end changes elsewhere in the store).
+  Durum sonucYaz(std::int64_t no, TeslimDurumu durum, std::optional<Zaman> bitis, std::optional<Zaman> sonraki,
+                 const model::TeslimSonucu& sonuc, const VtYazimi& ek = {}) {
+    if (!vt_) return {};
+    auto islem = VtIslem::basla(vt_);
+    if (!islem) return hataDon(depoHatasi(islem.error()));
+    const auto bitisMs = bitis ? std::optional<std::int64_t>(ms(*bitis)) : std::nullopt;
+    const std::int64_t sonrakiAni = sonraki ? ms(*sonraki) : 0;
+    const auto sonrakiMs = sonraki ? std::optional<std::int64_t>(sonrakiAni) : std::nullopt;
+    ifade_->sonucYaz.bagla(1, no)
+        .bagla(2, static_cast<std::int64_t>(durum))
+        .bagla(3, bitisMs)
+        .bagla(4, sonrakiMs)
+        .bagla(5, sonuc.durum ? std::optional<std::int64_t>(*sonuc.durum) : std::nullopt)
+        .bagla(6, std::string_view(sonuc.hataMesaji))
+        .bagla(7, sonuc.islenenKayitSayisi)
+        .bagla(8, sonuc.atlananKayitSayisi);
+    if (auto d = ifade_->sonucYaz.calistir(); !d) return hataDon(depoHatasi(d.error()));
+    if (bitis) {
+      if (auto d = ifade_->govdeSil.bagla(1, no).calistir(); !d) return hataDon(depoHatasi(d.error()));
+    }
+    if (ek) {
+      if (auto d = ek(vt_); !d) return hataDon(depoHatasi(d.error()));
+    }
+    if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
+    if (const DepoOzeti::Bekleyen* b = ozet_.bul(no)) {
+      ozet_.mesaj(b->ip, b->port, sonuc.hataMesaji, ms(std::chrono::system_clock::now()));
+    }
+    if (bitis) {
+      isBitti(no, durum == TeslimDurumu::Basarisiz);
+    } else {
+      ozet_.bekliyor(no, sonrakiAni);
+      yayinla();
+    }
+    return {};
+  }
+
+  Durum omruBitenleriBitir(Zaman simdi) {
+    if (!vt_) return {};
+    const auto nolar = ozet_.omruBitenler(ms(simdi));
+    if (nolar.empty()) return {};
+    auto islem = VtIslem::basla(vt_);
+    if (!islem) return hataDon(depoHatasi(islem.error()));
+    std::vector<std::pair<std::int64_t, std::string>> bitenler;
+    for (const std::int64_t no : nolar) {
+      std::string mesaj;
+      auto r = tekSatir(ifade_->omruBitti.bagla(1, no).bagla(2, ms(simdi)),
+                        [&](const Ifade& s) { mesaj = s.metin(2); });
+      if (!r) return hataDon(depoHatasi(r.error()));
+      if (!*r) continue;
+      if (auto d = ifade_->govdeSil.bagla(1, no).calistir(); !d) return hataDon(depoHatasi(d.error()));
+      bitenler.emplace_back(no, std::move(mesaj));
+    }
+    if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
+    for (auto& [no, mesaj] : bitenler) {
+      if (const DepoOzeti::Bekleyen* b = ozet_.bul(no)) ozet_.mesaj(b->ip, b->port, std::move(mesaj), ms(simdi));
+      isBitti(no, true);
+    }
+    return {};
+  }
+
+  Durum oneAl(const std::string& ip, int port, Zaman simdi) {
+    if (!vt_) return {};
+    const auto nolar = ozet_.ilerideBekleyenler(ip, port, ms(simdi));
+    if (nolar.empty()) return {};
+    auto islem = VtIslem::basla(vt_);
+    if (!islem) return hataDon(depoHatasi(islem.error()));
+    for (const std::int64_t no : nolar) {
+      if (auto d = ifade_->oneAl.bagla(1, no).bagla(2, ms(simdi)).calistir(); !d) return hataDon(depoHatasi(d.error()));
+    }
+    if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
+    for (const std::int64_t no : nolar) ozet_.bekliyor(no, ms(simdi));
+    yayinla();
+    return {};
+  }
+
+  Durum eskileriSil(Zaman simdi) {
+    if (!vt_) return {};
+    Ifade& s = ifade_->eskileriSil;
+    s.bagla(1, ms(simdi - ayarlar_.ozetSuresi));
+    std::map<std::pair<std::string, int>, std::int64_t> basarisizlar;
+    std::set<std::pair<std::string, int>> teraziler;
+    for (;;) {
+      auto r = s.adim();
+      if (!r) {
+        s.sifirla();
+        return hataDon(depoHatasi(r.error()));
+      }
+      if (!*r) break;
+      std::pair<std::string, int> t{s.metin(0), static_cast<int>(s.tamsayi(1))};
+      if (s.tamsayi(2) == static_cast<std::int64_t>(TeslimDurumu::Basarisiz)) ++basarisizlar[t];
+      teraziler.insert(std::move(t));
+    }
+    s.sifirla();
+    for (const auto& [t, n] : basarisizlar) ozet_.basarisizlarGitti(t.first, t.second, n);
+    // The last message of a scale may have gone with its job.
+    for (const auto& t : teraziler) {
+      if (auto d = sonMesajiOku(t.first, t.second); !d) return d;
+    }
+    yayinla();
+    return {};
+  }
+
+  // Gives the file back the pages its freed bodies held, and folds the log into it.
+  void bakim() {
+    if (!vt_) return;
+    if (auto d = ifade_->vakum.calistir(); !d) loglaf("teslim deposu: {}", d.error().metin());
+    denetimNoktasi();
+  }
+
+ private:
+  Durum dosyayiOlustur() {
+    const auto klasor = ayarlar_.yol.parent_path();
+    std::error_code ec;
+    if (!klasor.empty() && !std::filesystem::exists(klasor, ec)) {
+      std::filesystem::create_directories(klasor, ec);
+      if (ec) return hataDon(sistemHatasi(fmt::format("klasör oluşturulamadı: {}", yolMetni(klasor)), ec));
+      loglaf("teslim deposu klasörü oluşturuldu: {}", yolMetni(klasor));
+    }
+    // Made through the system, so that a folder that cannot be written says why in the
+    // system's words; an empty file is an empty database to SQLite.
+    return dosyaYoksaOlustur(ayarlar_.yol);
+  }
+
+  // SQLite names the last file it tried: for a store on a disk or in a folder that cannot
+  // be written, that is often the log it then tried to open read-only ("No such file or
+  // directory"). Making the log's file ourselves names the real cause in its place; a
+  // file made so is taken away again, one that was there is left as it was.
+  Hata gercekNeden(const Hata& h) {
+    if (sonAcmaKodu_ != SQLITE_CANTOPEN && sonAcmaKodu_ != SQLITE_READONLY) return h;
+    fs::path gunluk = ayarlar_.yol;
+    gunluk += "-wal";
+    std::error_code ec;
+    if (fs::exists(gunluk, ec)) return h;
+    auto d = dosyaYoksaOlustur(gunluk);
+    if (d) {
+      fs::remove(gunluk, ec);
+      return h;
+    }
+    return Hata::sar("dosya yazılamıyor", d.error());
+  }
+
+  // Opens the file and makes it ready; `bozuk` when the file is damaged or not ours, which
+  // is never tried again in this run.
+  Durum acVeHazirla(Zaman simdi, bool& bozuk) {
+    sonAcmaKodu_ = SQLITE_OK;
+    auto acilan = Vt::ac(ayarlar_.yol, false);
+    if (!acilan) {
+      sonAcmaKodu_ = SQLITE_CANTOPEN;
+      return hataDon(acilan.error());
+    }
+    Vt& v = *acilan;
+    auto d = semayiHazirla(v, yolMetni(), bozuk);
+    if (!d) {
+      sonAcmaKodu_ = v.sonHataKodu();
+      bozuk = bozuk || sonAcmaKodu_ == SQLITE_CORRUPT || sonAcmaKodu_ == SQLITE_NOTADB;
+      return d;
+    }
+    // Jobs that were running when the program ended are tried again: at least once.
+    auto sifirla = v.hazirla("UPDATE isler SET durum = 0, sonrakiDeneme = ?1 WHERE durum = 1");
+    if (!sifirla) return hataDon(sifirla.error());
+    if (auto r = sifirla->bagla(1, ms(simdi)).calistir(); !r) return r;
+    auto ifadeler = Ifadeler::hazirla(v);
+    if (!ifadeler) return hataDon(ifadeler.error());
+    auto son = tekDeger(v, "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'isler'), 0), "
+                           "coalesce((SELECT max(no) FROM isler), 0))");
+    if (!son) return hataDon(son.error());
+    auto numara = numaralar_.ac(*son);
+    if (!numara) {
+      bozuk = numaralar_.bozukMu();
+      return hataDon(numara.error());
+    }
+    if (auto o = ozetiKur(v, ozet_); !o) return o;
+    vt_ = std::move(v);
+    ifade_ = std::move(*ifadeler);
+    sonNoGorunen_ = numaralar_.son();
+    return {};
+  }
+
+  Durum sonMesajiOku(const std::string& ip, int port) {
+    std::string mesaj;
+    auto r = tekSatir(ifade_->sonMesaj.bagla(1, std::string_view(ip)).bagla(2, std::int64_t{port}),
+                      [&](const Ifade& i) { mesaj = i.metin(0); });
+    if (!r) return hataDon(depoHatasi(r.error()));
+    ozet_.mesajiKoy(ip, port, std::move(mesaj));
+    return {};
+  }
+
+  // Only the head of a scale has a try of its own planned: the ones behind it wait for it.
+  model::TeslimIsi gorunur(model::TeslimIsi is, std::int64_t no) const {
+    if (is.durum == TeslimDurumu::Bekliyor && !ozet_.basMi(no)) is.sonrakiDeneme.reset();
+    return is;
+  }
+
+  Durum isOkuNo(std::int64_t no, std::optional<model::TeslimIsi>& is) {
+    auto r = tekSatir(ifade_->isGetir.bagla(1, no), [&](const Ifade& s) { is = isOku(s); });
+    if (!r) return hataDon(r.error());
+    if (is) is = gorunur(std::move(*is), no);
+    return {};
+  }
+
+  void isBitti(std::int64_t no, bool basarisiz) {
+    if (const DepoOzeti::Bekleyen* b = ozet_.bul(no)) bosaltilan_ += b->boy;
+    ozet_.bitti(no, basarisiz);
+    yayinla();
+    if (bosaltilan_ >= kBuyukGovde) {
+      bosaltilan_ = 0;
+      // After the caller has its answer; left out at the stop.
+      (void)iplik_.ekle([this] { bakim(); });
+    }
+  }
+
+  void denetimNoktasi() {
+    if (auto d = ifade_->denetimNoktasi.calistir(); !d) loglaf("teslim deposu: {}", d.error().metin());
+  }
+
+  void yayinla() {
+    sonNoGorunen_ = numaralar_.son();
+    ozet_.yayinla(kaliciHata_ ? std::optional<std::string>(kaliciHata_->metin()) : std::nullopt, false);
+  }
+
+  std::string yolMetni(const std::filesystem::path& p) const {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+  }
+  std::string yolMetni() const { return yolMetni(ayarlar_.yol); }
+
+  // --- the accepts' batch ---
+
+  void kabulleriYaz() {
+    std::vector<Kabul> grup;
+    bool kaldi = false;
+    {
+      std::lock_guard k(kabulMu_);
+      std::size_t bayt = 0, n = 0;
+      while (n < kabuller_.size() && (n == 0 || bayt + kabuller_[n].istek.govde.size() <= kGrupBayti)) {
+        bayt += kabuller_[n].istek.govde.size();
+        ++n;
+      }
+      grup.assign(std::make_move_iterator(kabuller_.begin()), std::make_move_iterator(kabuller_.begin() + n));
+      kabuller_.erase(kabuller_.begin(), kabuller_.begin() + n);
+      kaldi = !kabuller_.empty();
+    }
+    // The rest goes behind whatever was handed in meanwhile.
+    if (kaldi && !iplik_.ekle([this] { kabulleriYaz(); })) {
+      std::vector<Kabul> kalan;
+      {
+        std::lock_guard k(kabulMu_);
+        kalan.swap(kabuller_);
+      }
+      for (auto& k : kalan) k.bildir(hataDon(kapaliHatasi()));
+    }
+    std::int64_t bayt = 0;
+    for (const auto& k : grup) bayt += static_cast<std::int64_t>(k.istek.govde.size());
+    if (auto d = grubuYaz(grup); !d) {
+      // One of them failed the whole commit: each is written alone, so the others do not
+      // share its fate.
+      if (grup.size() == 1) {
+        grup.front().sonuc = Sonuclu<model::TeslimKabulu>(hataDon(d.error()));
+      } else {
+        for (auto& k : grup) {
+          std::vector<Kabul> tek;
+          tek.push_back(std::move(k));
+          if (auto t = grubuYaz(tek); !t) tek.front().sonuc = Sonuclu<model::TeslimKabulu>(hataDon(t.error()));
+          k = std::move(tek.front());
+        }
+      }
+    }
+    for (auto& k : grup) {
+      k.bildir(std::move(*k.sonuc));
+      k.govdeSahibi.reset();  // the body goes now, before the next batch is taken
+    }
+    if (bayt >= kBuyukGovde && vt_) denetimNoktasi();
+  }
+
+  // The batch in one transaction; each one's own refusal (the limits, a key) in its
+  // `sonuc`. An error means nothing of the batch was committed.
+  Durum grubuYaz(std::vector<Kabul>& grup) {
+    for (auto& k : grup) {
+      k.sonuc.reset();
+      k.eklenen.reset();
+    }
+    auto v = vt(true, grup.front().simdi);
+    if (!v) return hataDon(v.error());
+    if (auto d = numaralar_.ayir(static_cast<std::int64_t>(grup.size())); !d) return hataDon(depoHatasi(d.error()));
+    const std::int64_t ilkNo = numaralar_.son();
+    auto islem = VtIslem::basla(vt_);
+    if (!islem) return hataDon(depoHatasi(islem.error()));
+    std::int64_t no = ilkNo;
+    std::int64_t sayi = ozet_.bekleyenSayisi(), bayt = ozet_.bekleyenBayti();
+    for (auto& k : grup) {
+      auto r = birKabul(k, no, sayi, bayt);
+      if (!r) return hataDon(depoHatasi(r.error()));
+    }
+    // Given even when the commit fails: it may have reached the disk all the same.
+    numaralar_.kullanildi(no);
+    if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
+    for (auto& k : grup) {
+      if (k.eklenen) ozet_.ekle(std::move(*k.eklenen));
+    }
+    yayinla();
+    return {};
+  }
+
+  // One accept inside the batch's transaction; `no` the last number given, `sayi` and
+  // `bayt` what waits with this batch's ones counted.
+  Durum birKabul(Kabul& k, std::int64_t& no, std::int64_t& sayi, std::int64_t& bayt) {
+    const model::TeslimIstegi& istek = k.istek;
+    const std::int64_t islemKodu = istek.islem == TeslimIslemi::TumunuSil ? 1 : 0;
+    const std::int64_t ozet = ozetle(istek.govde);
+    const auto boy = static_cast<std::int64_t>(istek.govde.size());
+    if (istek.anahtar) {
+      std::optional<model::TeslimKabulu> bulunan;
+      auto r = tekSatir(ifade_->anahtarBul.bagla(1, std::string_view(*istek.anahtar)).bagla(2, ms(k.simdi)),
+                        [&](const Ifade& s) {
+                          model::TeslimKabulu t;
+                          t.isNo = isNoMetni(s.tamsayi(0));
+                          t.durum = static_cast<TeslimDurumu>(s.tamsayi(1));
+                          const bool ayni = s.tamsayi(2) == islemKodu && s.metin(3) == istek.ip &&
+                                            s.tamsayi(4) == istek.port && s.tamsayi(5) == boy &&
+                                            s.tamsayi(6) == ozet;
+                          t.tur = ayni ? model::TeslimKabulu::Tur::Tekrar : model::TeslimKabulu::Tur::Cakisma;
+                          bulunan = std::move(t);
+                        });
+      if (!r) return hataDon(r.error());
+      if (bulunan) {
+        k.sonuc = std::move(*bulunan);
+        return {};
+      }
+    }
+    if (sayi >= ayarlar_.enCokBekleyen || bayt + boy > ayarlar_.enCokGovdeBayti) {
+      k.sonuc = Sonuclu<model::TeslimKabulu>(hataDon(depoHatasi(Hata(kKuyrukDolu))));
+      return {};
+    }
+    const std::int64_t yeniNo = no + 1;
+    const auto omurSonu = k.simdi + ayarlar_.omur;
+    ifade_->isEkle.bagla(1, yeniNo)
+        .bagla(2, islemKodu)
+        .bagla(3, std::string_view(istek.ip))
+        .bagla(4, std::int64_t{istek.port})
+        .bagla(5, istek.urunSayisi)
+        .bagla(6, boy)
+        .bagla(7, ozet)
+        .bagla(8, istek.anahtar)
+        .bagla(9, ms(k.simdi))
+        .bagla(10, ms(omurSonu))
+        .bagla(11, std::int64_t{istek.yalnizcaDegisenler ? 1 : 0});
+    if (auto d = ifade_->isEkle.calistir(); !d) return d;
+    // The row first with room for the body, then the body written into it in place: bound
+    // as a value it would be copied whole into the row's record first.
+    if (auto d = ifade_->govdeEkle.bagla(1, yeniNo).bagla(2, boy).calistir(); !d) return d;
+    if (auto d = vt_.baytYaz("govdeler", "govde", yeniNo, istek.govde); !d) return d;
+    no = yeniNo;
+    ++sayi;
+    bayt += boy;
+    k.sonuc = model::TeslimKabulu{model::TeslimKabulu::Tur::Yeni, isNoMetni(yeniNo), TeslimDurumu::Bekliyor};
+    k.eklenen = DepoOzeti::Bekleyen{yeniNo, istek.ip, istek.port, TeslimDurumu::Bekliyor, ms(k.simdi), ms(k.simdi),
+                                    ms(omurSonu), boy};
+    return {};
+  }
+
+  const DepoAyarlari ayarlar_;
+  Vt vt_;
+  std::optional<Ifadeler> ifade_;
+  IsNumaralari numaralar_;
+  // A file that is damaged or not ours: never tried again in this run.
+  std::optional<Hata> kaliciHata_;
+  // The last try to open failed for a passing reason: tried again.
+  std::optional<Hata> geciciHata_;
+  DepoOzeti ozet_;
+  std::int64_t bosaltilan_ = 0;  // body bytes freed since the last vacuum
+  int sonAcmaKodu_ = 0;          // SQLite's code for the last failed opening
+  std::atomic<bool> acik_{false};
+  std::atomic<std::int64_t> sonNoGorunen_{0};
+
+  std::mutex kabulMu_;
+  std::vector<Kabul> kabuller_;
+  bool kapandi_ = false;
+
+  // Last: the thread ends before anything it uses goes.
+  DepoIpligi iplik_;
+};
+
+// --- TeslimDeposu ---
+
+TeslimDeposu::TeslimDeposu(DepoAyarlari ayarlar) : c_(std::make_unique<Cekirdek>(std::move(ayarlar))) {}
+
+TeslimDeposu::~TeslimDeposu() = default;
+
+void TeslimDeposu::kapat() { c_->kapat(); }
+
+bool TeslimDeposu::acikMi() const { return c_->acikMi(); }
 
 Durum TeslimDeposu::baslangictaAc(Zaman simdi) {
-  std::lock_guard k(mu_);
+  // No file: nothing to open, and nothing made.
   std::error_code ec;
-  if (!std::filesystem::exists(ayarlar_.yol, ec)) return {};
-  auto v = vt(false);
-  if (!v) return hataDon(v.error());
-  // Jobs that were running when the program ended are tried again: at least once.
-  if (auto d = yurut(**v, "UPDATE isler SET durum = 0, sonrakiDeneme = ?1 WHERE durum = 1",
-                     [&](Ifade& s) { s.bagla(1, ms(simdi)); });
-      !d)
-    return d;
-  // What the scales confirmed is kept only while it is kept up to date: the sends of a run
-  // without the record would leave it claiming products the scales no longer hold.
-  if (!ayarlar_.ayna) {
-    if (auto d = aynayiBosalt(**v); !d) return hataDon(depoHatasi(d.error()));
-  }
-  return {};
-}
-
-Sonuclu<Vt*> TeslimDeposu::vt(bool olustur) {
-  if (vt_) return &vt_;
-  if (kaliciHata_) return hataDon(*kaliciHata_);
-  std::error_code ec;
-  const bool vardi = std::filesystem::exists(ayarlar_.yol, ec);
-  if (!vardi && !olustur) return hataDon(depoHatasi(Hata("açık değil")));
-  // Made through the system, so that a folder that cannot be written says why in the
-  // system's words; an empty file is an empty database to SQLite.
-  if (!vardi) {
-    if (auto d = dosyaYoksaOlustur(ayarlar_.yol); !d) return hataDon(depoHatasi(d.error()));
-  }
-  auto acilan = Vt::ac(ayarlar_.yol, false);
-  Durum d = acilan ? hazirla(*acilan, std::chrono::system_clock::now()) : Durum(hataDon(acilan.error()));
-  if (!d) {
-    Hata h = depoHatasi(d.error());
-    // A file that exists is the operator's to look at; a new one may work next time
-    // (a folder made writable, a disk with room again).
-    if (vardi) kaliciHata_ = h;
-    return hataDon(std::move(h));
-  }
-  vt_ = std::move(*acilan);
-  return &vt_;
-}
-
-Durum TeslimDeposu::hazirla(Vt& v, Zaman simdi) {
-  // Reading the version reads the file's header: a file that is no database says so here,
-  // before anything could be written to it.
-  auto surum = v.hazirla("PRAGMA user_version");
-  if (!surum) return hataDon(surum.error());
-  auto satir = surum->adim();
-  if (!satir) return hataDon(satir.error());
-  const std::int64_t bulunan = *satir ? surum->tamsayi(0) : 0;
-  (void)surum->calistir();  // finish the read before anything else
-  if (bulunan > kSemaSurumu) {
-    return hataDon(fmt::format("dosyanın şema sürümü {}, bu program en çok {} tanır", bulunan, kSemaSurumu));
-  }
-  if (bulunan >= 1) {
-    auto denetim = v.hazirla("PRAGMA quick_check(1)");
-    if (!denetim) return hataDon(denetim.error());
-    auto r = denetim->adim();
-    if (!r) return hataDon(r.error());
-    if (*r && denetim->metin(0) != "ok") return hataDon(fmt::format("dosya bozuk: {}", denetim->metin(0)));
-    (void)denetim->calistir();
-  } else {
-    // Version 0 is a new file, or one that is not ours: only an empty one is taken.
-    auto tablolar = v.hazirla("SELECT count(*) FROM sqlite_schema");
-    if (!tablolar) return hataDon(tablolar.error());
-    auto r = tablolar->adim();
-    if (!r) return hataDon(r.error());
-    if (*r && tablolar->tamsayi(0) != 0) return hataDon("dosya bu programın deposu değil");
-    (void)tablolar->calistir();
-  }
-  // One bridge per store: the lock is held for the connection's life, so a second
-  // program on the same folder finds it busy instead of delivering the same jobs.
-  if (auto d = v.yurut("PRAGMA locking_mode = EXCLUSIVE"); !d) return d;
-  auto kip = v.hazirla("PRAGMA journal_mode = WAL");
-  if (!kip) return hataDon(kip.error());
-  auto r = kip->adim();
-  if (!r) return hataDon(r.error());
-  if (!*r || kip->metin(0) != "wal") return hataDon("WAL günlüğüne geçilemedi");
-  (void)kip->calistir();
-  if (auto d = v.yurut("PRAGMA synchronous = FULL"); !d) return d;
-  // The store's rows are read once each and its bodies pass through in one piece: a small
-  // page cache keeps a large body's commit from adding megabytes to the 32-bit peak.
-  if (auto d = v.yurut("PRAGMA cache_size = -256"); !d) return d;
-  if (bulunan == 0) {
-    auto islem = VtIslem::basla(v);
-    if (!islem) return hataDon(islem.error());
-    if (auto d = v.yurut(kSema); !d) return d;
-    if (auto d = v.yurut(kAynaSemasi); !d) return d;
-    if (auto d = islem->onayla(); !d) return d;
-  } else if (bulunan < kSemaSurumu) {
-    // Every job of the older file is kept: its rows gain the new columns' defaults.
-    auto islem = VtIslem::basla(v);
-    if (!islem) return hataDon(islem.error());
-    if (auto d = v.yurut(kSurum2); !d) return d;
-    if (auto d = v.yurut(kAynaSemasi); !d) return d;
-    if (auto d = islem->onayla(); !d) return d;
-  } else {
-    // Taking the write lock now, so a second program is refused at once.
-    auto islem = VtIslem::basla(v);
-    if (!islem) return hataDon(islem.error());
-    if (auto d = islem->onayla(); !d) return d;
-  }
-  auto son = v.hazirla("SELECT coalesce(max(seq), 0) FROM sqlite_sequence WHERE name = 'isler'");
-  if (!son) return hataDon(son.error());
-  auto sr = son->adim();
-  if (!sr) return hataDon(sr.error());
-  sonNo_ = *sr ? son->tamsayi(0) : 0;
-  (void)son->calistir();
-  (void)simdi;
-  return {};
-}
-
-std::int64_t TeslimDeposu::sonNo() const {
-  std::lock_guard k(mu_);
-  return sonNo_;
-}
-
-Sonuclu<model::TeslimKabulu> TeslimDeposu::kabulEt(const model::TeslimIstegi& istek, Zaman simdi) {
-  std::lock_guard k(mu_);
-  auto v = vt(true);
-  if (!v) return hataDon(v.error());
-  Vt& db = **v;
-  auto islem = VtIslem::basla(db);
-  if (!islem) return hataDon(depoHatasi(islem.error()));
-  const int islemKodu = istek.islem == TeslimIslemi::TumunuSil ? 1 : 0;
-  const std::int64_t ozet = ozetle(istek.govde);
-  const auto boy = static_cast<std::int64_t>(istek.govde.size());
-
-  if (istek.anahtar) {
-    auto s = db.hazirla(
-        "SELECT no, durum, islem, ip, port, govdeBoyu, govdeOzeti FROM isler "
-        "WHERE anahtar = ?1 AND omurSonu > ?2 ORDER BY no DESC LIMIT 1");
-    if (!s) return hataDon(depoHatasi(s.error()));
-    s->bagla(1, *istek.anahtar).bagla(2, ms(simdi));
-    auto r = s->adim();
-    if (!r) return hataDon(depoHatasi(r.error()));
-    if (*r) {
-      model::TeslimKabulu k2;
-      k2.isNo = isNoMetni(s->tamsayi(0));
-      k2.durum = static_cast<TeslimDurumu>(s->tamsayi(1));
-      const bool ayni = s->tamsayi(2) == islemKodu && s->metin(3) == istek.ip && s->tamsayi(4) == istek.port &&
-                        s->tamsayi(5) == boy && s->tamsayi(6) == ozet;
-      k2.tur = ayni ? model::TeslimKabulu::Tur::Tekrar : model::TeslimKabulu::Tur::Cakisma;
-      return k2;  // nothing changed: the transaction rolls back
+  if (!std::filesystem::exists(c_->yol(), ec)) return {};
+  return c_->calistir([&]() -> Durum {
+    auto v = c_->vt(false, simdi);
+    if (!v) return hataDon(v.error());
+    // What the scales confirmed is kept only while it is kept up to date: the sends of a
+    // run without the record would leave it claiming products the scales no longer hold.
+    if (*v != nullptr && !c_->aynaVar()) {
+      if (auto d = aynayiBosalt(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
     }
-  }
-
-  {
-    auto s = db.hazirla("SELECT count(*), coalesce(sum(govdeBoyu), 0) FROM isler WHERE durum IN (0, 1)");
-    if (!s) return hataDon(depoHatasi(s.error()));
-    auto r = s->adim();
-    if (!r) return hataDon(depoHatasi(r.error()));
-    if (s->tamsayi(0) >= ayarlar_.enCokBekleyen || s->tamsayi(1) + boy > ayarlar_.enCokGovdeBayti) {
-      return hataDon(depoHatasi(Hata(kKuyrukDolu)));
-    }
-  }
-
-  const auto omurSonu = simdi + ayarlar_.omur;
-  if (auto d = yurut(db,
-                     "INSERT INTO isler(islem, ip, port, urunSayisi, govdeBoyu, govdeOzeti, anahtar, durum, kabul, "
-                     "omurSonu, sonrakiDeneme, yalnizcaDegisenler) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 0, ?8, ?9, ?8, ?10)",
-                     [&](Ifade& s) {
-                       s.bagla(1, std::int64_t{islemKodu})
-                           .bagla(2, istek.ip)
-                           .bagla(3, std::int64_t{istek.port})
-                           .bagla(4, istek.urunSayisi)
-                           .bagla(5, boy)
-                           .bagla(6, ozet)
-                           .bagla(7, istek.anahtar)
-                           .bagla(8, ms(simdi))
-                           .bagla(9, ms(omurSonu))
-                           .bagla(10, std::int64_t{istek.yalnizcaDegisenler ? 1 : 0});
-                     });
-      !d)
-    return hataDon(d.error());
-  const std::int64_t no = db.sonEklenen();
-  // The row first with room for the body, then the body written into it in place: bound
-  // as a value it would be copied whole into the row's record first.
-  if (auto d = yurut(db, "INSERT INTO govdeler(no, govde) VALUES (?1, zeroblob(?2))",
-                     [&](Ifade& s) { s.bagla(1, no).bagla(2, boy); });
-      !d)
-    return hataDon(d.error());
-  if (auto d = db.baytYaz("govdeler", "govde", no, istek.govde); !d) return hataDon(depoHatasi(d.error()));
-  if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
-  sonNo_ = no;
-  return model::TeslimKabulu{model::TeslimKabulu::Tur::Yeni, isNoMetni(no), TeslimDurumu::Bekliyor};
-}
-
-Sonuclu<std::optional<model::TeslimIsi>> TeslimDeposu::getir(std::int64_t no) {
-  std::lock_guard k(mu_);
-  auto v = vt(false);
-  if (!v) {
-    if (!kaliciHata_) return std::optional<model::TeslimIsi>();  // no store: no job
-    return hataDon(v.error());
-  }
-  auto s = (*v)->hazirla(fmt::format("SELECT {} FROM isler WHERE no = ?1", kIsSutunlari));
-  if (!s) return hataDon(depoHatasi(s.error()));
-  s->bagla(1, no);
-  auto r = s->adim();
-  if (!r) return hataDon(depoHatasi(r.error()));
-  if (!*r) return std::optional<model::TeslimIsi>();
-  return std::optional<model::TeslimIsi>(isOku(*s));
-}
-
-Sonuclu<std::vector<model::TeslimIsi>> TeslimDeposu::listele(const model::IsFiltresi& filtre) {
-  std::lock_guard k(mu_);
-  auto v = vt(false);
-  if (!v) {
-    if (!kaliciHata_) return std::vector<model::TeslimIsi>();
-    return hataDon(v.error());
-  }
-  std::string sql = fmt::format("SELECT {} FROM isler WHERE 1", kIsSutunlari);
-  if (filtre.durum) sql += " AND durum = ?1";
-  if (filtre.terazi) sql += " AND ip || ':' || port = ?2";
-  sql += " ORDER BY no DESC LIMIT ?3";
-  auto s = (*v)->hazirla(sql);
-  if (!s) return hataDon(depoHatasi(s.error()));
-  if (filtre.durum) s->bagla(1, static_cast<std::int64_t>(*filtre.durum));
-  if (filtre.terazi) s->bagla(2, *filtre.terazi);
-  s->bagla(3, static_cast<std::int64_t>(filtre.limit));
-  std::vector<model::TeslimIsi> isler;
-  for (;;) {
-    auto r = s->adim();
-    if (!r) return hataDon(depoHatasi(r.error()));
-    if (!*r) break;
-    isler.push_back(isOku(*s));
-  }
-  return isler;
-}
-
-Sonuclu<model::TeslimIptali> TeslimDeposu::iptalEt(std::int64_t no, Zaman simdi) {
-  std::lock_guard k(mu_);
-  auto v = vt(false);
-  if (!v) {
-    if (!kaliciHata_) return model::TeslimIptali{};
-    return hataDon(v.error());
-  }
-  Vt& db = **v;
-  auto islem = VtIslem::basla(db);
-  if (!islem) return hataDon(depoHatasi(islem.error()));
-  if (auto d = yurut(db, "UPDATE isler SET durum = 4, bitis = ?2 WHERE no = ?1 AND durum = 0",
-                     [&](Ifade& s) { s.bagla(1, no).bagla(2, ms(simdi)); });
-      !d)
-    return hataDon(d.error());
-  const bool iptal = db.degisen() == 1;
-  if (iptal) {
-    if (auto d = yurut(db, "DELETE FROM govdeler WHERE no = ?1", [&](Ifade& s) { s.bagla(1, no); }); !d)
-      return hataDon(d.error());
-  }
-  auto s = db.hazirla(fmt::format("SELECT {} FROM isler WHERE no = ?1", kIsSutunlari));
-  if (!s) return hataDon(depoHatasi(s.error()));
-  s->bagla(1, no);
-  auto r = s->adim();
-  if (!r) return hataDon(depoHatasi(r.error()));
-  model::TeslimIptali sonuc;
-  if (*r) {
-    sonuc.is = isOku(*s);
-    sonuc.tur = iptal ? model::TeslimIptali::Tur::Iptal : model::TeslimIptali::Tur::Olmaz;
-  }
-  (void)s->calistir();
-  if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
-  return sonuc;
-}
-
-model::TeslimOzeti TeslimDeposu::ozet() {
-  std::lock_guard k(mu_);
-  model::TeslimOzeti o;
-  if (kaliciHata_) o.depoHatasi = kaliciHata_->metin();
-  if (!vt_) return o;
-  auto s = vt_.hazirla(
-      "SELECT ip || ':' || port AS terazi, "
-      "sum(durum IN (0, 1)), min(CASE WHEN durum IN (0, 1) THEN kabul END), "
-      "min(CASE WHEN durum = 0 THEN sonrakiDeneme END), sum(durum = 3), "
-      "(SELECT sonucMesaj FROM isler i2 WHERE i2.ip = isler.ip AND i2.port = isler.port "
-      "  AND i2.sonucMesaj IS NOT NULL AND i2.sonucMesaj <> '' ORDER BY coalesce(i2.sonDeneme, i2.bitis) DESC LIMIT 1) "
-      "FROM isler WHERE durum IN (0, 1, 3) GROUP BY ip, port ORDER BY terazi");
-  if (!s) {
-    o.depoHatasi = depoHatasi(s.error()).metin();
-    return o;
-  }
-  for (;;) {
-    auto r = s->adim();
-    if (!r) {
-      o.depoHatasi = depoHatasi(r.error()).metin();
-      break;
-    }
-    if (!*r) break;
-    model::TeraziTeslimleri t;
-    t.terazi = s->metin(0);
-    t.bekleyen = s->tamsayi(1);
-    t.enEski = zaman(s->tamsayiYaDaBos(2));
-    t.sonrakiDeneme = zaman(s->tamsayiYaDaBos(3));
-    t.basarisiz = s->tamsayi(4);
-    t.sonMesaj = s->metin(5);
-    o.bekleyen += t.bekleyen;
-    o.basarisiz += t.basarisiz;
-    if (t.enEski && (!o.enEskiBekleyen || *t.enEski < *o.enEskiBekleyen)) o.enEskiBekleyen = t.enEski;
-    o.teraziler.push_back(std::move(t));
-  }
-  return o;
-}
-
-Sonuclu<std::vector<SiradakiIs>> TeslimDeposu::siradakiler() {
-  std::lock_guard k(mu_);
-  std::vector<SiradakiIs> bas;
-  if (!vt_) return bas;
-  // The smallest number of each scale among the undelivered, through the partial index.
-  auto s = vt_.hazirla(
-      "SELECT i.no, i.ip, i.port, i.durum, i.sonrakiDeneme, i.omurSonu FROM isler i "
-      "JOIN (SELECT min(no) AS no FROM isler WHERE durum IN (0, 1) GROUP BY ip, port) b ON b.no = i.no");
-  if (!s) return hataDon(depoHatasi(s.error()));
-  for (;;) {
-    auto r = s->adim();
-    if (!r) return hataDon(depoHatasi(r.error()));
-    if (!*r) break;
-    bas.push_back(SiradakiIs{s->tamsayi(0), s->metin(1), static_cast<int>(s->tamsayi(2)),
-                             static_cast<TeslimDurumu>(s->tamsayi(3)), zaman(s->tamsayiYaDaBos(4).value_or(0)),
-                             zaman(s->tamsayi(5))});
-  }
-  return bas;
-}
-
-Sonuclu<std::vector<std::int64_t>> TeslimDeposu::bekleyenler(const std::string& ip, int port, std::int64_t sonNo) {
-  std::lock_guard k(mu_);
-  std::vector<std::int64_t> nolar;
-  if (!vt_) return nolar;
-  auto s = vt_.hazirla("SELECT no FROM isler WHERE durum IN (0, 1) AND ip = ?1 AND port = ?2 AND no <= ?3 ORDER BY no");
-  if (!s) return hataDon(depoHatasi(s.error()));
-  s->bagla(1, ip).bagla(2, std::int64_t{port}).bagla(3, sonNo);
-  for (;;) {
-    auto r = s->adim();
-    if (!r) return hataDon(depoHatasi(r.error()));
-    if (!*r) break;
-    nolar.push_back(s->tamsayi(0));
-  }
-  return nolar;
-}
-
-Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman simdi) {
-  std::lock_guard k(mu_);
-  if (!vt_) return std::optional<BaslayanIs>();
-  auto islem = VtIslem::basla(vt_);
-  if (!islem) return hataDon(depoHatasi(islem.error()));
-  if (auto d = yurut(vt_,
-                     "UPDATE isler SET durum = 1, denemeSayisi = denemeSayisi + 1, sonDeneme = ?2 "
-                     "WHERE no = ?1 AND durum = 0",
-                     [&](Ifade& s) { s.bagla(1, no).bagla(2, ms(simdi)); });
-      !d)
-    return hataDon(d.error());
-  if (vt_.degisen() != 1) return std::optional<BaslayanIs>();
-  auto s = vt_.hazirla(
-      "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, g.no IS NOT NULL, i.yalnizcaDegisenler FROM isler i "
-      "LEFT JOIN govdeler g ON g.no = i.no WHERE i.no = ?1");
-  if (!s) return hataDon(depoHatasi(s.error()));
-  s->bagla(1, no);
-  auto r = s->adim();
-  if (!r) return hataDon(depoHatasi(r.error()));
-  if (!*r) return std::optional<BaslayanIs>();
-  BaslayanIs b{no,
-               s->tamsayi(0) == 1 ? TeslimIslemi::TumunuSil : TeslimIslemi::UrunGonder,
-               s->metin(1),
-               static_cast<int>(s->tamsayi(2)),
-               s->tamsayi(3),
-               zaman(s->tamsayi(4)),
-               {}};
-  const bool govdeVar = s->tamsayi(5) != 0;
-  b.yalnizcaDegisenler = s->tamsayi(6) != 0;
-  (void)s->calistir();
-  if (govdeVar) {
-    auto govde = vt_.baytOku("govdeler", "govde", no);
-    if (!govde) return hataDon(depoHatasi(govde.error()));
-    b.govde = std::move(*govde);
-  }
-  if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
-  return std::optional<BaslayanIs>(std::move(b));
-}
-
-namespace {
-// One job's end or its wait for the next try: the row and, at an end, its body, together.
-Durum sonucYaz(Vt& db, std::int64_t no, int durum, std::optional<std::int64_t> bitis,
-               std::optional<std::int64_t> sonraki, const model::TeslimSonucu& sonuc,
-               const VtYazimi& ek = {}) {
-  auto islem = VtIslem::basla(db);
-  if (!islem) return hataDon(depoHatasi(islem.error()));
-  if (auto d = yurut(db,
-                     "UPDATE isler SET durum = ?2, bitis = ?3, sonrakiDeneme = ?4, sonucDurum = ?5, "
-                     "sonucMesaj = ?6, sonucSayi = ?7, sonucAtlanan = ?8 WHERE no = ?1",
-                     [&](Ifade& s) {
-                       s.bagla(1, no)
-                           .bagla(2, std::int64_t{durum})
-                           .bagla(3, bitis)
-                           .bagla(4, sonraki)
-                           .bagla(5, sonuc.durum ? std::optional<std::int64_t>(*sonuc.durum) : std::nullopt)
-                           .bagla(6, std::string_view(sonuc.hataMesaji))
-                           .bagla(7, sonuc.islenenKayitSayisi)
-                           .bagla(8, sonuc.atlananKayitSayisi);
-                     });
-      !d)
-    return d;
-  if (bitis) {
-    if (auto d = yurut(db, "DELETE FROM govdeler WHERE no = ?1", [&](Ifade& s) { s.bagla(1, no); }); !d) return d;
-  }
-  if (ek) {
-    if (auto d = ek(db); !d) return hataDon(depoHatasi(d.error()));
-  }
-  if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
-  return {};
-}
-}  // namespace
-
-Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek) {
-  std::lock_guard k(mu_);
-  if (!vt_) return {};
-  return sonucYaz(vt_, no, 2, ms(simdi), std::nullopt, sonuc, ek);
+    return {};
+  });
 }
 
 Durum TeslimDeposu::islemde(const VtYazimi& yazim) {
-  std::lock_guard k(mu_);
-  auto v = vt(true);
-  if (!v) return hataDon(v.error());
-  auto islem = VtIslem::basla(**v);
-  if (!islem) return hataDon(depoHatasi(islem.error()));
-  if (auto d = yazim(**v); !d) return hataDon(depoHatasi(d.error()));
-  if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
-  return {};
+  return c_->calistir([&]() -> Durum {
+    auto v = c_->vt(true, std::chrono::system_clock::now());
+    if (!v) return hataDon(v.error());
+    if (*v == nullptr) return hataDon(Hata::sar("teslim deposu", Hata("açılamadı")));
+    auto islem = VtIslem::basla(**v);
+    if (!islem) return hataDon(Hata::sar("teslim deposu", islem.error()));
+    if (auto d = yazim(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+    if (auto d = islem->onayla(); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+    return {};
+  });
 }
 
 Durum TeslimDeposu::okurken(const VtYazimi& okuma) {
-  std::lock_guard k(mu_);
-  auto v = vt(false);
-  if (!v) {
-    if (!kaliciHata_) return {};  // no store: nothing recorded
-    return hataDon(v.error());
-  }
-  if (auto d = okuma(**v); !d) return hataDon(depoHatasi(d.error()));
-  return {};
+  return c_->calistir([&]() -> Durum {
+    auto v = c_->vt(false, std::chrono::system_clock::now());
+    if (!v) return hataDon(v.error());
+    if (*v == nullptr) return {};  // no store: nothing recorded
+    if (auto d = okuma(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+    return {};
+  });
+}
+
+Sonuclu<model::TeslimKabulu> TeslimDeposu::kabulEt(const model::TeslimIstegi& istek, Zaman simdi) {
+  std::promise<Sonuclu<model::TeslimKabulu>> p;
+  auto f = p.get_future();
+  c_->kabulEtSonra(istek, nullptr, simdi, [&p](Sonuclu<model::TeslimKabulu> k) { p.set_value(std::move(k)); });
+  return f.get();
+}
+
+void TeslimDeposu::kabulEtSonra(model::TeslimIstegi istek, std::shared_ptr<const std::string> govdeSahibi,
+                                Zaman simdi, model::Bildirim<model::TeslimKabulu> bildir) {
+  c_->kabulEtSonra(std::move(istek), std::move(govdeSahibi), simdi, std::move(bildir));
+}
+
+Sonuclu<std::optional<model::TeslimIsi>> TeslimDeposu::getir(std::int64_t no) {
+  return c_->calistir([&] { return c_->getir(no); });
+}
+
+void TeslimDeposu::getirSonra(std::int64_t no, model::Bildirim<std::optional<model::TeslimIsi>> bildir) {
+  c_->sonra(std::move(bildir), [c = c_.get(), no] { return c->getir(no); });
+}
+
+Sonuclu<std::vector<model::TeslimIsi>> TeslimDeposu::listele(const model::IsFiltresi& filtre) {
+  return c_->calistir([&] { return c_->listele(filtre); });
+}
+
+void TeslimDeposu::listeleSonra(model::IsFiltresi filtre, model::Bildirim<std::vector<model::TeslimIsi>> bildir) {
+  c_->sonra(std::move(bildir), [c = c_.get(), filtre = std::move(filtre)] { return c->listele(filtre); });
+}
+
+Sonuclu<model::TeslimIptali> TeslimDeposu::iptalEt(std::int64_t no, Zaman simdi) {
+  return c_->calistir([&] { return c_->iptalEt(no, simdi); });
+}
+
+void TeslimDeposu::iptalEtSonra(std::int64_t no, Zaman simdi, model::Bildirim<model::TeslimIptali> bildir) {
+  c_->sonra(std::move(bildir), [c = c_.get(), no, simdi] { return c->iptalEt(no, simdi); });
+}
+
+model::TeslimOzeti TeslimDeposu::ozet() const { return *c_->ozet(); }
+
+std::int64_t TeslimDeposu::sonNo() const { return c_->sonNo(); }
+
+Sonuclu<std::vector<SiradakiIs>> TeslimDeposu::siradakiler() {
+  return c_->calistir([&] { return c_->siradakiler(); });
+}
+
+Sonuclu<std::vector<std::int64_t>> TeslimDeposu::bekleyenler(const std::string& ip, int port, std::int64_t sonNo) {
+  return c_->calistir([&] { return c_->bekleyenler(ip, port, sonNo); });
+}
+
+Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman simdi) {
+  return c_->calistir([&] { return c_->baslat(no, simdi); });
+}
+
+Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek) {
+  return c_->calistir([&] { return c_->sonucYaz(no, TeslimDurumu::Tamamlandi, simdi, std::nullopt, sonuc, ek); });
 }
 
 Durum TeslimDeposu::basarisiz(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc) {
-  std::lock_guard k(mu_);
-  if (!vt_) return {};
-  return sonucYaz(vt_, no, 3, ms(simdi), std::nullopt, sonuc);
+  return c_->calistir([&] { return c_->sonucYaz(no, TeslimDurumu::Basarisiz, simdi, std::nullopt, sonuc); });
 }
 
 Durum TeslimDeposu::yenidenBekle(std::int64_t no, Zaman sonraki, const model::TeslimSonucu& sonuc) {
-  std::lock_guard k(mu_);
-  if (!vt_) return {};
-  return sonucYaz(vt_, no, 0, std::nullopt, ms(sonraki), sonuc);
+  return c_->calistir([&] { return c_->sonucYaz(no, TeslimDurumu::Bekliyor, std::nullopt, sonraki, sonuc); });
 }
 
 Durum TeslimDeposu::omruBitenleriBitir(Zaman simdi) {
-  std::lock_guard k(mu_);
-  if (!vt_) return {};
-  auto islem = VtIslem::basla(vt_);
-  if (!islem) return hataDon(depoHatasi(islem.error()));
-  if (auto d = yurut(vt_, "DELETE FROM govdeler WHERE no IN (SELECT no FROM isler WHERE durum = 0 AND omurSonu <= ?1)",
-                     [&](Ifade& s) { s.bagla(1, ms(simdi)); });
-      !d)
-    return d;
-  // A job never tried keeps no outcome of a try; it says why it ended.
-  if (auto d = yurut(vt_,
-                     "UPDATE isler SET durum = 3, bitis = ?1, sonrakiDeneme = NULL, "
-                     "sonucMesaj = CASE WHEN sonucMesaj IS NULL OR sonucMesaj = '' THEN 'teslim süresi doldu' "
-                     "ELSE sonucMesaj END WHERE durum = 0 AND omurSonu <= ?1",
-                     [&](Ifade& s) { s.bagla(1, ms(simdi)); });
-      !d)
-    return d;
-  if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
-  return {};
+  return c_->calistir([&] { return c_->omruBitenleriBitir(simdi); });
 }
 
 Durum TeslimDeposu::oneAl(const std::string& ip, int port, Zaman simdi) {
-  std::lock_guard k(mu_);
-  if (!vt_) return {};
-  return yurut(vt_, "UPDATE isler SET sonrakiDeneme = ?3 WHERE durum = 0 AND ip = ?1 AND port = ?2 AND sonrakiDeneme > ?3",
-               [&](Ifade& s) { s.bagla(1, ip).bagla(2, std::int64_t{port}).bagla(3, ms(simdi)); });
+  return c_->calistir([&] { return c_->oneAl(ip, port, simdi); });
 }
 
 Durum TeslimDeposu::eskileriSil(Zaman simdi) {
-  std::lock_guard k(mu_);
-  if (!vt_) return {};
-  return yurut(vt_, "DELETE FROM isler WHERE bitis IS NOT NULL AND bitis < ?1 AND durum IN (2, 3, 4)",
-               [&](Ifade& s) { s.bagla(1, ms(simdi - ayarlar_.ozetSuresi)); });
+  return c_->calistir([&] { return c_->eskileriSil(simdi); });
 }
 
 }  // namespace varnik::teslim

@@ -5,17 +5,31 @@
 // job is either stored whole or not at all, and what was committed survives a crash or a
 // power cut (WAL, synchronous=FULL).
 //
-// A store that cannot be opened, or that SQLite reports as damaged, is never written,
-// overwritten or deleted: the error stays and every request for a delivery is answered
-// with it until the operator has seen to the file and the program is started again. A
-// missing file is created only when the first job arrives, so a bridge that is never
-// asked for a delivery leaves no file behind.
+// Every statement runs on the store's own thread (see DepoIpligi): the blocking methods
+// below hand it their work and wait, for the worker's threads; the asynchronous ones
+// (kabulEtSonra, ...) hand it work and return at once, for the HTTP I/O threads, and their
+// answer comes from that thread once the work is committed. Accepts waiting together go
+// into one commit; none is answered before the commit that holds it. The counts and
+// heads the status and the worker ask for are kept in memory (DepoOzeti), current with
+// every change.
+//
+// A store that cannot be opened because it is held by another program, read-only or on
+// a full disk is tried again at the next request and at least every 30 s. One that is
+// damaged (SQLite says so, or it is no store of ours) is never written, overwritten or
+// deleted: the error stays until the operator has seen to the file and the program is
+// started again. A missing file (and its folder) is created only when the first job
+// arrives, so a bridge that is never asked for a delivery leaves no file behind.
+//
+// A body is checked against the digest stored beside it before it is handed out; a
+// damaged one fails its job. Job numbers come from a mark kept in a file of its own
+// (DepoNumaralari), so a number is never given twice, even when the log was lost.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +42,7 @@ namespace varnik::teslim {
 
 inline constexpr const char* kDepoDosyasi = "varnik_teslim.db";
 inline constexpr const char* kKuyrukDolu = "teslim kuyruğu dolu";
+inline constexpr const char* kBozukGovde = "teslim deposunda bozuk gövde";
 
 struct DepoAyarlari {
   std::filesystem::path yol;  // the store's file
@@ -35,6 +50,8 @@ struct DepoAyarlari {
   std::int64_t enCokBekleyen = 10000;
   std::int64_t enCokGovdeBayti = std::int64_t{2} * 1024 * 1024 * 1024;
   std::chrono::milliseconds ozetSuresi = std::chrono::hours(24 * 7);  // how long a finished job's summary stays
+  // A store that could not be opened is tried again at least this often.
+  std::chrono::milliseconds yenidenDeneme = std::chrono::seconds(30);
   bool ayna = false;  // the record of what each scale confirmed is kept
 };
 
@@ -66,25 +83,43 @@ using VtYazimi = std::function<Durum(Vt&)>;
 class TeslimDeposu {
  public:
   explicit TeslimDeposu(DepoAyarlari ayarlar);
+  // kapat().
+  ~TeslimDeposu();
+  TeslimDeposu(const TeslimDeposu&) = delete;
+  TeslimDeposu& operator=(const TeslimDeposu&) = delete;
 
   // At start: opens the file when it exists (jobs that were running when the program
   // ended wait again), and creates nothing. The error says why the store cannot be used.
   Durum baslangictaAc(model::Zaman simdi);
   // Whether a store is open (or could not be opened); false while no file was made.
   bool acikMi() const;
+  // Runs the work already handed in, then ends the store's thread and closes the file.
+  // Work handed in afterwards is answered with an error at once.
+  void kapat();
 
   Sonuclu<model::TeslimKabulu> kabulEt(const model::TeslimIstegi& istek, model::Zaman simdi);
   Sonuclu<std::optional<model::TeslimIsi>> getir(std::int64_t no);
   Sonuclu<std::vector<model::TeslimIsi>> listele(const model::IsFiltresi& filtre);
   Sonuclu<model::TeslimIptali> iptalEt(std::int64_t no, model::Zaman simdi);
-  model::TeslimOzeti ozet();
+  // From memory: never waits for the store's thread.
+  model::TeslimOzeti ozet() const;
   std::int64_t sonNo() const;
+
+  // The same, answered from the store's thread: `bildir` is called exactly once.
+  // `govdeSahibi` keeps istek.govde valid until the accept has been written.
+  void kabulEtSonra(model::TeslimIstegi istek, std::shared_ptr<const std::string> govdeSahibi, model::Zaman simdi,
+                    model::Bildirim<model::TeslimKabulu> bildir);
+  void getirSonra(std::int64_t no, model::Bildirim<std::optional<model::TeslimIsi>> bildir);
+  void listeleSonra(model::IsFiltresi filtre, model::Bildirim<std::vector<model::TeslimIsi>> bildir);
+  void iptalEtSonra(std::int64_t no, model::Zaman simdi, model::Bildirim<model::TeslimIptali> bildir);
 
   // For the worker: the head of each scale's jobs.
   Sonuclu<std::vector<SiradakiIs>> siradakiler();
   // The undelivered jobs of one scale accepted up to `sonNo`, oldest first.
   Sonuclu<std::vector<std::int64_t>> bekleyenler(const std::string& ip, int port, std::int64_t sonNo);
-  // Waiting -> running, one try more; nothing when the job no longer waits.
+  // Waiting -> running, one try more; nothing when the job no longer waits. A body that
+  // does not match its digest ends its job as failed ("teslim deposunda bozuk gövde"),
+  // and nothing comes back.
   Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, model::Zaman simdi);
   // The try's end: delivered, failed for good, or waiting again until `sonraki`.
   // `ek` runs in the same transaction: the job's end and what it changes elsewhere in the
@@ -99,22 +134,14 @@ class TeslimDeposu {
   // Summaries older than a week go.
   Durum eskileriSil(model::Zaman simdi);
 
-  // `yazim` in one transaction, the file made when there is none yet.
+  // On the store's thread: `yazim` in one transaction, the file made when there is none
+  // yet; `okuma` on the open store, nothing run while no file was made.
   Durum islemde(const VtYazimi& yazim);
-  // `okuma` on the open store; nothing runs while no file was made.
   Durum okurken(const VtYazimi& okuma);
 
  private:
-  // Under mu_: the open store, opening or creating it when `olustur`.
-  Sonuclu<Vt*> vt(bool olustur);
-  Durum hazirla(Vt& vt, model::Zaman simdi);
-
-  const DepoAyarlari ayarlar_;
-  mutable std::mutex mu_;
-  Vt vt_;
-  // Set once a file that exists could not be used: never tried again in this run.
-  std::optional<Hata> kaliciHata_;
-  std::int64_t sonNo_ = 0;
+  class Cekirdek;
+  std::unique_ptr<Cekirdek> c_;
 };
 
 // "000000000042": fixed width, so the text sorts as the number does.

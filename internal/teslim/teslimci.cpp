@@ -75,8 +75,12 @@ Teslimci::Teslimci(TeslimciAyarlari ayarlar, model::Istemci& istemci)
 Teslimci::~Teslimci() {
   durdur();
   // A try that the queue still runs uses the store and the client: it ends first.
-  std::unique_lock k(mu_);
-  cv_.wait(k, [&] { return acikDeneme_ == 0; });
+  {
+    std::unique_lock k(mu_);
+    cv_.wait(k, [&] { return acikDeneme_ == 0; });
+  }
+  // The store's thread calls back into this object (uyandir): it ends while all is here.
+  depo_.kapat();
 }
 
 Durum Teslimci::ac() { return depo_.baslangictaAc(Saat::now()); }
@@ -293,6 +297,34 @@ Sonuclu<model::TeslimIptali> Teslimci::iptalEt(std::string_view isNo) {
   auto sonuc = depo_.iptalEt(*no, Saat::now());
   if (sonuc && sonuc->tur == model::TeslimIptali::Tur::Iptal) uyandir();
   return sonuc;
+}
+
+void Teslimci::kabulEt(model::TeslimIstegi istek, std::shared_ptr<const std::string> govdeSahibi,
+                       model::Bildirim<model::TeslimKabulu> bildir) {
+  depo_.kabulEtSonra(std::move(istek), std::move(govdeSahibi), Saat::now(),
+                     [this, bildir = std::move(bildir)](Sonuclu<model::TeslimKabulu> k) {
+                       if (k && k->tur == model::TeslimKabulu::Tur::Yeni) uyandir();
+                       bildir(std::move(k));
+                     });
+}
+
+void Teslimci::getir(std::string isNo, model::Bildirim<std::optional<model::TeslimIsi>> bildir) {
+  const auto no = isNoCoz(isNo);
+  if (!no) return bildir(std::optional<model::TeslimIsi>());
+  depo_.getirSonra(*no, std::move(bildir));
+}
+
+void Teslimci::listele(model::IsFiltresi filtre, model::Bildirim<std::vector<model::TeslimIsi>> bildir) {
+  depo_.listeleSonra(std::move(filtre), std::move(bildir));
+}
+
+void Teslimci::iptalEt(std::string isNo, model::Bildirim<model::TeslimIptali> bildir) {
+  const auto no = isNoCoz(isNo);
+  if (!no) return bildir(model::TeslimIptali{});
+  depo_.iptalEtSonra(*no, Saat::now(), [this, bildir = std::move(bildir)](Sonuclu<model::TeslimIptali> i) {
+    if (i && i->tur == model::TeslimIptali::Tur::Iptal) uyandir();
+    bildir(std::move(i));
+  });
 }
 
 model::TeslimOzeti Teslimci::ozet() { return depo_.ozet(); }

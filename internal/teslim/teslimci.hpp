@@ -71,6 +71,11 @@ class Teslimci final : public model::Teslimat {
   Sonuclu<std::optional<model::TeslimIsi>> getir(std::string_view isNo) override;
   Sonuclu<std::vector<model::TeslimIsi>> listele(const model::IsFiltresi& filtre) override;
   Sonuclu<model::TeslimIptali> iptalEt(std::string_view isNo) override;
+  void kabulEt(model::TeslimIstegi istek, std::shared_ptr<const std::string> govdeSahibi,
+               model::Bildirim<model::TeslimKabulu> bildir) override;
+  void getir(std::string isNo, model::Bildirim<std::optional<model::TeslimIsi>> bildir) override;
+  void listele(model::IsFiltresi filtre, model::Bildirim<std::vector<model::TeslimIsi>> bildir) override;
+  void iptalEt(std::string isNo, model::Bildirim<model::TeslimIptali> bildir) override;
   model::TeslimOzeti ozet() override;
   std::uint64_t kabulSirasi() override;
   Sonuclu<model::Sonuc> sirayla(const Baglam& ctx, const std::string& ip, int port, std::uint64_t sira,

@@ -36,15 +36,26 @@ std::string utf8Yol(const std::filesystem::path& yol) {
 
 Ifade::~Ifade() { bitir(); }
 
-Ifade::Ifade(Ifade&& o) noexcept : s_(std::exchange(o.s_, nullptr)), baglandi_(o.baglandi_) {}
+Ifade::Ifade(Ifade&& o) noexcept : s_(std::exchange(o.s_, nullptr)), baglamaHatasi_(std::exchange(o.baglamaHatasi_, 0)) {}
 
 Ifade& Ifade::operator=(Ifade&& o) noexcept {
   if (this != &o) {
     bitir();
     s_ = std::exchange(o.s_, nullptr);
-    baglandi_ = o.baglandi_;
+    baglamaHatasi_ = std::exchange(o.baglamaHatasi_, 0);
   }
   return *this;
+}
+
+void Ifade::baglamaSonucu(int r) noexcept {
+  if (r != SQLITE_OK && baglamaHatasi_ == SQLITE_OK) baglamaHatasi_ = r;
+}
+
+void Ifade::sifirla() noexcept {
+  if (s_ == nullptr) return;
+  sqlite3_reset(s_);
+  sqlite3_clear_bindings(s_);
+  baglamaHatasi_ = SQLITE_OK;
 }
 
 void Ifade::bitir() noexcept {
@@ -53,29 +64,37 @@ void Ifade::bitir() noexcept {
 }
 
 Ifade& Ifade::bagla(int i, std::int64_t deger) {
-  sqlite3_bind_int64(s_, i, deger);
+  baglamaSonucu(sqlite3_bind_int64(s_, i, deger));
   return *this;
 }
 
 Ifade& Ifade::bagla(int i, std::string_view metin) {
-  sqlite3_bind_text64(s_, i, metin.data(), metin.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  // An empty view may have no data pointer; SQLite would bind NULL for that.
+  static const char bos = 0;
+  baglamaSonucu(
+      sqlite3_bind_text64(s_, i, metin.empty() ? &bos : metin.data(), metin.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
   return *this;
 }
 
 Ifade& Ifade::baglaBayt(int i, std::string_view bayt, bool kopyasiz) {
   // An empty view may have no data pointer; SQLite would bind NULL for that.
   static const char bos = 0;
-  sqlite3_bind_blob64(s_, i, bayt.empty() ? &bos : bayt.data(), bayt.size(),
-                      kopyasiz ? SQLITE_STATIC : SQLITE_TRANSIENT);
+  baglamaSonucu(sqlite3_bind_blob64(s_, i, bayt.empty() ? &bos : bayt.data(), bayt.size(),
+                                    kopyasiz ? SQLITE_STATIC : SQLITE_TRANSIENT));
   return *this;
 }
 
 Ifade& Ifade::baglaBos(int i) {
-  sqlite3_bind_null(s_, i);
+  baglamaSonucu(sqlite3_bind_null(s_, i));
   return *this;
 }
 
 Sonuclu<bool> Ifade::adim() {
+  if (baglamaHatasi_ != SQLITE_OK) {
+    const int kod = std::exchange(baglamaHatasi_, SQLITE_OK);
+    sqlite3_reset(s_);
+    return hataDon(Hata(fmt::format("parametre bağlanamadı: {}", sqlite3_errstr(kod))));
+  }
   const int r = sqlite3_step(s_);
   if (r == SQLITE_ROW) return true;
   if (r == SQLITE_DONE) {
@@ -130,19 +149,44 @@ Sonuclu<Vt> Vt::ac(const std::filesystem::path& yol, bool olustur) {
   return Vt(db);
 }
 
-Vt::~Vt() {
+Vt::~Vt() { kapat(); }
+
+void Vt::kapat() noexcept {
+  for (auto*& k : komutlar_) {
+    if (k != nullptr) sqlite3_finalize(k);
+    k = nullptr;
+  }
   if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
 
-Vt::Vt(Vt&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {}
+Vt::Vt(Vt&& o) noexcept : db_(std::exchange(o.db_, nullptr)) {
+  for (int i = 0; i < 3; ++i) komutlar_[i] = std::exchange(o.komutlar_[i], nullptr);
+}
 
 Vt& Vt::operator=(Vt&& o) noexcept {
   if (this != &o) {
-    if (db_ != nullptr) sqlite3_close_v2(db_);
+    kapat();
     db_ = std::exchange(o.db_, nullptr);
+    for (int i = 0; i < 3; ++i) komutlar_[i] = std::exchange(o.komutlar_[i], nullptr);
   }
   return *this;
 }
+
+Durum Vt::komut(Komut k) {
+  static constexpr const char* kMetin[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+  const auto i = static_cast<std::size_t>(k);
+  if (komutlar_[i] == nullptr) {
+    const int r = sqlite3_prepare_v3(db_, kMetin[i], -1, SQLITE_PREPARE_PERSISTENT, &komutlar_[i], nullptr);
+    if (r != SQLITE_OK) return hataDon(vtHatasi(db_, "", r));
+  }
+  const int r = sqlite3_step(komutlar_[i]);
+  sqlite3_reset(komutlar_[i]);
+  if (r != SQLITE_DONE) return hataDon(vtHatasi(db_, "", r));
+  return {};
+}
+
+bool Vt::islemde() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
 Hata Vt::hata(std::string_view islem) const { return vtHatasi(db_, islem, sqlite3_extended_errcode(db_)); }
 
@@ -194,19 +238,43 @@ std::int64_t Vt::sonEklenen() const { return sqlite3_last_insert_rowid(db_); }
 
 int Vt::degisen() const { return sqlite3_changes(db_); }
 
+int Vt::sonHataKodu() const { return db_ != nullptr ? sqlite3_extended_errcode(db_) & 0xff : SQLITE_OK; }
+
+Sonuclu<std::int64_t> tekDeger(Vt& v, std::string_view sql) {
+  auto s = v.hazirla(sql);
+  if (!s) return hataDon(s.error());
+  std::int64_t deger = 0;
+  auto r = tekSatir(*s, [&](const Ifade& i) { deger = i.tamsayi(0); });
+  if (!r) return hataDon(r.error());
+  return deger;
+}
+
+Sonuclu<std::string> tekMetin(Vt& v, std::string_view sql) {
+  auto s = v.hazirla(sql);
+  if (!s) return hataDon(s.error());
+  std::string deger;
+  auto r = tekSatir(*s, [&](const Ifade& i) { deger = i.metin(0); });
+  if (!r) return hataDon(r.error());
+  return deger;
+}
+
 // --- VtIslem ---
 
 Sonuclu<VtIslem> VtIslem::basla(Vt& vt) {
-  if (auto d = vt.yurut("BEGIN IMMEDIATE"); !d) return hataDon(d.error());
+  if (auto d = vt.komut(Vt::Komut::Basla); !d) return hataDon(d.error());
   return VtIslem(vt);
 }
 
-VtIslem::~VtIslem() {
-  if (vt_ != nullptr) (void)vt_->yurut("ROLLBACK");  // nothing more can be done if even that fails
+VtIslem::~VtIslem() { geriAl(); }
+
+void VtIslem::geriAl() noexcept {
+  // Nothing more can be done if even that fails; SQLite may have ended it already.
+  if (vt_ != nullptr && vt_->islemde()) (void)vt_->komut(Vt::Komut::GeriAl);
+  vt_ = nullptr;
 }
 
 Durum VtIslem::onayla() {
-  if (auto d = vt_->yurut("COMMIT"); !d) return d;  // the destructor rolls back
+  if (auto d = vt_->komut(Vt::Komut::Onayla); !d) return d;  // the destructor rolls back
   vt_ = nullptr;
   return {};
 }

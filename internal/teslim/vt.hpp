@@ -30,7 +30,8 @@ class Ifade {
   Ifade& operator=(const Ifade&) = delete;
 
   // Parameters count from 1. The text and bytes are copied unless `kopyasiz`: then they
-  // must stay valid until the statement has run.
+  // must stay valid until the statement has run. A bind that fails is kept and reported
+  // by the next step, so a chain of binds needs no check after each one.
   Ifade& bagla(int i, std::int64_t deger);
   Ifade& bagla(int i, std::string_view metin);
   Ifade& baglaBayt(int i, std::string_view bayt, bool kopyasiz = false);
@@ -44,6 +45,9 @@ class Ifade {
   Sonuclu<bool> adim();
   // Runs to the end, rows ignored.
   Durum calistir();
+  // Back to its start with its parameters unbound, for the next use; a statement left on
+  // a row would otherwise hold its read open.
+  void sifirla() noexcept;
 
   bool bosMu(int sutun) const;
   std::int64_t tamsayi(int sutun) const;
@@ -57,8 +61,10 @@ class Ifade {
   explicit Ifade(sqlite3_stmt* s) : s_(s) {}
   void bitir() noexcept;
 
+  void baglamaSonucu(int r) noexcept;
+
   sqlite3_stmt* s_ = nullptr;
-  bool baglandi_ = false;
+  int baglamaHatasi_ = 0;  // the first failed bind since the last step
 };
 
 class Vt {
@@ -78,6 +84,12 @@ class Vt {
   Sonuclu<Ifade> hazirla(std::string_view sql);
   // One or more statements without parameters.
   Durum yurut(const char* sql);
+  // A transaction's begin (BEGIN IMMEDIATE), commit and rollback, each prepared once.
+  enum class Komut { Basla, Onayla, GeriAl };
+  Durum komut(Komut k);
+  // Whether a transaction is open: SQLite ends one by itself after some failures (a full
+  // disk, an I/O error).
+  bool islemde() const;
   // The whole of one blob read straight into a string, without SQLite's own copy of it.
   Sonuclu<std::string> baytOku(const char* tablo, const char* sutun, std::int64_t satir);
   // Writes `bayt` into a blob of exactly that size (made with zeroblob) in place, without
@@ -85,6 +97,8 @@ class Vt {
   Durum baytYaz(const char* tablo, const char* sutun, std::int64_t satir, std::string_view bayt);
   std::int64_t sonEklenen() const;
   int degisen() const;
+  // SQLite's primary result code of the connection's last failure (SQLITE_BUSY, ...).
+  int sonHataKodu() const;
 
   // The connection's last failure as an error: SQLite's text, and below it the system's
   // text for the error number the file layer met, when there is one.
@@ -92,7 +106,9 @@ class Vt {
 
  private:
   explicit Vt(sqlite3* db) : db_(db) {}
+  void kapat() noexcept;
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* komutlar_[3] = {nullptr, nullptr, nullptr};
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK in the destructor unless onayla() succeeded,
@@ -102,6 +118,8 @@ class VtIslem {
   static Sonuclu<VtIslem> basla(Vt& vt);
   ~VtIslem();
   VtIslem(VtIslem&& o) noexcept : vt_(o.vt_) { o.vt_ = nullptr; }
+  // Rolls back now, rather than at the destructor.
+  void geriAl() noexcept;
   VtIslem& operator=(VtIslem&&) = delete;
   VtIslem(const VtIslem&) = delete;
   Durum onayla();
@@ -110,5 +128,22 @@ class VtIslem {
   explicit VtIslem(Vt& vt) : vt_(&vt) {}
   Vt* vt_;
 };
+
+// One row of a query that has at most one: read by `oku` when there, the statement reset.
+template <class Oku>
+Sonuclu<bool> tekSatir(Ifade& s, Oku oku) {
+  auto r = s.adim();
+  if (!r) {
+    s.sifirla();
+    return hataDon(r.error());
+  }
+  if (*r) oku(s);
+  s.sifirla();
+  return *r;
+}
+
+// A query's value from its first row, for the few run when a store is opened.
+Sonuclu<std::int64_t> tekDeger(Vt& v, std::string_view sql);
+Sonuclu<std::string> tekMetin(Vt& v, std::string_view sql);
 
 }  // namespace varnik::teslim

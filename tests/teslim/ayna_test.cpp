@@ -323,10 +323,10 @@ PRAGMA user_version = 1;)sql"));
   }
   TeslimDeposu depo(depoAyarlari());
   ASSERT_TRUE(depo.baslangictaAc(kT0));
-  auto is = depo.baslat(1, kT0);
+  auto is = depo.getir(1);
   ASSERT_TRUE(is && *is);
-  EXPECT_EQ((*is)->govde, "{}");
-  EXPECT_FALSE((*is)->yalnizcaDegisenler);
+  EXPECT_EQ((*is)->durum, model::TeslimDurumu::Bekliyor);
+  EXPECT_FALSE((*is)->sonuc);
   TeraziAynasi ayna(aynaAyarlari(), depo);
   EXPECT_TRUE(gonder(ayna, liste(2), false));
   EXPECT_EQ(ayna.teraziler()->size(), 1u);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "internal/teslim/vt.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
 
 namespace varnik::teslim {

@@ -9,6 +9,7 @@
 
 #include "internal/http/tipler.hpp"
 #include "internal/http/yonlendirici.hpp"
+#include "tests/http/sonraki_yanit.hpp"
 
 namespace varnik::teslim::test {
 
@@ -21,6 +22,7 @@ inline std::string baslik(const http::HttpYanit& y, std::string_view ad) {
 inline http::HttpYanit yanit(const http::Yonlendirici& r, http::HttpIstek istek) {
   auto y = r(istek);
   if (auto* h = std::get_if<http::HttpYanit>(&y)) return *h;
+  if (auto* s = std::get_if<http::SonrakiYanit>(&y)) return http::test::sonrakiYaniti(*s);
   return std::get<http::ErtelenmisIs>(y)(Baglam());
 }
 

@@ -13,6 +13,7 @@
 #include "internal/api/tercih.hpp"
 #include "internal/http/kuyruk.hpp"
 #include "internal/teslim/teslimci.hpp"
+#include "tests/http/sonraki_yanit.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
 #include "tests/teslim/rota_istegi.hpp"
 
@@ -149,8 +150,10 @@ TEST_F(RotaTest, KabulVeDogrulama) {
     SCOPED_TRACE(std::string(d.yontem) + " " + d.govde);
     HttpIstek i = istek(d.yontem, "/v1/terazi/urunler", d.govde, "respond-async", d.anahtar);
     auto r = router_(i);
-    ASSERT_TRUE(std::holds_alternative<HttpYanit>(r)) << "answered at once, no scale work";
-    const auto& y = std::get<HttpYanit>(r);
+    // A refusal at once; an accept from the store's thread, never through the scale work.
+    ASSERT_FALSE(std::holds_alternative<http::ErtelenmisIs>(r)) << "no scale work";
+    EXPECT_EQ(std::holds_alternative<http::SonrakiYanit>(r), d.durum == 202);
+    const HttpYanit y = http::test::hemenYaDaSonra(std::move(r));
     EXPECT_EQ(y.durum, d.durum) << y.govde;
     if (d.durum == 202) {
       ++kabul;

@@ -169,6 +169,104 @@ TEST_F(TeslimUctan, SikistirilmisVeKodSayfasindakiGovdeAynenTeslimEdilir) {
   EXPECT_EQ(gelen, (std::vector<std::vector<std::pair<std::string, std::string>>>{{{"31", ansidenGecmis(turkce)}}}));
 }
 
+// One digit of a price changed inside the file while the bridge was stopped: that job
+// fails with its reason and a line in the log, the scale never gets the changed price,
+// and the scale's next job is delivered.
+TEST_F(TeslimUctan, DosyadaBozulanGovdeTeslimEdilmezSonrakiIsGider) {
+  const int teraziPortu = bosPort();
+  auto govde = [&](const char* plu, const char* fiyat) {
+    return R"({"ip":"127.0.0.1","port":)" + std::to_string(teraziPortu) + R"(,"urunler":[{"pluNo":")" + plu +
+           R"(","ad":"Su","fiyat":)" + fiyat + "}]}";
+  };
+  std::string bozulan, sonraki;
+  {
+    Kopru k(ortam());
+    auto a = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", govde("41", "111.11"), "Prefer: respond-async\r\n");
+    auto b = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", govde("42", "22.22"), "Prefer: respond-async\r\n");
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->durum, 202) << a->govde;
+    ASSERT_EQ(b->durum, 202) << b->govde;
+    bozulan = alan(a->govde, "isNo");
+    sonraki = alan(b->govde, "isNo");
+    // An orderly stop folds the log into the file, where the body is then changed.
+    ASSERT_TRUE(k.durdur());
+  }
+  std::string icerik;
+  {
+    std::ifstream f(veri / "varnik_teslim.db", std::ios::binary);
+    icerik.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  const auto yer = icerik.find("111.11");
+  ASSERT_NE(yer, std::string::npos);
+  icerik[yer] = '9';
+  {
+    std::ofstream(veri / "varnik_teslim.db", std::ios::binary | std::ios::trunc) << icerik;
+  }
+
+  TeraziSim terazi({"--port", std::to_string(teraziPortu)});
+  Kopru k(ortam());
+  ASSERT_TRUE(bekleKadar([&] {
+    auto is = k.istek("GET", "/v1/isler/" + sonraki);
+    return is && alan(is->govde, "durum") == "tamamlandi";
+  }, 120s)) << k.log();
+  auto is = k.istek("GET", "/v1/isler/" + bozulan);
+  ASSERT_TRUE(is);
+  EXPECT_EQ(alan(is->govde, "durum"), "basarisiz") << is->govde;
+  EXPECT_NE(is->govde.find(R"("hataMesaji":"teslim deposunda bozuk gövde")"), std::string::npos) << is->govde;
+  EXPECT_NE(k.log().find("deposunda bozuk gövde"), std::string::npos) << k.log();
+  std::vector<std::string> gelen;
+  for (const auto& satir : terazi.kayitSatirlari()) {
+    for (const auto& [plu, ad] : gonderilenler(satir)) gelen.push_back(plu);
+  }
+  EXPECT_EQ(gelen, std::vector<std::string>{"42"}) << "only the sound job reached the scale";
+}
+
+// A data folder that is not there yet is made, with its parents, at the first job.
+TEST_F(TeslimUctan, OlmayanVeriKlasoruYapilir) {
+  TeraziSim terazi;
+  const fs::path derin = veri / "yeni" / "klasor";
+  Ortam o = ortam();
+  o["VARNIK_VERI"] = (programlar().wine() ? "Z:" : "") + derin.string();
+  Kopru k(o);
+  auto y = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(terazi.port(), {{"1", "Su"}}),
+                         "Prefer: respond-async\r\n");
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 202) << y->govde << k.log();
+  EXPECT_TRUE(fs::exists(derin / "varnik_teslim.db"));
+  EXPECT_NE(k.log().find("teslim deposu klasörü oluşturuldu"), std::string::npos) << k.log();
+}
+
+// A second bridge on the same folder finds the store held: 503, what waits unknown. Once
+// the first has stopped, its next request takes the store up, without a restart.
+TEST_F(TeslimUctan, BaskaKopruDurunacaDepoYenidenBaslatmadanAlinir) {
+  const int teraziPortu = bosPort();  // off: the first bridge's job stays waiting
+  auto ilk = std::make_unique<Kopru>(ortam());
+  auto a = basliklaIstek(ilk->port(), "POST", "/v1/terazi/urunler", gonderGovdesi(teraziPortu, {{"1", "Su"}}),
+                         "Prefer: respond-async\r\n");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(a->durum, 202) << a->govde;
+
+  Kopru ikinci(ortam());
+  auto red = basliklaIstek(ikinci.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(teraziPortu, {{"2", "Su"}}),
+                           "Prefer: respond-async\r\n");
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->durum, 503) << red->govde;
+  auto d = ikinci.istek("GET", "/v1/durum");
+  ASSERT_TRUE(d);
+  EXPECT_NE(d->govde.find(R"("teslimler":{"bekleyen":null,)"), std::string::npos) << d->govde;
+
+  ASSERT_TRUE(ilk->durdur());
+  ilk.reset();
+  auto y = basliklaIstek(ikinci.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(teraziPortu, {{"3", "Su"}}),
+                         "Prefer: respond-async\r\n");
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 202) << y->govde << ikinci.log();
+  EXPECT_GT(alan(y->govde, "isNo"), alan(a->govde, "isNo"));
+  auto d2 = ikinci.istek("GET", "/v1/durum");
+  ASSERT_TRUE(d2);
+  EXPECT_NE(d2->govde.find(R"("teslimler":{"bekleyen":2,)"), std::string::npos) << d2->govde;
+}
+
 // What the store cannot take is answered 503 with the reason; synchronous sends go on.
 TEST_F(TeslimUctan, KullanilamayanDepo) {
   TeraziSim terazi;
