@@ -36,6 +36,13 @@ Sonuclu<model::KayitFiltresi> filtreCoz(std::string_view sorgu) {
 
 http::HttpYanit yazKaydiYok() { return yazJSON(404, hataGovde{false, kTeraziKaydiYok}); }
 
+// The answer comes from the store's thread; the I/O thread goes on.
+template <class Iste>
+http::SonrakiYanit kayittan(Iste iste) {
+  return http::SonrakiYanit([iste = std::move(iste)](http::SonrakiYanit::Yanitla yanitla) { iste(std::move(yanitla)); },
+                            [](const Hata& neden) { return yazServisHazirDegil(neden); });
+}
+
 void terazileriYaz(JsonYazici& y, const std::vector<model::TeraziKaydi>& teraziler) {
   y.ac("teraziler", '[');
   for (const auto& t : teraziler) {
@@ -61,12 +68,15 @@ void teraziKaydiYaz(JsonYazici& y, const Sonuclu<std::vector<model::TeraziKaydi>
 
 void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna) {
   rotalar.ekle("GET /v1/teraziler", [&ayna](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
-    auto teraziler = ayna.teraziler();
-    if (!teraziler) return yazServisHazirDegil(teraziler.error());
-    JsonYazici y;
-    y.ac();
-    terazileriYaz(y, *teraziler);
-    return jsonYaniti(200, y.kapat().bitir());
+    return kayittan([&ayna](http::SonrakiYanit::Yanitla yanitla) {
+      ayna.teraziler([yanitla = std::move(yanitla)](Sonuclu<std::vector<model::TeraziKaydi>> teraziler) {
+        if (!teraziler) return yanitla(yazServisHazirDegil(teraziler.error()));
+        JsonYazici y;
+        y.ac();
+        terazileriYaz(y, *teraziler);
+        yanitla(jsonYaniti(200, y.kapat().bitir()));
+      });
+    });
   });
   rotalar.ekle("GET /v1/teraziler/{}/urunler",
                [&ayna](http::HttpIstek& istek, std::string_view sorgu) -> http::Yonlendirme {
@@ -74,27 +84,37 @@ void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna) {
                  if (!hedef) return yazHata(hedef.error().metin());
                  auto filtre = filtreCoz(sorgu);
                  if (!filtre) return yazHata(filtre.error().metin());
-                 auto urunler = ayna.urunler(hedef->ip, hedef->port, *filtre);
-                 if (!urunler) return yazServisHazirDegil(urunler.error());
-                 if (!*urunler) return yazKaydiYok();
-                 JsonYazici y;
-                 y.ac().metin("terazi", hedef->ip + ":" + std::to_string(hedef->port)).ac("urunler", '[');
-                 for (const auto& u : **urunler) {
-                   y.ac().json("urun", u.alanlarJson).metin("teslimZamani", yerelZaman(u.teslimZamani));
-                   if (u.isNo) y.metin("isNo", *u.isNo);
-                   y.kapat();
-                 }
-                 y.kapat(']').kapat();
-                 return jsonYaniti(200, y.bitir());
+                 return kayittan([&ayna, hedef = std::move(*hedef),
+                                  filtre = std::move(*filtre)](http::SonrakiYanit::Yanitla yanitla) {
+                   const std::string terazi = hedef.ip + ":" + std::to_string(hedef.port);
+                   ayna.urunler(hedef.ip, hedef.port, filtre,
+                                [yanitla = std::move(yanitla),
+                                 terazi](Sonuclu<std::optional<std::vector<model::KayitliUrun>>> urunler) {
+                                  if (!urunler) return yanitla(yazServisHazirDegil(urunler.error()));
+                                  if (!*urunler) return yanitla(yazKaydiYok());
+                                  JsonYazici y;
+                                  y.ac().metin("terazi", terazi).ac("urunler", '[');
+                                  for (const auto& u : **urunler) {
+                                    y.ac().json("urun", u.alanlarJson).metin("teslimZamani", yerelZaman(u.teslimZamani));
+                                    if (u.isNo) y.metin("isNo", *u.isNo);
+                                    y.kapat();
+                                  }
+                                  y.kapat(']').kapat();
+                                  yanitla(jsonYaniti(200, y.bitir()));
+                                });
+                 });
                });
   rotalar.ekle("DELETE /v1/teraziler/{}/urunler",
                [&ayna](http::HttpIstek& istek, std::string_view) -> http::Yonlendirme {
                  auto hedef = teraziYoldan(istek);
                  if (!hedef) return yazHata(hedef.error().metin());
-                 auto unutuldu = ayna.unut(hedef->ip, hedef->port);
-                 if (!unutuldu) return yazServisHazirDegil(unutuldu.error());
-                 if (!*unutuldu) return yazKaydiYok();
-                 return jsonYaniti(200, JsonYazici().ac().mantiksal("basarili", true).kapat().bitir());
+                 return kayittan([&ayna, hedef = std::move(*hedef)](http::SonrakiYanit::Yanitla yanitla) {
+                   ayna.unut(hedef.ip, hedef.port, [yanitla = std::move(yanitla)](Sonuclu<bool> unutuldu) {
+                     if (!unutuldu) return yanitla(yazServisHazirDegil(unutuldu.error()));
+                     if (!*unutuldu) return yanitla(yazKaydiYok());
+                     yanitla(jsonYaniti(200, JsonYazici().ac().mantiksal("basarili", true).kapat().bitir()));
+                   });
+                 });
                });
 }
 

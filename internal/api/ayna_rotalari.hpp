@@ -3,7 +3,8 @@
 // the record knows, its count, its last send and clear), "GET /v1/teraziler/{ip}:{port}/urunler"
 // (per PLU: the fields as the scale was given them, when, by which job) and
 // "DELETE /v1/teraziler/{ip}:{port}/urunler" (forgets one scale: its next send goes out
-// whole). They answer at once: they read the store and never wait for a scale.
+// whole). Their answers come from the store's thread: the I/O thread never waits for
+// the store, and nothing here waits for a scale.
 
 #include <vector>
 

@@ -60,13 +60,15 @@ class Ayna {
   // A synchronous clear under the record: the scale's record is empty afterwards.
   virtual Sonuclu<Sonuc> tumunuSil(const std::string& ip, int port, const std::function<Sonuclu<Sonuc>()>& sil) = 0;
 
+  // The questions of the record's routes; each answers through `bildir`, exactly once and
+  // from another thread, never waiting on the caller's.
   // The scales the record knows, by address.
-  virtual Sonuclu<std::vector<TeraziKaydi>> teraziler() = 0;
+  virtual void teraziler(Bildirim<std::vector<TeraziKaydi>> bildir) = 0;
   // One scale's products by PLU number; none when the record does not know the scale.
-  virtual Sonuclu<std::optional<std::vector<KayitliUrun>>> urunler(const std::string& ip, int port,
-                                                                  const KayitFiltresi& filtre) = 0;
+  virtual void urunler(std::string ip, int port, KayitFiltresi filtre,
+                       Bildirim<std::optional<std::vector<KayitliUrun>>> bildir) = 0;
   // Forgets one scale: its next send goes out whole. False when it was not known.
-  virtual Sonuclu<bool> unut(const std::string& ip, int port) = 0;
+  virtual void unut(std::string ip, int port, Bildirim<bool> bildir) = 0;
 };
 
 }  // namespace varnik::model

@@ -288,82 +288,108 @@ Sonuclu<model::Sonuc> TeraziAynasi::tumunuSil(const std::string& ip, int port,
   return sonuc;
 }
 
-Sonuclu<std::vector<model::TeraziKaydi>> TeraziAynasi::teraziler() {
-  std::vector<model::TeraziKaydi> liste;
-  Durum d = depo_.okurken([&](Vt& vt) -> Durum {
-    auto s = vt.hazirla(
-        "SELECT t.terazi, (SELECT count(*) FROM aynaUrunleri u WHERE u.terazi = t.terazi), t.sonGonderim, t.sonSilme "
-        "FROM aynaTeraziler t ORDER BY t.terazi");
-    if (!s) return hataDon(s.error());
-    for (;;) {
-      auto r = s->adim();
-      if (!r) return hataDon(r.error());
-      if (!*r) return {};
-      model::TeraziKaydi t;
-      t.terazi = s->metin(0);
-      t.urunSayisi = s->tamsayi(1);
-      if (auto z = s->tamsayiYaDaBos(2)) t.sonGonderim = zaman(*z);
-      if (auto z = s->tamsayiYaDaBos(3)) t.sonSilme = zaman(*z);
-      liste.push_back(std::move(t));
-    }
-  });
-  if (!d) return hataDon(d.error());
-  return liste;
+namespace {
+
+// A question answered from the store's thread: `oku` fills `*sonuc` there, and `bildir`
+// hears it, or the store's error.
+template <class T, class Oku>
+void depodanSor(TeslimDeposu& depo, bool yazar, Oku oku, model::Bildirim<T> bildir) {
+  auto sonuc = std::make_shared<T>();
+  VtYazimi is = [sonuc, oku = std::move(oku)](Vt& vt) { return oku(vt, *sonuc); };
+  model::Bildirim<void> bitti = [sonuc, bildir = std::move(bildir)](Durum d) {
+    if (!d) return bildir(hataDon(std::move(d.error())));
+    bildir(std::move(*sonuc));
+  };
+  if (yazar) {
+    depo.islemdeSonra(std::move(is), std::move(bitti));
+  } else {
+    depo.okurkenSonra(std::move(is), std::move(bitti));
+  }
 }
 
-Sonuclu<std::optional<std::vector<model::KayitliUrun>>> TeraziAynasi::urunler(const std::string& ip, int port,
-                                                                             const model::KayitFiltresi& filtre) {
-  const std::string terazi = aynaTeraziAdi(ip, port);
-  std::optional<std::vector<model::KayitliUrun>> sonuc;
-  Durum d = depo_.okurken([&](Vt& vt) -> Durum {
-    auto var = vt.hazirla("SELECT 1 FROM aynaTeraziler WHERE terazi = ?1");
-    if (!var) return hataDon(var.error());
-    var->bagla(1, terazi);
-    auto r = var->adim();
-    if (!r) return hataDon(r.error());
-    if (!*r) return {};
-    (void)var->calistir();
-    // PLU numbers are digits as a rule: shorter ones first reads as their order.
-    auto s = vt.hazirla(filtre.pluNo ? "SELECT alanlar, zaman, isNo FROM aynaUrunleri WHERE terazi = ?1 AND pluNo = ?2"
-                                     : "SELECT alanlar, zaman, isNo FROM aynaUrunleri WHERE terazi = ?1 "
-                                       "ORDER BY length(pluNo), pluNo LIMIT ?2");
-    if (!s) return hataDon(s.error());
-    s->bagla(1, terazi);
-    if (filtre.pluNo) {
-      s->bagla(2, *filtre.pluNo);
-    } else {
-      s->bagla(2, static_cast<std::int64_t>(filtre.limit));
-    }
-    sonuc.emplace();
-    for (;;) {
-      auto satir = s->adim();
-      if (!satir) return hataDon(satir.error());
-      if (!*satir) return {};
-      model::KayitliUrun u;
-      u.alanlarJson = s->metin(0);
-      u.teslimZamani = zaman(s->tamsayi(1));
-      if (auto no = s->tamsayiYaDaBos(2)) u.isNo = isNoMetni(*no);
-      sonuc->push_back(std::move(u));
-    }
-  });
-  if (!d) return hataDon(d.error());
-  return sonuc;
+}  // namespace
+
+void TeraziAynasi::teraziler(model::Bildirim<std::vector<model::TeraziKaydi>> bildir) {
+  depodanSor<std::vector<model::TeraziKaydi>>(
+      depo_, false,
+      [](Vt& vt, std::vector<model::TeraziKaydi>& liste) -> Durum {
+        auto s = vt.hazirla(
+            "SELECT t.terazi, (SELECT count(*) FROM aynaUrunleri u WHERE u.terazi = t.terazi), t.sonGonderim, "
+            "t.sonSilme FROM aynaTeraziler t ORDER BY t.terazi");
+        if (!s) return hataDon(s.error());
+        for (;;) {
+          auto r = s->adim();
+          if (!r) return hataDon(r.error());
+          if (!*r) return {};
+          model::TeraziKaydi t;
+          t.terazi = s->metin(0);
+          t.urunSayisi = s->tamsayi(1);
+          if (auto z = s->tamsayiYaDaBos(2)) t.sonGonderim = zaman(*z);
+          if (auto z = s->tamsayiYaDaBos(3)) t.sonSilme = zaman(*z);
+          liste.push_back(std::move(t));
+        }
+      },
+      std::move(bildir));
 }
 
-Sonuclu<bool> TeraziAynasi::unut(const std::string& ip, int port) {
+void TeraziAynasi::urunler(std::string ip, int port, model::KayitFiltresi filtre,
+                           model::Bildirim<std::optional<std::vector<model::KayitliUrun>>> bildir) {
+  depodanSor<std::optional<std::vector<model::KayitliUrun>>>(
+      depo_, false,
+      [terazi = aynaTeraziAdi(ip, port), filtre = std::move(filtre)](
+          Vt& vt, std::optional<std::vector<model::KayitliUrun>>& sonuc) -> Durum {
+        auto var = vt.hazirla("SELECT 1 FROM aynaTeraziler WHERE terazi = ?1");
+        if (!var) return hataDon(var.error());
+        var->bagla(1, terazi);
+        auto r = var->adim();
+        if (!r) return hataDon(r.error());
+        if (!*r) return {};
+        (void)var->calistir();
+        // PLU numbers are digits as a rule: shorter ones first reads as their order.
+        auto s = vt.hazirla(filtre.pluNo
+                                ? "SELECT alanlar, zaman, isNo FROM aynaUrunleri WHERE terazi = ?1 AND pluNo = ?2"
+                                : "SELECT alanlar, zaman, isNo FROM aynaUrunleri WHERE terazi = ?1 "
+                                  "ORDER BY length(pluNo), pluNo LIMIT ?2");
+        if (!s) return hataDon(s.error());
+        s->bagla(1, terazi);
+        if (filtre.pluNo) {
+          s->bagla(2, *filtre.pluNo);
+        } else {
+          s->bagla(2, static_cast<std::int64_t>(filtre.limit));
+        }
+        sonuc.emplace();
+        for (;;) {
+          auto satir = s->adim();
+          if (!satir) return hataDon(satir.error());
+          if (!*satir) return {};
+          model::KayitliUrun u;
+          u.alanlarJson = s->metin(0);
+          u.teslimZamani = zaman(s->tamsayi(1));
+          if (auto no = s->tamsayiYaDaBos(2)) u.isNo = isNoMetni(*no);
+          sonuc->push_back(std::move(u));
+        }
+      },
+      std::move(bildir));
+}
+
+void TeraziAynasi::unut(std::string ip, int port, model::Bildirim<bool> bildir) {
   const std::string terazi = aynaTeraziAdi(ip, port);
-  bool vardi = false;
-  if (!depo_.acikMi()) return false;  // no store was made: nothing is recorded
-  Durum d = depo_.islemde([&](Vt& vt) -> Durum {
-    if (auto b = teraziyiBosalt(vt, terazi); !b) return b;
-    if (auto b = yurut(vt, "DELETE FROM aynaTeraziler WHERE terazi = ?1", [&](Ifade& s) { s.bagla(1, terazi); }); !b)
-      return b;
-    vardi = vt.degisen() > 0;
-    return {};
-  });
-  if (!d) return hataDon(d.error());
-  yazildi(terazi);  // empty now, and so up to date
-  return vardi;
+  if (!depo_.acikMi()) return bildir(false);  // no store was made: nothing is recorded
+  depodanSor<bool>(
+      depo_, true,
+      [this, terazi](Vt& vt, bool& vardi) -> Durum {
+        if (auto b = teraziyiBosalt(vt, terazi); !b) return b;
+        if (auto b = yurut(vt, "DELETE FROM aynaTeraziler WHERE terazi = ?1", [&](Ifade& s) { s.bagla(1, terazi); });
+            !b)
+          return b;
+        vardi = vt.degisen() > 0;
+        return {};
+      },
+      // Empty, and so up to date, once it has committed.
+      model::Bildirim<bool>([this, terazi, bildir = std::move(bildir)](Sonuclu<bool> r) {
+        if (r) yazildi(terazi);
+        bildir(std::move(r));
+      }));
 }
 
 }  // namespace varnik::teslim

@@ -106,10 +106,10 @@ class TeraziAynasi final : public model::Ayna {
                                    const std::function<Sonuclu<model::Sonuc>(const model::UrunListesi&)>& gonder) override;
   Sonuclu<model::Sonuc> tumunuSil(const std::string& ip, int port,
                                   const std::function<Sonuclu<model::Sonuc>()>& sil) override;
-  Sonuclu<std::vector<model::TeraziKaydi>> teraziler() override;
-  Sonuclu<std::optional<std::vector<model::KayitliUrun>>> urunler(const std::string& ip, int port,
-                                                                 const model::KayitFiltresi& filtre) override;
-  Sonuclu<bool> unut(const std::string& ip, int port) override;
+  void teraziler(model::Bildirim<std::vector<model::TeraziKaydi>> bildir) override;
+  void urunler(std::string ip, int port, model::KayitFiltresi filtre,
+               model::Bildirim<std::optional<std::vector<model::KayitliUrun>>> bildir) override;
+  void unut(std::string ip, int port, model::Bildirim<bool> bildir) override;
 
  private:
   bool kirliMi(const std::string& terazi) const;

@@ -792,27 +792,39 @@ Durum TeslimDeposu::baslangictaAc(Zaman simdi) {
   });
 }
 
+Durum TeslimDeposu::islemdeBurada(const VtYazimi& yazim) {
+  auto v = c_->vt(true, std::chrono::system_clock::now());
+  if (!v) return hataDon(v.error());
+  if (*v == nullptr) return hataDon(Hata::sar("teslim deposu", Hata("açılamadı")));
+  auto islem = VtIslem::basla(**v);
+  if (!islem) return hataDon(Hata::sar("teslim deposu", islem.error()));
+  if (auto d = yazim(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+  if (auto d = islem->onayla(); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+  return {};
+}
+
+Durum TeslimDeposu::okurkenBurada(const VtYazimi& okuma) {
+  auto v = c_->vt(false, std::chrono::system_clock::now());
+  if (!v) return hataDon(v.error());
+  if (*v == nullptr) return {};  // no store: nothing recorded
+  if (auto d = okuma(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+  return {};
+}
+
 Durum TeslimDeposu::islemde(const VtYazimi& yazim) {
-  return c_->calistir([&]() -> Durum {
-    auto v = c_->vt(true, std::chrono::system_clock::now());
-    if (!v) return hataDon(v.error());
-    if (*v == nullptr) return hataDon(Hata::sar("teslim deposu", Hata("açılamadı")));
-    auto islem = VtIslem::basla(**v);
-    if (!islem) return hataDon(Hata::sar("teslim deposu", islem.error()));
-    if (auto d = yazim(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
-    if (auto d = islem->onayla(); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
-    return {};
-  });
+  return c_->calistir([&] { return islemdeBurada(yazim); });
+}
+
+void TeslimDeposu::islemdeSonra(VtYazimi yazim, model::Bildirim<void> bildir) {
+  c_->sonra(std::move(bildir), [this, yazim = std::move(yazim)] { return islemdeBurada(yazim); });
+}
+
+void TeslimDeposu::okurkenSonra(VtYazimi okuma, model::Bildirim<void> bildir) {
+  c_->sonra(std::move(bildir), [this, okuma = std::move(okuma)] { return okurkenBurada(okuma); });
 }
 
 Durum TeslimDeposu::okurken(const VtYazimi& okuma) {
-  return c_->calistir([&]() -> Durum {
-    auto v = c_->vt(false, std::chrono::system_clock::now());
-    if (!v) return hataDon(v.error());
-    if (*v == nullptr) return {};  // no store: nothing recorded
-    if (auto d = okuma(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
-    return {};
-  });
+  return c_->calistir([&] { return okurkenBurada(okuma); });
 }
 
 Sonuclu<model::TeslimKabulu> TeslimDeposu::kabulEt(const model::TeslimIstegi& istek, Zaman simdi) {

@@ -138,9 +138,15 @@ class TeslimDeposu {
   // yet; `okuma` on the open store, nothing run while no file was made.
   Durum islemde(const VtYazimi& yazim);
   Durum okurken(const VtYazimi& okuma);
+  // The same, handed to the store's thread; `bildir` is called exactly once, from there.
+  void islemdeSonra(VtYazimi yazim, model::Bildirim<void> bildir);
+  void okurkenSonra(VtYazimi okuma, model::Bildirim<void> bildir);
 
  private:
   class Cekirdek;
+  // On the store's thread.
+  Durum islemdeBurada(const VtYazimi& yazim);
+  Durum okurkenBurada(const VtYazimi& okuma);
   std::unique_ptr<Cekirdek> c_;
 };
 

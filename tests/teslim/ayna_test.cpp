@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,25 @@ std::vector<std::string> pluNolari(const UrunListesi& l) {
   std::vector<std::string> s;
   for (const auto& u : l) s.emplace_back(u.PluNo);
   return s;
+}
+
+// The record's questions, waited for: they answer from the store's thread.
+template <class T, class Sor>
+Sonuclu<T> bekle(Sor sor) {
+  std::promise<Sonuclu<T>> p;
+  auto f = p.get_future();
+  sor([&p](Sonuclu<T> r) { p.set_value(std::move(r)); });
+  return f.get();
+}
+Sonuclu<std::optional<std::vector<model::KayitliUrun>>> urunleri(TeraziAynasi& a, std::string ip, int port,
+                                                                model::KayitFiltresi f) {
+  return bekle<std::optional<std::vector<model::KayitliUrun>>>([&](auto b) { a.urunler(ip, port, f, b); });
+}
+Sonuclu<std::vector<model::TeraziKaydi>> terazileri(TeraziAynasi& a) {
+  return bekle<std::vector<model::TeraziKaydi>>([&](auto b) { a.teraziler(b); });
+}
+Sonuclu<bool> unutVe(TeraziAynasi& a, std::string ip, int port) {
+  return bekle<bool>([&](auto b) { a.unut(ip, port, b); });
 }
 
 class AynaTest : public testing::Test {
@@ -144,7 +164,7 @@ TEST_F(AynaTest, IkiKezGelenPluHerZamanGider) {
   EXPECT_EQ(pluNolari(*giden_), (std::vector<std::string>{"1", "1"}));
   EXPECT_EQ(s->AtlananKayitSayisi, 1);
   // The later one is what the scale holds.
-  auto kayit = ayna.urunler("127.0.0.1", 4001, {.pluNo = "1"});
+  auto kayit = urunleri(ayna, "127.0.0.1", 4001, {.pluNo = "1"});
   ASSERT_TRUE(kayit && *kayit);
   ASSERT_EQ((*kayit)->size(), 1u);
   EXPECT_NE((*kayit)->front().alanlarJson.find(R"("fiyat":"2.00")"), std::string::npos) << (*kayit)->front().alanlarJson;
@@ -228,7 +248,7 @@ TEST_F(AynaTest, SilmeKaydiBosaltirSonrakiGonderimTamGider) {
   ASSERT_TRUE(gonder(ayna, liste(10), false));
   auto sil = ayna.tumunuSil("127.0.0.1", 4001, [] { return Sonuclu<model::Sonuc>(model::Sonuc{true, {}, 0}); });
   ASSERT_TRUE(sil && sil->Basarili);
-  auto t = ayna.teraziler();
+  auto t = terazileri(ayna);
   ASSERT_TRUE(t);
   ASSERT_EQ(t->size(), 1u);
   EXPECT_EQ(t->front().urunSayisi, 0);
@@ -243,9 +263,9 @@ TEST_F(AynaTest, SilmeKaydiBosaltirSonrakiGonderimTamGider) {
 TEST_F(AynaTest, KayitGosterilirVeUnutulur) {
   TeslimDeposu depo(depoAyarlari());
   TeraziAynasi ayna(aynaAyarlari(), depo);
-  EXPECT_EQ(ayna.urunler("127.0.0.1", 4001, {}).value(), std::nullopt);  // no store yet: nothing known
+  EXPECT_EQ(urunleri(ayna, "127.0.0.1", 4001, {}).value(), std::nullopt);  // no store yet: nothing known
   ASSERT_TRUE(gonder(ayna, liste(12), false));
-  auto hepsi = ayna.urunler("127.0.0.1", 4001, {.pluNo = std::nullopt, .limit = 100});
+  auto hepsi = urunleri(ayna, "127.0.0.1", 4001, {.pluNo = std::nullopt, .limit = 100});
   ASSERT_TRUE(hepsi && *hepsi);
   ASSERT_EQ((*hepsi)->size(), 12u);
   // By PLU number as a number reads.
@@ -256,13 +276,13 @@ TEST_F(AynaTest, KayitGosterilirVeUnutulur) {
   EXPECT_EQ((*hepsi)->front().alanlarJson,
             R"({"pluNo":"1","indeksNo":"1","barkod":"","ad":"Çay","fiyat":"1.00","birimNo":3,"grupNo":0,)"
             R"("etiketFormatNo":1,"barkodFormatNo":1,"etiketFlag":"27","rafOmruGun":0})");
-  EXPECT_EQ(ayna.urunler("127.0.0.1", 4001, {.pluNo = std::nullopt, .limit = 5})->value().size(), 5u);
-  EXPECT_EQ(ayna.urunler("127.0.0.1", 4001, {.pluNo = "99"})->value().size(), 0u);
-  EXPECT_EQ(ayna.urunler("127.0.0.1", 4002, {}).value(), std::nullopt);
+  EXPECT_EQ(urunleri(ayna, "127.0.0.1", 4001, {.pluNo = std::nullopt, .limit = 5})->value().size(), 5u);
+  EXPECT_EQ(urunleri(ayna, "127.0.0.1", 4001, {.pluNo = "99"})->value().size(), 0u);
+  EXPECT_EQ(urunleri(ayna, "127.0.0.1", 4002, {}).value(), std::nullopt);
 
-  EXPECT_EQ(ayna.unut("127.0.0.1", 4001).value(), true);
-  EXPECT_EQ(ayna.unut("127.0.0.1", 4001).value(), false);
-  EXPECT_EQ(ayna.urunler("127.0.0.1", 4001, {}).value(), std::nullopt);
+  EXPECT_EQ(unutVe(ayna, "127.0.0.1", 4001).value(), true);
+  EXPECT_EQ(unutVe(ayna, "127.0.0.1", 4001).value(), false);
+  EXPECT_EQ(urunleri(ayna, "127.0.0.1", 4001, {}).value(), std::nullopt);
   EXPECT_EQ(gonder(ayna, liste(12), true)->AtlananKayitSayisi, 0);
 }
 
@@ -280,7 +300,7 @@ TEST_F(AynaTest, KayitsizCalisanProgramKaydiBosaltir) {
   TeslimDeposu depo(depoAyarlari());
   ASSERT_TRUE(depo.baslangictaAc(kT0));
   TeraziAynasi ayna(aynaAyarlari(), depo);
-  EXPECT_EQ(ayna.teraziler()->size(), 0u);
+  EXPECT_EQ(terazileri(ayna)->size(), 0u);
   EXPECT_EQ(gonder(ayna, liste(3), true)->AtlananKayitSayisi, 0);
 }
 
@@ -329,7 +349,7 @@ PRAGMA user_version = 1;)sql"));
   EXPECT_FALSE((*is)->sonuc);
   TeraziAynasi ayna(aynaAyarlari(), depo);
   EXPECT_TRUE(gonder(ayna, liste(2), false));
-  EXPECT_EQ(ayna.teraziler()->size(), 1u);
+  EXPECT_EQ(terazileri(ayna)->size(), 1u);
 }
 
 }  // namespace
