@@ -59,10 +59,14 @@ teslim::TeslimciAyarlari teslimAyarlari() {
   return ayarlar;
 }
 
-// Stops the deliveries' worker on every way out of serve, before the server goes.
+// Stops the deliveries' worker and closes the road to the scales on every way out of
+// serve, before the server goes.
 struct TeslimDurdurucu {
   teslim::Teslimci& teslimci;
-  ~TeslimDurdurucu() { teslimci.durdur(); }
+  ~TeslimDurdurucu() {
+    teslimci.durdur();
+    teslimci.yoluKapat();
+  }
 };
 
 // Closes the client once, on every way out of serve.
@@ -119,10 +123,8 @@ Durum serve(std::stop_token dur) {
   kopruBilgisiniTamamla(kopru, client);
   http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim), &teslimci));
   const TeslimDurdurucu teslimDurdurucu{teslimci};
-  // Each try of a stored job is one piece of the same queue as the requests' scale work.
-  teslimci.baslat([&sunucu](std::stop_source iptal, std::function<void()> calis, std::function<void(const Hata&)> reddet) {
-    return sunucu.isKuyrugu().ekle(std::move(iptal), std::move(calis), std::move(reddet));
-  });
+  // Stored tries go on the same road as the requests' scale work, behind them.
+  teslimci.baslat();
 
   // errCh: room for one result; the listener writes it once, serve reads it once.
   Kanal<Durum> errCh(1);
@@ -145,6 +147,9 @@ Durum serve(std::stop_token dur) {
   // Before the client's close: no queued request begins a scale operation any more, so
   // nothing reaches a scale once the deadline is over, but the one running.
   sunucu.isleriDurdur();
+  // Then nothing more reaches a scale: the operation running ends (or its try is
+  // cancelled), no other begins, so the client's close makes the last agent.
+  teslimci.yoluKapat();
   Durum sonuc = *errCh.al();
   // Waits for the scale operation still running; only then are the requests that
   // outlived the deadline cancelled and awaited, and the queued ones refused.

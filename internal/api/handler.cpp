@@ -77,10 +77,10 @@ class Handler {
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     const std::size_t urunSayisi = urunler->size();
     return teraziIsi(kGonderRotasi, kayit_, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
-                     siradaTeslim([istemci = istemci_, hedef = *hedef, urunler = std::move(urunler)](
-                                      const Baglam& baglam) {
+                     yolda<model::Sonuc>([istemci = istemci_, hedef = *hedef, urunler = std::move(urunler)](
+                                             const Baglam& baglam) {
                        return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
-                     }, *hedef));
+                     }, *hedef, true));
   }
 
   http::Yonlendirme bilgi(std::string_view sorgu) const {
@@ -91,13 +91,11 @@ class Handler {
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
+    // A query changes nothing on the scale: it passes the scale's stored jobs.
     return teraziIsi(kBilgiRotasi, kayit_, IslemTuru::BilgiAl, std::move(terazi), std::nullopt,
-                     [istemci = istemci_, teslim = teslim_, hedef = std::move(*hedef)](const Baglam& baglam) {
-      auto bilgi = istemci->BilgiAl(baglam, hedef.ip, hedef.port);
-      // A scale that answers is back: its stored jobs need not wait for their back-off.
-      if (teslim != nullptr && bilgi && bilgi->Basarili) teslim->basariliTemas(hedef.ip, hedef.port);
-      return bilgi;
-    });
+                     yolda<model::Bilgi>([istemci = istemci_, hedef = *hedef](const Baglam& baglam) {
+                       return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
+                     }, *hedef, false));
   }
 
   http::Yonlendirme sil(const http::HttpIstek& istek) const {
@@ -109,9 +107,9 @@ class Handler {
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     return teraziIsi(kSilRotasi, kayit_, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
-                     siradaTeslim([istemci = istemci_, hedef = *hedef](const Baglam& baglam) {
+                     yolda<model::Sonuc>([istemci = istemci_, hedef = *hedef](const Baglam& baglam) {
                        return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
-                     }, *hedef));
+                     }, *hedef, true));
   }
 
  private:
@@ -139,15 +137,30 @@ class Handler {
     return yazKabul(*kabul);
   }
 
-  // A synchronous send or clear goes behind the stored jobs of its scale accepted before
-  // it passed validation.
-  template <class Islem>
-  std::function<Sonuclu<model::Sonuc>(const Baglam&)> siradaTeslim(Islem islem, const TeraziAdresi& hedef) const {
-    model::Teslimat* teslim = teslim_;
-    const std::uint64_t sira = teslim != nullptr ? teslim->kabulSirasi() : 0;
-    return [teslim, sira, hedef, islem = std::move(islem)](const Baglam& baglam) -> Sonuclu<model::Sonuc> {
-      if (teslim == nullptr) return islem(baglam);
-      return teslim->sirayla(baglam, hedef.ip, hedef.port, sira, islem);
+  // The operation on the road to its scale. Its place is taken now, as the request has
+  // passed validation: stored tries wait for it from this moment, and with `teslimlerOnce`
+  // (a send, a clear) the scale's jobs accepted before it go first. The place is given
+  // back once the operation has run, or with the work when it never runs. A scale that
+  // answered well has its waiting jobs tried at once. Without deliveries the operation
+  // goes to the client as it is.
+  template <class Sonucu, class Islem>
+  std::function<Sonuclu<Sonucu>(const Baglam&)> yolda(Islem islem, const TeraziAdresi& hedef,
+                                                      bool teslimlerOnce) const {
+    if (teslim_ == nullptr) return std::move(islem);
+    struct Yer {
+      std::unique_ptr<model::TeraziSirasi> sira;
+    };
+    auto yer = std::make_shared<Yer>(Yer{teslim_->siraAl(hedef.ip, hedef.port, teslimlerOnce)});
+    return [yer, islem = std::move(islem)](const Baglam& baglam) -> Sonuclu<Sonucu> {
+      const std::unique_ptr<model::TeraziSirasi> sira = std::move(yer->sira);
+      if (!sira) return hataDon(kIptalEdildi);  // the work runs once
+      std::optional<Sonuclu<Sonucu>> sonuc;
+      auto d = sira->calistir(baglam, [&](const Baglam& b) {
+        sonuc = islem(b);
+        return *sonuc && (*sonuc)->Basarili;
+      });
+      if (!d) return hataDon(std::move(d.error()));
+      return std::move(*sonuc);
     };
   }
 

@@ -436,6 +436,40 @@ Sonuclu<std::vector<SiradakiIs>> TeslimDeposu::siradakiler() {
   return bas;
 }
 
+Sonuclu<std::vector<BekleyenIs>> TeslimDeposu::bekleyenIsler() {
+  std::lock_guard k(mu_);
+  std::vector<BekleyenIs> isler;
+  if (!vt_) return isler;
+  auto s = vt_.hazirla(
+      "SELECT no, islem, ip, port, govdeBoyu, denemeSayisi, kabul, omurSonu, sonrakiDeneme, sonucDurum, "
+      "sonucMesaj, sonucSayi FROM isler WHERE durum IN (0, 1) ORDER BY no");
+  if (!s) return hataDon(depoHatasi(s.error()));
+  for (;;) {
+    auto r = s->adim();
+    if (!r) return hataDon(depoHatasi(r.error()));
+    if (!*r) break;
+    BekleyenIs b;
+    b.no = s->tamsayi(0);
+    b.islem = s->tamsayi(1) == 1 ? TeslimIslemi::TumunuSil : TeslimIslemi::UrunGonder;
+    b.ip = s->metin(2);
+    b.port = static_cast<int>(s->tamsayi(3));
+    b.govdeBoyu = s->tamsayi(4);
+    b.denemeSayisi = s->tamsayi(5);
+    b.kabul = zaman(s->tamsayi(6));
+    b.omurSonu = zaman(s->tamsayi(7));
+    b.sonrakiDeneme = zaman(s->tamsayiYaDaBos(8));
+    if (!s->bosMu(9) || !s->bosMu(10)) {
+      model::TeslimSonucu sonuc;
+      if (const auto d = s->tamsayiYaDaBos(9)) sonuc.durum = static_cast<unsigned>(*d);
+      sonuc.hataMesaji = s->metin(10);
+      sonuc.islenenKayitSayisi = s->tamsayiYaDaBos(11);
+      b.sonuc = std::move(sonuc);
+    }
+    isler.push_back(std::move(b));
+  }
+  return isler;
+}
+
 Sonuclu<std::vector<std::int64_t>> TeslimDeposu::bekleyenler(const std::string& ip, int port, std::int64_t sonNo) {
   std::lock_guard k(mu_);
   std::vector<std::int64_t> nolar;
@@ -459,7 +493,7 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
   if (!islem) return hataDon(depoHatasi(islem.error()));
   if (auto d = yurut(vt_,
                      "UPDATE isler SET durum = 1, denemeSayisi = denemeSayisi + 1, sonDeneme = ?2 "
-                     "WHERE no = ?1 AND durum = 0",
+                     "WHERE no = ?1 AND durum IN (0, 1)",
                      [&](Ifade& s) { s.bagla(1, no).bagla(2, ms(simdi)); });
       !d)
     return hataDon(d.error());

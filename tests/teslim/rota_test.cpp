@@ -67,6 +67,7 @@ class RotaTest : public testing::Test {
   TeslimciAyarlari ayarlar() const {
     TeslimciAyarlari a;
     a.depo.yol = GeciciKlasor::fsYolu(klasor_.yol(kDepoDosyasi));
+    a.yokla = [](const std::string&, int) -> Durum { return {}; };  // the scripted scale is there
     return a;
   }
   GeciciKlasor klasor_;
@@ -314,12 +315,9 @@ TEST_F(RotaTest, BasariliBilgiSorgusuBekleyeniOneAlir) {
   TeslimciAyarlari a = ayarlar();
   a.ilkBekleme = std::chrono::hours(1);
   std::filesystem::remove(a.depo.yol);
-  http::IsKuyrugu kuyruk(1, 10);
   Teslimci t(a, istemci);
   const http::Yonlendirici r = api::NewHandler(istemci, {}, {}, &t);
-  t.baslat([&](std::stop_source i, std::function<void()> c, std::function<void(const Hata&)> red) {
-    return kuyruk.ekle(std::move(i), std::move(c), std::move(red));
-  });
+  t.baslat();
   auto kabul = yanit(r, istek("POST", "/v1/terazi/urunler", kGonder, "respond-async"));
   const std::string yer = baslik(kabul, "Location");
   auto durum = [&] { return yanit(r, istek("GET", yer)).govde; };
