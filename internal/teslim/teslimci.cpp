@@ -61,7 +61,10 @@ class Teslimci::Sira final : public model::TeraziSirasi {
   ~Sira() override { t_.hat_.cagiranGitti(); }
 
   Durum calistir(const Baglam& ctx, const std::function<bool(const Baglam&)>& islem) override {
-    if (auto d = oncekileriTeslimEt(ctx); !d) return d;
+    auto once = oncekileriTeslimEt(ctx);
+    if (!once) return hataDon(std::move(once.error()));
+    // A caller that left while the jobs ahead of it ran: its own operation never begins.
+    if (*once && ctx.bitti()) return hataDon(*ctx.hata());
     bool iyi = false;
     {
       auto tur = t_.hat_.cagiranIcinAl(ctx);
@@ -73,9 +76,10 @@ class Teslimci::Sira final : public model::TeraziSirasi {
   }
 
  private:
-  // The scale's jobs up to sonNo_, each as an item of its own, until none is left; an
-  // error when one of them stays in the way.
-  Durum oncekileriTeslimEt(const Baglam& ctx) {
+  // The scale's jobs up to sonNo_, each as an item of its own, until none is left: whether
+  // any was tried, or an error when one of them stays in the way.
+  Sonuclu<bool> oncekileriTeslimEt(const Baglam& ctx) {
+    bool denendi = false;
     std::optional<std::int64_t> beklenen;  // a job that was being tried when we came to it
     while (sonNo_ != 0) {
       std::int64_t no = 0;
@@ -96,10 +100,11 @@ class Teslimci::Sira final : public model::TeraziSirasi {
           });
           if (p != nullptr && p->calisiyor) return hataDon(*ctx.hata());
         }
-        if (p == nullptr) return {};
+        if (p == nullptr) return denendi;
         // Tried while we waited, and still there: it did not get through just now.
         if (beklenen == p->no) return hataDon(oncekiGonderilemedi(p->no, p->neden));
         p->calisiyor = true;
+        denendi = true;
         no = p->no;
         ip = p->ip;
         port = p->port;
@@ -118,7 +123,7 @@ class Teslimci::Sira final : public model::TeraziSirasi {
       if (o.engel) return hataDon(oncekiGonderilemedi(no, o.neden));
       beklenen.reset();
     }
-    return {};
+    return denendi;
   }
 
   Teslimci& t_;
