@@ -62,12 +62,12 @@ std::expected<Secenekler, std::string> secenekleriCoz(std::span<const std::strin
       if (!v) return eksik();
       if (v->empty()) return gecersiz(*v);
       (ad == "--kayit" ? s.kayit : s.bilgi) = std::string(*v);
-    } else if (ad == "--gecikme-ms") {
+    } else if (ad == "--gecikme-ms" || ad == "--urun-gecikme-ms") {
       auto v = deger();
       if (!v) return eksik();
       auto ms = sayi<std::uint32_t>(*v);
       if (!ms) return gecersiz(*v);
-      s.gecikme = std::chrono::milliseconds(*ms);
+      (ad == "--gecikme-ms" ? s.gecikme : s.urunGecikme) = std::chrono::milliseconds(*ms);
     } else if (ad == "--hata") {
       auto v = deger();
       if (!v) return eksik();

@@ -23,6 +23,9 @@ struct Secenekler {
   std::optional<std::string> kayit;  // --kayit FILE: one JSON line per received task
   std::optional<std::string> bilgi;  // --bilgi FILE: the information answer, verbatim
   std::chrono::milliseconds gecikme{0};
+  // --urun-gecikme-ms N: a send takes N ms more per product, as a real scale stores its
+  // products one by one.
+  std::chrono::milliseconds urunGecikme{0};
   bool sessiz = false;  // read the task, never answer
   bool kapat = false;   // close every connection at once, unread
   std::optional<HataYaniti> hata;
@@ -34,8 +37,9 @@ struct Secenekler {
 };
 
 inline constexpr std::string_view kKullanim =
-    "kullanım: terazi-sim --port P [--kayit DOSYA] [--gecikme-ms N] [--sessiz] [--kapat]\n"
-    "                     [--hata KOD:SYS] [--bilgi DOSYA] [--ebeveyn-port Q] [--help]\n";
+    "kullanım: terazi-sim --port P [--kayit DOSYA] [--gecikme-ms N] [--urun-gecikme-ms N]\n"
+    "                     [--sessiz] [--kapat] [--hata KOD:SYS] [--bilgi DOSYA] [--ebeveyn-port Q]\n"
+    "                     [--help]\n";
 
 // argv without the program name. The error text names the offending argument.
 std::expected<Secenekler, std::string> secenekleriCoz(std::span<const std::string_view> argumanlar);

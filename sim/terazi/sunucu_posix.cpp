@@ -194,8 +194,12 @@ void Sunucu::baglantiyiIsle(int ham) {
     sessizBekle(fd.get(), dur_);
     return;
   }
-  if (secenekler_.gecikme.count() > 0) {
-    const auto son = Saat::now() + secenekler_.gecikme;
+  auto bekleme = std::chrono::duration_cast<Saat::duration>(secenekler_.gecikme);
+  if (secenekler_.urunGecikme.count() > 0) {
+    bekleme += secenekler_.urunGecikme * static_cast<std::int64_t>(Terazi::gonderilenUrunSayisi(baslik->kod, govde));
+  }
+  if (bekleme.count() > 0) {
+    const auto son = Saat::now() + bekleme;
     while (!dur_.load() && Saat::now() < son) {
       std::this_thread::sleep_for(std::min<Saat::duration>(kDilim, son - Saat::now()));
     }

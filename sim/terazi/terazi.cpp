@@ -38,6 +38,13 @@ std::string Terazi::kayitSatiri(std::uint32_t kod, std::string_view govde) {
   return urunler ? urunKaydiSatiri(kod, *urunler) : bozukGorevSatiri(kod);
 }
 
+std::size_t Terazi::gonderilenUrunSayisi(std::uint32_t kod, std::string_view govde) {
+  if (kod != kUrunGonder) return 0;
+  std::size_t n = 0;
+  if (!protokol::urunleriGez(govde, [&n](UrunKaydi&&) { ++n; })) return 0;
+  return n;
+}
+
 TeraziYaniti Terazi::isle(std::uint32_t kod, std::string_view govde) {
   if (hata_) return {hata_->gorevHatasi, hata_->sistemHatasi, {}};
   switch (kod) {

@@ -30,6 +30,9 @@ class Terazi {
   // The --kayit line for a received task. Pure: the scale's state is not touched.
   static std::string kayitSatiri(std::uint32_t kod, std::string_view govde);
 
+  // The products a send carries (0 for other tasks and for a body that does not read).
+  static std::size_t gonderilenUrunSayisi(std::uint32_t kod, std::string_view govde);
+
   // Carries out the task and gives the answer.
   TeraziYaniti isle(std::uint32_t kod, std::string_view govde);
 

@@ -59,13 +59,14 @@ TEST(KayitJson, Satirlar) {
 std::expected<Secenekler, std::string> coz(std::vector<std::string_view> a) { return secenekleriCoz(a); }
 
 TEST(Secenekler, Gecerli) {
-  auto s = coz({"--port", "3001", "--kayit", "k.jsonl", "--gecikme-ms", "250", "--sessiz", "--kapat", "--hata",
-                "4:-17", "--bilgi", "b.txt", "--ebeveyn-port", "9"});
+  auto s = coz({"--port", "3001", "--kayit", "k.jsonl", "--gecikme-ms", "250", "--urun-gecikme-ms", "2", "--sessiz",
+                "--kapat", "--hata", "4:-17", "--bilgi", "b.txt", "--ebeveyn-port", "9"});
   ASSERT_TRUE(s.has_value()) << s.error();
   EXPECT_EQ(s->port, 3001);
   EXPECT_EQ(s->kayit, "k.jsonl");
   EXPECT_EQ(s->bilgi, "b.txt");
   EXPECT_EQ(s->gecikme, std::chrono::milliseconds(250));
+  EXPECT_EQ(s->urunGecikme, std::chrono::milliseconds(2));
   EXPECT_TRUE(s->sessiz);
   EXPECT_TRUE(s->kapat);
   EXPECT_EQ(s->hata, (HataYaniti{4, -17}));
@@ -76,6 +77,7 @@ TEST(Secenekler, Gecerli) {
   ASSERT_TRUE(yalin.has_value());
   EXPECT_EQ(yalin->port, 0);
   EXPECT_FALSE(yalin->hata || yalin->kayit || yalin->bilgi || yalin->ebeveynPort || yalin->sessiz || yalin->kapat);
+  EXPECT_EQ(yalin->urunGecikme.count(), 0);
   EXPECT_TRUE(coz({"--help"}).value().yardim);
 }
 
@@ -89,6 +91,8 @@ TEST(Secenekler, Gecersiz) {
       {{"--port", "1", "--hata", "4"}, "--hata için geçersiz değer: 4"},
       {{"--port", "1", "--hata", "4:x"}, "--hata için geçersiz değer: 4:x"},
       {{"--port", "1", "--gecikme-ms", "-5"}, "--gecikme-ms için geçersiz değer: -5"},
+      {{"--port", "1", "--urun-gecikme-ms", "2.5"}, "--urun-gecikme-ms için geçersiz değer: 2.5"},
+      {{"--port", "1", "--urun-gecikme-ms"}, "--urun-gecikme-ms bir değer ister"},
       {{"--port", "1", "--ebeveyn-port", "0"}, "--ebeveyn-port için geçersiz değer: 0"},
       {{"--port", "1", "--kayit", ""}, "--kayit için geçersiz değer: "},
       {{"--port", "1", "--sesiz"}, "bilinmeyen seçenek: --sesiz"},
@@ -114,6 +118,15 @@ TEST(TeraziDurumu, SaklarSilerSayar) {
   EXPECT_EQ(t.urunSayisi(), 3u);
   EXPECT_EQ(t.isle(92, "").gorevHatasi, 0);
   EXPECT_EQ(t.urunSayisi(), 0u);
+}
+
+// What --urun-gecikme-ms multiplies: the products of a send, nothing for other tasks.
+TEST(TeraziDurumu, GonderilenUrunSayisi) {
+  const std::string uc = protokol::urunleriYaz({{{2, "1"}}, {{2, "2"}}, {{16, "PLU'suz"}}});
+  EXPECT_EQ(Terazi::gonderilenUrunSayisi(2, uc), 3u);
+  EXPECT_EQ(Terazi::gonderilenUrunSayisi(2, "bozuk"), 0u);
+  EXPECT_EQ(Terazi::gonderilenUrunSayisi(92, uc), 0u);
+  EXPECT_EQ(Terazi::gonderilenUrunSayisi(61, ""), 0u);
 }
 
 TEST(TeraziDurumu, HataHerSeyiDurdurur) {
