@@ -11,7 +11,7 @@
 #include "cmd/api/surum.hpp"
 #include "internal/api/erisim_ayarlari.hpp"
 #include "internal/api/handler.hpp"
-#include "internal/api/json_oku.hpp"
+#include "internal/istek/json_oku.hpp"
 #include "internal/http/sunucu.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/client.hpp"
@@ -115,7 +115,7 @@ Durum serve(std::stop_token dur) {
 
   http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
-  ayarlar.govdeSiniri = api::kGovdeSiniri;
+  ayarlar.govdeSiniri = istek::kGovdeSiniri;
   // Scale operations run one at a time anyway; one thread runs them in arrival order and
   // the rest wait in the queue rather than each on a thread of its own.
   ayarlar.eszamanliIs = 1;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "internal/api/ip_adresi.hpp"
+#include "internal/istek/ip_adresi.hpp"
 #include "internal/ortak/alinti.hpp"
 #include "internal/ortak/metin.hpp"
 
@@ -72,7 +72,7 @@ std::optional<std::string_view> kokenHatasi(std::string& koken) {
     portVar = !kalan.empty();
     if (portVar) port = kalan.substr(1);
     const std::string_view ic = makine.substr(1, makine.size() - 2);
-    if (!ipv6Mu(ic) || std::ranges::any_of(ic, [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    if (!istek::ipv6Mu(ic) || std::ranges::any_of(ic, [](char c) { return c >= 'A' && c <= 'Z'; })) {
       return "geçerli, küçük harfli bir IPv6 adresi olmalı";
     }
   } else {

@@ -7,17 +7,17 @@
 #include <string_view>
 #include <utility>
 
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 #include "internal/api/durum_rotalari.hpp"
-#include "internal/api/govde_metni.hpp"
+#include "internal/istek/govde_metni.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/islem_kaydi.hpp"
-#include "internal/api/json_oku.hpp"
+#include "internal/istek/json_oku.hpp"
 #include "internal/api/kapi.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/ret_kaydi.hpp"
 #include "internal/api/terazi_isi.hpp"
-#include "internal/api/tercih.hpp"
+#include "internal/istek/tercih.hpp"
 #include "internal/api/teslim_rotalari.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
@@ -48,16 +48,16 @@ class Handler {
       : istemci_(&istemci), kayit_(std::move(kayit)), teslim_(teslim) {}
 
   http::Yonlendirme gonder(http::HttpIstek& istek) const {
-    gonderIstek govde;
+    istek::gonderIstek govde;
     // Each product is prepared as soon as it is read; the answers still come in their
     // order: the body, the address, an empty list, then the first product that failed.
-    UrunHazirlayici hazirlayici;
-    if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazGovdeHatasi(okundu.error());
+    istek::UrunHazirlayici hazirlayici;
+    if (auto okundu = istek::okuJSON(istek, govde, hazirlayici); !okundu) return yazGovdeHatasi(okundu.error());
     const bool saklanacak = eszamansizMi(istek);
     // Nothing reads the body past decoding, unless it is stored; a body near the limit
     // would otherwise stay beside its products until the request ends.
     if (!saklanacak) std::string().swap(istek.govde);
-    auto hedef = adres(govde.IP, govde.Port);
+    auto hedef = istek::adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
     // Ahead of any product's own failure and of the client, whose wording of this case
     // thus never reaches a caller.
@@ -85,9 +85,9 @@ class Handler {
 
   http::Yonlendirme bilgi(std::string_view sorgu) const {
     // The port is tested first here, the reverse of the body routes.
-    const auto port = portMetin(http::sorguDegeri(sorgu, "port"));
+    const auto port = istek::portMetin(http::sorguDegeri(sorgu, "port"));
     if (!port) return yazHata(port.error().metin());
-    auto hedef = adres(http::sorguDegeri(sorgu, "ip"), *port);
+    auto hedef = istek::adres(http::sorguDegeri(sorgu, "ip"), *port);
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
@@ -99,9 +99,9 @@ class Handler {
   }
 
   http::Yonlendirme sil(const http::HttpIstek& istek) const {
-    adresIstek govde;
-    if (auto okundu = okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
-    auto hedef = adres(govde.IP, govde.Port);
+    istek::adresIstek govde;
+    if (auto okundu = istek::okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
+    auto hedef = istek::adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
     if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt);
 
@@ -116,19 +116,19 @@ class Handler {
   // "Prefer: respond-async" asks for a stored delivery; without deliveries the request is
   // answered as every other.
   bool eszamansizMi(const http::HttpIstek& istek) const {
-    return teslim_ != nullptr && eszamansizIsteniyor(istek.prefer);
+    return teslim_ != nullptr && istek::eszamansizIsteniyor(istek.prefer);
   }
 
   // A valid request committed to the store before it is answered: 202, or 409 for a key
   // that came with another request, or 503 when the store cannot take it.
-  http::Yonlendirme teslimeAl(const http::HttpIstek& istek, model::TeslimIslemi islem, const TeraziAdresi& hedef,
+  http::Yonlendirme teslimeAl(const http::HttpIstek& istek, model::TeslimIslemi islem, const istek::TeraziAdresi& hedef,
                               std::optional<std::int64_t> urunSayisi) const {
-    auto anahtar = isAnahtari(istek.idempotencyKey);
+    auto anahtar = istek::isAnahtari(istek.idempotencyKey);
     if (!anahtar) return yazHata(anahtar.error().metin());
     // What is stored is the UTF-8 text the decoder read (opened, converted, without a byte
     // order mark): the delivery decodes it again without the request's headers. For a
     // plain UTF-8 body that is the body itself, not a copy.
-    auto metin = govdeMetni(istek);
+    auto metin = istek::govdeMetni(istek);
     if (!metin) return yazGovdeHatasi(metin.error());
     const model::TeslimIstegi teslimIstegi{islem, hedef.ip, hedef.port, metin->metin(), urunSayisi,
                                            std::move(*anahtar)};
@@ -144,7 +144,7 @@ class Handler {
   // answered well has its waiting jobs tried at once. Without deliveries the operation
   // goes to the client as it is.
   template <class Sonucu, class Islem>
-  std::function<Sonuclu<Sonucu>(const Baglam&)> yolda(Islem islem, const TeraziAdresi& hedef,
+  std::function<Sonuclu<Sonucu>(const Baglam&)> yolda(Islem islem, const istek::TeraziAdresi& hedef,
                                                       bool teslimlerOnce) const {
     if (teslim_ == nullptr) return std::move(islem);
     struct Yer {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/api/ip_adresi.hpp"
+#include "internal/istek/ip_adresi.hpp"
 #include "internal/ortak/metin.hpp"
 
 namespace varnik::api {
@@ -33,8 +33,8 @@ std::optional<MakineVePort> makineVePort(std::string_view s) {
 }
 
 bool buMakineninAdi(std::string_view makine, const std::vector<std::string>& adlar) {
-  if (makine.starts_with('[')) return makine.ends_with(']') && ipv6Mu(makine.substr(1, makine.size() - 2));
-  if (ipv4Mu(makine) || asciiHarfsizEsit(makine, "localhost")) return true;
+  if (makine.starts_with('[')) return makine.ends_with(']') && istek::ipv6Mu(makine.substr(1, makine.size() - 2));
+  if (istek::ipv4Mu(makine) || asciiHarfsizEsit(makine, "localhost")) return true;
   return std::any_of(adlar.begin(), adlar.end(),
                      [&](const std::string& ad) { return !ad.empty() && asciiHarfsizEsit(makine, ad); });
 }

@@ -2,24 +2,20 @@
 
 #include <string>
 
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/ortak/alinti.hpp"
 
 namespace varnik::api {
-namespace {
-
-std::string servisHazirDegil(const Hata& hata) { return std::string(kServisHazirDegil) + hata.metin(); }
-
-}  // namespace
+using model::servisHazirDegil;
 
 http::HttpYanit yazHata(std::string_view mesaj) {
   return yazJSON(400, hataGovde{false, std::string(mesaj)});
 }
 
-http::HttpYanit yazGovdeHatasi(const GovdeHatasi& hata) {
+http::HttpYanit yazGovdeHatasi(const istek::GovdeHatasi& hata) {
   http::HttpYanit y = yazJSON(hata.durum, hataGovde{false, hata.mesaj, hata.ayrinti});
   y.basliklar.insert(y.basliklar.end(), hata.basliklar.begin(), hata.basliklar.end());
   return y;
@@ -66,18 +62,6 @@ http::HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi) {
   if (!bilgi) return yazJSON(503, hataGovde{false, yanitMesaji(bilgi)});
   if (bilgi->Basarili) return yazJSON(200, bilgiGovde{true, {}, bilgi->Ozet, bilgi->HamMetin});
   return yazJSON(502, bilgiGovde{false, yanitMesaji(bilgi), {}, {}});
-}
-
-std::string yanitMesaji(const Sonuclu<model::Sonuc>& sonuc) {
-  if (!sonuc) return servisHazirDegil(sonuc.error());
-  if (sonuc->Basarili) return {};
-  return yaDa(sonuc->HataMesaji, kTeraziBasarisiz);
-}
-
-std::string yanitMesaji(const Sonuclu<model::Bilgi>& bilgi) {
-  if (!bilgi) return servisHazirDegil(bilgi.error());
-  if (bilgi->Basarili) return {};
-  return yaDa(bilgi->HataMesaji, kTeraziBasarisiz);
 }
 
 }  // namespace varnik::api

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "internal/api/govde_hatasi.hpp"
+#include "internal/istek/govde_hatasi.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/model.hpp"
+#include "internal/model/yanit_mesaji.hpp"
 #include "internal/ortak/hata.hpp"
 
 namespace varnik::api {
@@ -16,7 +17,7 @@ namespace varnik::api {
 http::HttpYanit yazHata(std::string_view mesaj);
 
 // A body that could not be read: its status (400 or 415), message, "ayrinti" and headers.
-http::HttpYanit yazGovdeHatasi(const GovdeHatasi& hata);
+http::HttpYanit yazGovdeHatasi(const istek::GovdeHatasi& hata);
 
 // 503 "servis hazır değil: " with the error's text: the operation was not carried out.
 http::HttpYanit yazServisHazirDegil(const Hata& hata);
@@ -45,7 +46,6 @@ http::HttpYanit yazBellekYetersiz();
 http::HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi);
 
 // The message those answers carry: empty for a success, the 503 or 502 text otherwise.
-std::string yanitMesaji(const Sonuclu<model::Sonuc>& sonuc);
-std::string yanitMesaji(const Sonuclu<model::Bilgi>& bilgi);
+using model::yanitMesaji;
 
 }  // namespace varnik::api

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "internal/api/dogrulama.hpp"
-#include "internal/api/json_oku.hpp"
-#include "internal/api/mesajlar.hpp"
-#include "internal/api/yanit.hpp"
+#include "internal/istek/dogrulama.hpp"
+#include "internal/istek/json_oku.hpp"
+#include "internal/istek/mesajlar.hpp"
+#include "internal/model/yanit_mesaji.hpp"
 
 namespace varnik::teslim {
 
@@ -36,19 +36,19 @@ DenemeSonucu isiDene(model::Istemci& istemci, BaslayanIs& is, const Baglam& ctx)
     // The body as it was received, decoded again as the request route decodes it.
     http::HttpIstek istek;
     istek.govde = std::move(is.govde);
-    api::gonderIstek govde;
-    api::UrunHazirlayici hazirlayici;
-    if (auto okundu = api::okuJSON(istek, govde, hazirlayici); !okundu) {
+    istek::gonderIstek govde;
+    istek::UrunHazirlayici hazirlayici;
+    if (auto okundu = istek::okuJSON(istek, govde, hazirlayici); !okundu) {
       const auto& h = okundu.error();
       return DenemeSonucu{hataDon(h.ayrinti.empty() ? h.mesaj : h.mesaj + ": " + h.ayrinti), DenemeTuru::Kalici};
     }
     std::string().swap(istek.govde);
-    if (hazirlayici.sayi() == 0) return DenemeSonucu{hataDon(api::kUrunListesiBos), DenemeTuru::Kalici};
+    if (hazirlayici.sayi() == 0) return DenemeSonucu{hataDon(istek::kUrunListesiBos), DenemeTuru::Kalici};
     if (const auto& hata = hazirlayici.hata()) return DenemeSonucu{hataDon(*hata), DenemeTuru::Kalici};
     const model::UrunListesi urunler = std::move(hazirlayici).urunler();
     return sinifla(istemci.UrunGonder(ctx, is.ip, is.port, urunler));
   } catch (const std::bad_alloc&) {
-    return DenemeSonucu{hataDon(api::kBellekYetersiz), DenemeTuru::Yeniden};
+    return DenemeSonucu{hataDon(istek::kBellekYetersiz), DenemeTuru::Yeniden};
   }
 }
 
@@ -60,13 +60,13 @@ model::TeslimSonucu sonucKaydi(const Sonuclu<model::Sonuc>& sonuc) {
     s.durum = sonuc->Basarili ? 200 : 502;
     s.islenenKayitSayisi = sonuc->IslenenKayitSayisi;
   }
-  s.hataMesaji = api::yanitMesaji(sonuc);
+  s.hataMesaji = model::yanitMesaji(sonuc);
   return s;
 }
 
 std::string denemeNedeni(const Sonuclu<model::Sonuc>& sonuc) {
   if (!sonuc) return sonuc.error().metin();
-  return api::yanitMesaji(sonuc);
+  return model::yanitMesaji(sonuc);
 }
 
 }  // namespace varnik::teslim

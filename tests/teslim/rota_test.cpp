@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "internal/api/handler.hpp"
-#include "internal/api/tercih.hpp"
+#include "internal/istek/tercih.hpp"
 #include "internal/http/kuyruk.hpp"
 #include "internal/teslim/teslimci.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
@@ -98,17 +98,17 @@ TEST(Tercih, RespondAsync) {
       {"respond-async, wait=10", true},
   };
   for (const auto& d : durumlar) {
-    EXPECT_EQ(api::eszamansizIsteniyor(d.alan), d.beklenen) << d.alan.value_or("<none>");
+    EXPECT_EQ(istek::eszamansizIsteniyor(d.alan), d.beklenen) << d.alan.value_or("<none>");
   }
 }
 
 TEST(Tercih, IdempotencyKey) {
-  EXPECT_TRUE(api::isAnahtari(std::nullopt));
-  EXPECT_EQ(*api::isAnahtari("a"), "a");
-  EXPECT_TRUE(api::isAnahtari(std::string(255, '~')));
+  EXPECT_TRUE(istek::isAnahtari(std::nullopt));
+  EXPECT_EQ(*istek::isAnahtari("a"), "a");
+  EXPECT_TRUE(istek::isAnahtari(std::string(255, '~')));
   for (const std::string& kotu : {std::string(), std::string(256, 'a'), std::string("a b"), std::string("a, b"),
                                  std::string("ş"), std::string("a\tb")}) {
-    EXPECT_FALSE(api::isAnahtari(kotu)) << kotu;
+    EXPECT_FALSE(istek::isAnahtari(kotu)) << kotu;
   }
 }
 

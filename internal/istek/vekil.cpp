@@ -1,11 +1,11 @@
-#include "internal/api/vekil.hpp"
+#include "internal/istek/vekil.hpp"
 
 #include <cstddef>
 #include <cstring>
 
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 constexpr std::string_view kYerineGecen = "fffd";
@@ -55,4 +55,4 @@ std::optional<std::string> yalnizVekilleriDegistir(std::string_view govde) {
   return sonuc;
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

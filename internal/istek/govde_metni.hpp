@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "internal/api/govde_hatasi.hpp"
+#include "internal/istek/govde_hatasi.hpp"
 #include "internal/http/tipler.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 
 // The most a body may hold, as received and after opening or conversion alike; serve
 // gives it to the server, which stops reading beyond it.
@@ -47,4 +47,4 @@ GovdeSonucu<GovdeMetni> govdeMetni(const http::HttpIstek& istek);
 // The charset parameter of a Content-Type value, unquoted; none when it has none.
 std::optional<std::string> charsetParametresi(std::string_view icerikTuru);
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

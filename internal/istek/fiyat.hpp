@@ -7,7 +7,7 @@
 
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 
 // Whether s is exactly one JSON number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
 bool jsonSayisiMi(std::string_view s) noexcept;
@@ -18,4 +18,4 @@ bool jsonSayisiMi(std::string_view s) noexcept;
 // a number too small for a double becomes (-)0.00.
 Sonuclu<std::string> fiyatYazi(std::string_view sayi);
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varnik::api {
+namespace varnik::istek {
 
 struct GizliSayi {
   std::size_t son;     // offset just past the "0" that stands for it
@@ -22,4 +22,4 @@ struct GizliSayi {
 // The numbers come out in body order.
 std::optional<std::string> buyukSayilariGizle(std::string_view govde, std::vector<GizliSayi>& gizli);
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

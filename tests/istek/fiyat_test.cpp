@@ -1,11 +1,11 @@
-#include "internal/api/fiyat.hpp"
+#include "internal/istek/fiyat.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 struct FiyatDurumu {
@@ -98,4 +98,4 @@ TEST(JsonSayisiMi, Dilbilgisi) {
 }
 
 }  // namespace
-}  // namespace varnik::api
+}  // namespace varnik::istek

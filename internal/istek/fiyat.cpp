@@ -1,4 +1,4 @@
-#include "internal/api/fiyat.hpp"
+#include "internal/istek/fiyat.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <system_error>
 
-#include "internal/api/mesajlar.hpp"
+#include "internal/istek/mesajlar.hpp"
 #include "internal/model/varsayilan.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 std::size_t rakamlariGec(std::string_view s, std::size_t i) noexcept {
@@ -98,4 +98,4 @@ Sonuclu<std::string> fiyatYazi(std::string_view sayi) {
   return std::string(tampon.data(), yazim.ptr);
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

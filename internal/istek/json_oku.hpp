@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <string_view>
 
-#include "internal/api/govde_hatasi.hpp"
-#include "internal/api/govde_metni.hpp"
-#include "internal/api/govdeler.hpp"
+#include "internal/istek/govde_hatasi.hpp"
+#include "internal/istek/govde_metni.hpp"
+#include "internal/istek/govdeler.hpp"
 #include "internal/http/tipler.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 
 // Nesting deeper than this is refused rather than followed: no client of ours sends it,
 // and skipping it would only cost memory.
@@ -30,4 +30,4 @@ inline constexpr std::size_t kEnDerinIcIce = 10000;
 // LETTER LONG S reach ASCII letters from outside ASCII.
 bool anahtarEslesir(std::string_view gelen, std::string_view alan) noexcept;
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

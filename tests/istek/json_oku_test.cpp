@@ -1,4 +1,4 @@
-#include "internal/api/json_oku.hpp"
+#include "internal/istek/json_oku.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 using http::HttpIstek;
@@ -525,4 +525,4 @@ TEST(OkuJSON, AyrintiTablosu) {
 }
 
 }  // namespace
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -1,4 +1,4 @@
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 constexpr const char* kPortMesaji = "port 1 ile 65535 arasında olmalı";
@@ -359,12 +359,5 @@ TEST(UrunHazirlayici, UrunleriSirasiylaHazirlar) {
   EXPECT_EQ(urunler[2].Fiyat, "12.50");
 }
 
-TEST(YaDa, BosOlanYerineIkinci) {
-  EXPECT_EQ(yaDa("", "b"), "b");
-  EXPECT_EQ(yaDa(" \t\xC2\x85", "b"), "b");
-  EXPECT_EQ(yaDa(" neden ", "b"), " neden ");  // not trimmed
-  EXPECT_EQ(yaDa("a", ""), "a");
-}
-
 }  // namespace
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -1,11 +1,11 @@
-#include "internal/api/json_hatasi.hpp"
+#include "internal/istek/json_hatasi.hpp"
 
 #include <fmt/format.h>
 
-#include "internal/api/ayrinti.hpp"
+#include "internal/istek/ayrinti.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 std::string utf8Degil(std::string_view metin, std::size_t konum, std::size_t bas) {
@@ -79,4 +79,4 @@ std::string sozdizimiAyrintisi(rapidjson::ParseErrorCode kod, std::size_t konum,
   return fmt::format("{}: JSON sözdizimi hatası", yer);
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -1,8 +1,8 @@
-#include "internal/api/tercih.hpp"
+#include "internal/istek/tercih.hpp"
 
-#include "internal/api/mesajlar.hpp"
+#include "internal/istek/mesajlar.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 bool bosluk(char c) { return c == ' ' || c == '\t'; }
@@ -58,4 +58,4 @@ Sonuclu<std::optional<std::string>> isAnahtari(const std::optional<std::string>&
   return std::optional<std::string>(*alan);
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

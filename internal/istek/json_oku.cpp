@@ -1,4 +1,4 @@
-#include "internal/api/json_oku.hpp"
+#include "internal/istek/json_oku.hpp"
 
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -17,15 +17,15 @@
 
 #include <fmt/format.h>
 
-#include "internal/api/buyuk_sayi.hpp"
-#include "internal/api/json_hatasi.hpp"
-#include "internal/api/ayrinti.hpp"
-#include "internal/api/fiyat.hpp"
-#include "internal/api/mesajlar.hpp"
-#include "internal/api/vekil.hpp"
+#include "internal/istek/buyuk_sayi.hpp"
+#include "internal/istek/json_hatasi.hpp"
+#include "internal/istek/ayrinti.hpp"
+#include "internal/istek/fiyat.hpp"
+#include "internal/istek/mesajlar.hpp"
+#include "internal/istek/vekil.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 // The reader checks every byte of the body as UTF-8 (kParseValidateEncodingFlag) and a
@@ -487,4 +487,4 @@ GovdeSonucu<void> okuJSON(const http::HttpIstek& istek, gonderIstek& hedef, Urun
 
 GovdeSonucu<void> okuJSON(const http::HttpIstek& istek, adresIstek& hedef) { return coz(istek, hedef); }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -1,11 +1,11 @@
-#include "internal/api/ip_adresi.hpp"
+#include "internal/istek/ip_adresi.hpp"
 
 #include <array>
 #include <cstdint>
 
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 using Ipv4 = std::array<std::uint8_t, 4>;
@@ -108,4 +108,4 @@ bool ipv4Mu(std::string_view metin) { return ipv4Coz(metin).has_value(); }
 
 bool ipv6Mu(std::string_view metin) { return ipv6Coz(metin).has_value(); }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace varnik::api {
+namespace varnik::istek {
 
 // The dotted-decimal IPv4 text that `metin` denotes: a strict dotted-decimal address
 // (four parts 0..255, no leading zeros), or an IPv6 text without a zone that is an
@@ -18,4 +18,4 @@ std::optional<std::string> ipv4Metni(std::string_view metin);
 bool ipv4Mu(std::string_view metin);
 bool ipv6Mu(std::string_view metin);
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

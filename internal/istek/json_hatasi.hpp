@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace varnik::api {
+namespace varnik::istek {
 
 // `konum` is the reader's offset into `metin`; `bas` is added to it for the position that
 // the sentence names (the bytes left out in front of the text).
@@ -18,4 +18,4 @@ std::string sozdizimiAyrintisi(rapidjson::ParseErrorCode kod, std::size_t konum,
 // "bayt 1.234" for a position in the body.
 std::string baytKonumu(std::size_t konum);
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -1,10 +1,10 @@
-#include "internal/api/ayrinti.hpp"
+#include "internal/istek/ayrinti.hpp"
 
 #include <fmt/format.h>
 
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 
 std::string sayiMetni(std::uint64_t n) {
   std::string rakamlar = std::to_string(n);
@@ -41,4 +41,4 @@ std::string kirpik(std::string_view metin) {
   return s;
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

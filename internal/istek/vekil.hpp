@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace varnik::api {
+namespace varnik::istek {
 
 // The body with every lone escaped surrogate replaced, or nothing (and no copy) when it
 // holds none.
 std::optional<std::string> yalnizVekilleriDegistir(std::string_view govde);
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

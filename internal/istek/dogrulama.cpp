@@ -1,17 +1,17 @@
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 
 #include <charconv>
 #include <string>
 #include <system_error>
 #include <utility>
 
-#include "internal/api/fiyat.hpp"
-#include "internal/api/ip_adresi.hpp"
-#include "internal/api/mesajlar.hpp"
+#include "internal/istek/fiyat.hpp"
+#include "internal/istek/ip_adresi.hpp"
+#include "internal/istek/mesajlar.hpp"
 #include "internal/model/varsayilan.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 // What hazirlaUrun makes of a request, as views of the request's own texts where they
@@ -84,8 +84,4 @@ void UrunHazirlayici::ekle(urunIstek&& istek) {
   urunler_.ekle(urun);
 }
 
-std::string yaDa(std::string_view a, std::string_view b) {
-  return std::string(bosMu(a) ? b : a);
-}
-
-}  // namespace varnik::api
+}  // namespace varnik::istek

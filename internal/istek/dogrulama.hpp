@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "internal/api/govdeler.hpp"
+#include "internal/istek/govdeler.hpp"
 #include "internal/model/model.hpp"
 #include "internal/model/urun_listesi.hpp"
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 
 inline constexpr int kVarsayilanPort = 4001;
 
@@ -60,7 +60,4 @@ class UrunHazirlayici final : public UrunAlici {
   std::optional<Hata> hata_;
 };
 
-// a, unless a is blank; then b.
-std::string yaDa(std::string_view a, std::string_view b);
-
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -1,4 +1,4 @@
-#include "internal/api/govde_metni.hpp"
+#include "internal/istek/govde_metni.hpp"
 
 #include <fmt/format.h>
 
@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "internal/api/ayrinti.hpp"
-#include "internal/api/mesajlar.hpp"
+#include "internal/istek/ayrinti.hpp"
+#include "internal/istek/mesajlar.hpp"
 #include "internal/http/icerik_kodlamasi.hpp"
 #include "internal/ortak/karakter_kumesi.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -165,4 +165,4 @@ GovdeSonucu<GovdeMetni> govdeMetni(const http::HttpIstek& istek) {
   return GovdeMetni(govde, std::move(donusmus), bas);
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -8,7 +8,7 @@
 
 #include "internal/http/tipler.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 
 struct GovdeHatasi {
   unsigned durum = 400;  // 400, or 415 for a charset or coding we do not read
@@ -22,4 +22,4 @@ struct GovdeHatasi {
 template <class T>
 using GovdeSonucu = std::expected<T, GovdeHatasi>;
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

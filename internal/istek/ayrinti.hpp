@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace varnik::api {
+namespace varnik::istek {
 
 // At most this many characters of outside input appear in a sentence.
 inline constexpr std::size_t kAlintiSiniri = 32;
@@ -24,4 +24,4 @@ std::string alinti(std::string_view metin);
 // The same cut without the quotes, for a number or a name inside a fixed sentence.
 std::string kirpik(std::string_view metin);
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

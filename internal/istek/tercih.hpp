@@ -8,7 +8,7 @@
 
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 
 // Whether the preferences (every Prefer field, joined with ", ") hold respond-async. The
 // name is compared without regard to case; its value, parameters and the other
@@ -19,4 +19,4 @@ bool eszamansizIsteniyor(const std::optional<std::string>& prefer);
 // hold a blank, so a repeated key is refused too.
 Sonuclu<std::optional<std::string>> isAnahtari(const std::optional<std::string>& alan);
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

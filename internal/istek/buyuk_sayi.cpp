@@ -1,11 +1,11 @@
-#include "internal/api/buyuk_sayi.hpp"
+#include "internal/istek/buyuk_sayi.hpp"
 
 #include <cstdint>
 
-#include "internal/api/fiyat.hpp"
+#include "internal/istek/fiyat.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 bool sayiKarakteri(char c) noexcept {
@@ -73,4 +73,4 @@ std::optional<std::string> buyukSayilariGizle(std::string_view govde, std::vecto
   return kopya;
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::istek

@@ -1,7 +1,7 @@
 // From a body as it arrived to the text the decoder reads: charsets, codings, the byte
 // order mark and the limits that hold at every step.
 
-#include "internal/api/govde_metni.hpp"
+#include "internal/istek/govde_metni.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "tests/api/sikistirma.hpp"
 
-namespace varnik::api {
+namespace varnik::istek {
 namespace {
 
 using test::gzipUyesi;
@@ -220,4 +220,4 @@ TEST(CharsetParametresi, Tablo) {
 }
 
 }  // namespace
-}  // namespace varnik::api
+}  // namespace varnik::istek
