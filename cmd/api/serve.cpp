@@ -9,7 +9,7 @@
 
 #include "cmd/api/kanal.hpp"
 #include "cmd/api/surum.hpp"
-#include "internal/api/erisim_ayarlari.hpp"
+#include "internal/erisim/erisim_ayarlari.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/istek/json_oku.hpp"
 #include "internal/http/sunucu.hpp"
@@ -91,7 +91,7 @@ Durum serve(std::stop_token dur) {
   const std::string adres = dinlemeAdresi();
   // Read once, before anything is bound or opened: a setting that cannot be used stops
   // the start with its own line.
-  auto erisim = api::erisimAyarlariniOku(&ortamDegeri);
+  auto erisim = erisim::erisimAyarlariniOku(&ortamDegeri);
   if (!erisim) return hataDon(std::move(erisim.error()));
   if (auto y = sdl::Load(); !y) return y;
 

@@ -13,7 +13,7 @@
 #include "internal/api/govdeler.hpp"
 #include "internal/api/islem_kaydi.hpp"
 #include "internal/istek/json_oku.hpp"
-#include "internal/api/kapi.hpp"
+#include "internal/erisim/kapi.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/ret_kaydi.hpp"
 #include "internal/api/terazi_isi.hpp"
@@ -171,7 +171,7 @@ class Handler {
 
 }  // namespace
 
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, ErisimAyarlari erisim,
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, erisim::ErisimAyarlari erisim,
                               model::Teslimat* teslim) {
   auto kayit = std::make_shared<IslemKaydi>();
   const Handler handler(istemci, kayit, teslim);
@@ -190,7 +190,7 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   auto retler = std::make_shared<RetKaydi>();
   if (teslim != nullptr) isRotalariniEkle(*rotalar, *teslim);
   durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim);
-  auto kapi = std::make_shared<Kapi>(std::move(erisim), makineAdlari());
+  auto kapi = std::make_shared<erisim::Kapi>(std::move(erisim), makineAdlari(), &yazRet);
   auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)),
                     kapi](http::HttpIstek& istek) -> http::Yonlendirme {
     // Ahead of every route and of the body's decoding.

@@ -1,13 +1,20 @@
 #pragma once
 // Every message the API answers with. Clients match on these texts, so they live in one
-// place and are used exactly as they stand: the API's own here, beside those of reading a
-// request and of an outcome, which are written where the rooms below it need them.
+// place and are used exactly as they stand: the API's own here, and beside them those of
+// the gate, of reading a request and of an outcome, written in the rooms below that need
+// them.
 
+#include "internal/erisim/ret.hpp"
 #include "internal/istek/mesajlar.hpp"
 #include "internal/model/yanit_mesaji.hpp"
 
 namespace varnik::api {
 
+using erisim::kAnahtarGecersiz;
+using erisim::kAnahtarGerekli;
+using erisim::kBaskaSiteReddi;
+using erisim::kCokFazlaHataliAnahtar;
+using erisim::kTaninmayanSunucuAdi;
 using istek::kBellekYetersiz;
 using istek::kDesteklenmeyenKodlama;
 using istek::kDesteklenmeyenKume;
@@ -30,11 +37,5 @@ inline constexpr const char* kIsIptalEdilemez = "yalnız bekleyen bir iş iptal 
 inline constexpr const char* kGecersizDurumSuzgeci = "durum bekliyor, calisiyor, tamamlandi, basarisiz ya da iptal olmalı";
 inline constexpr const char* kGecersizTeraziSuzgeci = "terazi ip:port biçiminde olmalı";
 inline constexpr const char* kGecersizSinir = "limit 1 ile 500 arasında olmalı";
-inline constexpr const char* kBaskaSiteReddi = "başka bir siteden gelen istek reddedildi";
-// Followed by the name as sent.
-inline constexpr const char* kTaninmayanSunucuAdi = "tanınmayan sunucu adı: ";
-inline constexpr const char* kAnahtarGerekli = "erişim anahtarı gerekli";
-inline constexpr const char* kAnahtarGecersiz = "erişim anahtarı geçersiz";
-inline constexpr const char* kCokFazlaHataliAnahtar = "çok fazla hatalı anahtar; bir dakika sonra yeniden deneyin";
 
 }  // namespace varnik::api

@@ -6,7 +6,6 @@
 #include "internal/api/govdeler.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/ortak/alinti.hpp"
 
 namespace varnik::api {
 using model::servisHazirDegil;
@@ -25,26 +24,9 @@ http::HttpYanit yazServisHazirDegil(const Hata& hata) {
   return yazJSON(503, hataGovde{false, servisHazirDegil(hata)});
 }
 
-http::HttpYanit yazBaskaSite() { return yazJSON(403, hataGovde{false, kBaskaSiteReddi}); }
-
-http::HttpYanit yazTaninmayanSunucuAdi(std::string_view ad) {
-  return yazJSON(403, hataGovde{false, std::string(kTaninmayanSunucuAdi) + alinti(ad)});
-}
-
-namespace {
-http::HttpYanit anahtarReddi(const char* mesaj) {
-  http::HttpYanit y = yazJSON(401, hataGovde{false, mesaj});
-  y.basliklar.push_back({"WWW-Authenticate", "Bearer realm=\"varnik\""});
-  return y;
-}
-}  // namespace
-
-http::HttpYanit yazAnahtarGerekli() { return anahtarReddi(kAnahtarGerekli); }
-http::HttpYanit yazAnahtarGecersiz() { return anahtarReddi(kAnahtarGecersiz); }
-
-http::HttpYanit yazCokFazlaHataliAnahtar(std::chrono::seconds kalan) {
-  http::HttpYanit y = yazJSON(429, hataGovde{false, kCokFazlaHataliAnahtar});
-  y.basliklar.push_back({"Retry-After", std::to_string(kalan.count())});
+http::HttpYanit yazRet(const erisim::Ret& ret) {
+  http::HttpYanit y = yazJSON(ret.durum, hataGovde{false, ret.mesaj});
+  y.basliklar.insert(y.basliklar.end(), ret.basliklar.begin(), ret.basliklar.end());
   return y;
 }
 

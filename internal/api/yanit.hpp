@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "internal/istek/govde_hatasi.hpp"
+#include "internal/erisim/ret.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/model.hpp"
 #include "internal/model/yanit_mesaji.hpp"
@@ -26,17 +27,8 @@ http::HttpYanit yazServisHazirDegil(const Hata& hata);
 // Basarili; a success never carries a message, a failure always does.
 http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);
 
-// 403 for a web page of another site (see koken.hpp).
-http::HttpYanit yazBaskaSite();
-
-// 403 for a Host that names no name of this computer's; the name quoted by its beginning.
-http::HttpYanit yazTaninmayanSunucuAdi(std::string_view ad);
-
-// 401 for a request without the access key, or with a wrong one; 429 for an address
-// locked out after too many wrong keys, with Retry-After.
-http::HttpYanit yazAnahtarGerekli();
-http::HttpYanit yazAnahtarGecersiz();
-http::HttpYanit yazCokFazlaHataliAnahtar(std::chrono::seconds kalan);
+// A refusal of the gate (erisim/ret.hpp) as an error answer, with its headers.
+http::HttpYanit yazRet(const erisim::Ret& ret);
 
 // 503 for a request that could not be served because memory ran out.
 http::HttpYanit yazBellekYetersiz();

@@ -39,7 +39,7 @@ std::optional<test::Yanit> gidipGel(std::uint16_t port, const std::string& istek
 TEST(ErisimSoket, SunucuAdiHerIstekteDenetlenir) {
   SayanIstemci istemci;
   CalisanSunucu oncesi{api::NewHandler(istemci)};
-  api::ErisimAyarlari takma;
+  erisim::ErisimAyarlari takma;
   takma.izinliAdlar = {"kasa-takma"};
   CalisanSunucu sonrasi{api::NewHandler(istemci, {}, takma)};
 
@@ -100,7 +100,7 @@ TEST(ErisimSoket, SunucuAdiHerIstekteDenetlenir) {
 
 TEST(ErisimSoket, AnahtarTeldeVeOnUcus) {
   SayanIstemci istemci;
-  api::ErisimAyarlari a;
+  erisim::ErisimAyarlari a;
   a.anahtar = kAnahtar;
   a.izinliKokenler = {"http://localhost:8080"};
   CalisanSunucu sunucu{api::NewHandler(istemci, {}, a)};

@@ -9,7 +9,7 @@
 
 #include "internal/http/tipler.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 // The request's Origin when it is exactly one of `liste`; nullptr otherwise.
 const std::string* izinliKoken(const http::HttpIstek& istek, const std::vector<std::string>& liste);
@@ -27,4 +27,4 @@ bool onUcusMu(const http::HttpIstek& istek);
 // add, as to every answer (kokenBasliklariniEkle).
 std::optional<http::HttpYanit> onUcusYaniti(const http::HttpIstek& istek, const std::vector<std::string>& yontemler);
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

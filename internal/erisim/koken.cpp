@@ -1,12 +1,12 @@
-#include "internal/api/koken.hpp"
+#include "internal/erisim/koken.hpp"
 
 #include <optional>
 #include <string_view>
 
-#include "internal/api/sunucu_adi.hpp"
+#include "internal/erisim/sunucu_adi.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 namespace {
 
 bool kendiKokenimiz(std::string_view origin, const MakineVePort& host) {
@@ -27,4 +27,4 @@ bool baskaSiteIstegiMi(const http::HttpIstek& istek, const std::vector<std::stri
   return false;
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

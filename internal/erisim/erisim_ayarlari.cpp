@@ -1,4 +1,4 @@
-#include "internal/api/erisim_ayarlari.hpp"
+#include "internal/erisim/erisim_ayarlari.hpp"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 #include "internal/ortak/alinti.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 namespace {
 
 constexpr const char* kAnahtarDegiskeni = "VARNIK_ANAHTAR";
@@ -146,4 +146,4 @@ Sonuclu<ErisimAyarlari> erisimAyarlariniOku(const OrtamOku& ortam) {
   return a;
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

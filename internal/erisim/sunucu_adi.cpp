@@ -1,11 +1,11 @@
-#include "internal/api/sunucu_adi.hpp"
+#include "internal/erisim/sunucu_adi.hpp"
 
 #include <algorithm>
 
 #include "internal/istek/ip_adresi.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 std::optional<MakineVePort> makineVePort(std::string_view s) {
   std::size_t son = 0;
@@ -45,4 +45,4 @@ bool taninanSunucuAdi(const std::optional<std::string>& host, const std::vector<
   return ayrik && buMakineninAdi(ayrik->makine, adlar);
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

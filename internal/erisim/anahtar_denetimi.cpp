@@ -1,11 +1,11 @@
-#include "internal/api/anahtar_denetimi.hpp"
+#include "internal/erisim/anahtar_denetimi.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 bool sabitZamandaEsit(std::string_view gelen, std::string_view beklenen) noexcept {
   if (beklenen.empty()) return false;
@@ -83,4 +83,4 @@ std::size_t AnahtarDenetimi::tabloBoyu() const {
   return tablo_.size();
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

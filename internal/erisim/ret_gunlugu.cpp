@@ -1,4 +1,4 @@
-#include "internal/api/ret_gunlugu.hpp"
+#include "internal/erisim/ret_gunlugu.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 
 #include "internal/ortak/log.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 namespace {
 
 // A header as the page sent it, quoted; cut short and with every byte outside printable
@@ -54,4 +54,4 @@ void RetGunlugu::kaydet(const http::HttpIstek& istek) {
   }
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

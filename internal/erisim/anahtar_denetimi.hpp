@@ -15,7 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 // Equal in a time that depends only on the length of `gelen`, never on where the first
 // difference lies.
@@ -67,4 +67,4 @@ class AnahtarDenetimi {
   std::unordered_map<std::string, Kayit> tablo_;
 };
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

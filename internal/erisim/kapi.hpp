@@ -17,14 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "internal/api/anahtar_denetimi.hpp"
-#include "internal/api/erisim_ayarlari.hpp"
-#include "internal/api/ret_gunlugu.hpp"
+#include "internal/erisim/anahtar_denetimi.hpp"
+#include "internal/erisim/erisim_ayarlari.hpp"
+#include "internal/erisim/ret.hpp"
+#include "internal/erisim/ret_gunlugu.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/http/yonlendirici.hpp"
 #include "internal/ortak/seyrek_satir.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 class Kapi {
  public:
@@ -32,10 +33,10 @@ class Kapi {
   using SaatOku = std::function<Saat::time_point()>;
   using Yazici = RetGunlugu::Yazici;
 
-  // `makineAdlari`: this computer's own names; the settings' names are added to them. The
-  // clock (lock-outs, log lines) and the log writer are the process's own unless a test
-  // hands in others.
-  Kapi(ErisimAyarlari ayarlar, std::vector<std::string> makineAdlari, SaatOku saat = &Saat::now,
+  // `makineAdlari`: this computer's own names; the settings' names are added to them.
+  // `yanit` writes a refusal as the API answers. The clock (lock-outs, log lines) and the
+  // log writer are the process's own unless a test hands in others.
+  Kapi(ErisimAyarlari ayarlar, std::vector<std::string> makineAdlari, RetYaniti yanit, SaatOku saat = &Saat::now,
        Yazici yazici = {});
 
   // The request's answer: a refusal from the checks above, or what `rotalar` make of it.
@@ -55,10 +56,11 @@ class Kapi {
   // Wrong keys and lock-outs: the address and the count, at most a line a minute.
   SeyrekSatir anahtarSeyrek_;
   Yazici yazici_;
+  RetYaniti yanit_;
 };
 
 // True for a browser's prefetch or prerender: Sec-Purpose with any value, or Purpose
 // naming "prefetch" or "prerender".
 bool onYuklemeMi(const http::HttpIstek& istek);
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

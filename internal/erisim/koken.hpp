@@ -10,7 +10,7 @@
 
 #include "internal/http/tipler.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 // True for a request that carries Origin or Sec-Fetch-Site unless both hold:
 //  - Origin, when present, is "http://" followed by the Host header (host without regard
@@ -22,4 +22,4 @@ namespace varnik::api {
 //    Origin and Host agree, and only this rule turns it away.
 bool baskaSiteIstegiMi(const http::HttpIstek& istek, const std::vector<std::string>& makineAdlari);
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

@@ -1,6 +1,6 @@
 // The refusal log on a clock the test moves by hand.
 
-#include "internal/api/ret_gunlugu.hpp"
+#include "internal/erisim/ret_gunlugu.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace varnik::api {
+namespace varnik::erisim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -112,4 +112,4 @@ TEST_F(RetGunluguTest, EsZamanliRetlerdeTekIlkSatir) {
 }
 
 }  // namespace
-}  // namespace varnik::api
+}  // namespace varnik::erisim

@@ -10,7 +10,7 @@
 #include "internal/http/tipler.hpp"
 #include "internal/ortak/seyrek_satir.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 class RetGunlugu {
  public:
@@ -35,4 +35,4 @@ class RetGunlugu {
   Yazici yazici_;
 };
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

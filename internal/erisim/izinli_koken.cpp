@@ -1,11 +1,11 @@
-#include "internal/api/izinli_koken.hpp"
+#include "internal/erisim/izinli_koken.hpp"
 
 #include <algorithm>
 #include <optional>
 
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 namespace {
 
 // The request headers the API reads, as a preflight may ask for them.
@@ -77,4 +77,4 @@ std::optional<http::HttpYanit> onUcusYaniti(const http::HttpIstek& istek, const 
   return y;
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 struct MakineVePort {
   std::string_view makine;  // brackets of an IPv6 literal kept
@@ -29,4 +29,4 @@ bool buMakineninAdi(std::string_view makine, const std::vector<std::string>& adl
 // never a browser), or one whose host part is this computer's by the rule above.
 bool taninanSunucuAdi(const std::optional<std::string>& host, const std::vector<std::string>& adlar);
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

@@ -12,7 +12,7 @@
 
 #include "internal/ortak/hata.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 
 struct ErisimAyarlari {
   // VARNIK_ANAHTAR: 16 to 256 visible ASCII characters. Never written anywhere.
@@ -38,4 +38,4 @@ Sonuclu<std::vector<std::string>> adListesiOku(std::string_view liste);
 using OrtamOku = std::function<std::optional<std::string>(const char* ad)>;
 Sonuclu<ErisimAyarlari> erisimAyarlariniOku(const OrtamOku& ortam);
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim

@@ -1,7 +1,7 @@
 // Which header sets are a page of another site. The names stand for this computer's own,
 // so the table does not depend on the machine it runs on.
 
-#include "internal/api/koken.hpp"
+#include "internal/erisim/koken.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "internal/ortak/makine_adi.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 namespace {
 
 const std::vector<std::string> kAdlar = {"Kasa-PC", "kasa-pc.magaza.local"};
@@ -125,4 +125,4 @@ TEST(MakineAdi, SisteminAdlariTemiz) {
 }
 
 }  // namespace
-}  // namespace varnik::api
+}  // namespace varnik::erisim

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "internal/api/anahtar_denetimi.hpp"
-#include "internal/api/erisim_ayarlari.hpp"
-#include "internal/api/kapi.hpp"
+#include "internal/erisim/anahtar_denetimi.hpp"
+#include "internal/erisim/erisim_ayarlari.hpp"
+#include "internal/erisim/kapi.hpp"
+#include "internal/api/yanit.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 namespace {
 
 using namespace std::chrono_literals;
@@ -264,7 +265,7 @@ TEST(Kapi, AnahtarTablosu) {
   ErisimAyarlari a;
   a.anahtar = kAnahtar;
   a.izinliKokenler = {"http://localhost:8080"};
-  Kapi kapi(a, {}, &Kapi::Saat::now, [](std::string_view) {});
+  Kapi kapi(a, {}, &api::yazRet, &Kapi::Saat::now, [](std::string_view) {});
   const std::string dogru = std::string("Bearer ") + kAnahtar;
   const std::string gerekli = "{\"basarili\":false,\"hataMesaji\":\"erişim anahtarı gerekli\"}\n";
   const std::string gecersiz = "{\"basarili\":false,\"hataMesaji\":\"erişim anahtarı geçersiz\"}\n";
@@ -320,7 +321,7 @@ TEST(Kapi, KilitBaskaAdresiEtkilemezSaatleBiter) {
   ErisimAyarlari a;
   a.anahtar = kAnahtar;
   std::vector<std::string> satirlar;
-  Kapi kapi(a, {}, saat, [&](std::string_view s) { satirlar.emplace_back(s); });
+  Kapi kapi(a, {}, &api::yazRet, saat, [&](std::string_view s) { satirlar.emplace_back(s); });
   const std::string dogru = std::string("Bearer ") + kAnahtar;
   auto kimden = [](std::string adres, std::optional<std::string> auth) {
     auto i = istekYap("GET", "/v1/durum", std::move(auth));
@@ -357,7 +358,7 @@ TEST(Kapi, KokenOnOnUcusVeBasliklar) {
   SayanRotalar r;
   ErisimAyarlari a;
   a.izinliKokenler = {"http://localhost:8080", "https://erp.magaza.example"};
-  Kapi kapi(a, {}, &Kapi::Saat::now, [](std::string_view) {});
+  Kapi kapi(a, {}, &api::yazRet, &Kapi::Saat::now, [](std::string_view) {});
   auto kokenli = [](std::string yontem, std::string hedef, std::string origin, std::string site) {
     auto i = istekYap(std::move(yontem), std::move(hedef));
     i.origin = std::move(origin);
@@ -433,7 +434,7 @@ TEST(Kapi, KokenliErtelenmisIsBasliklariTasir) {
   });
   ErisimAyarlari a;
   a.izinliKokenler = {"http://localhost:8080"};
-  Kapi kapi(a, {}, &Kapi::Saat::now, [](std::string_view) {});
+  Kapi kapi(a, {}, &api::yazRet, &Kapi::Saat::now, [](std::string_view) {});
   auto i = istekYap("POST", "/is");
   i.origin = "http://localhost:8080";
   auto yon = kapi.gecir(i, rotalar);
@@ -450,7 +451,7 @@ TEST(Kapi, OnYuklemeYonlendirmedenOnce403) {
   SayanRotalar r;
   ErisimAyarlari a;
   a.izinliKokenler = {"http://localhost:8080"};
-  Kapi kapi(a, {}, &Kapi::Saat::now, [](std::string_view) {});
+  Kapi kapi(a, {}, &api::yazRet, &Kapi::Saat::now, [](std::string_view) {});
   struct Durum {
     const char* ad;
     std::optional<std::string> secPurpose, purpose, origin;
@@ -484,4 +485,4 @@ TEST(Kapi, OnYuklemeYonlendirmedenOnce403) {
 }
 
 }  // namespace
-}  // namespace varnik::api
+}  // namespace varnik::erisim

@@ -1,19 +1,18 @@
-#include "internal/api/kapi.hpp"
+#include "internal/erisim/kapi.hpp"
 
 #include <fmt/format.h>
 
 #include <utility>
 
-#include "internal/api/izinli_koken.hpp"
-#include "internal/api/koken.hpp"
-#include "internal/api/sunucu_adi.hpp"
-#include "internal/api/yanit.hpp"
+#include "internal/erisim/izinli_koken.hpp"
+#include "internal/erisim/koken.hpp"
+#include "internal/erisim/sunucu_adi.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/ortak/alinti.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/ortak/metin.hpp"
 
-namespace varnik::api {
+namespace varnik::erisim {
 namespace {
 
 std::vector<std::string> birlestir(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -56,13 +55,15 @@ bool onYuklemeMi(const http::HttpIstek& istek) {
   return kucuk.find("prefetch") != std::string::npos || kucuk.find("prerender") != std::string::npos;
 }
 
-Kapi::Kapi(ErisimAyarlari ayarlar, std::vector<std::string> makineAdlari, SaatOku saat, Yazici yazici)
+Kapi::Kapi(ErisimAyarlari ayarlar, std::vector<std::string> makineAdlari, RetYaniti yanit, SaatOku saat,
+           Yazici yazici)
     : ayarlar_(std::move(ayarlar)),
       adlar_(birlestir(std::move(makineAdlari), ayarlar_.izinliAdlar)),
       baskaSiteGunlugu_(saat, yazici),
       sunucuAdiGunlugu_(saat, yazici, "tanınmayan sunucu adıyla gelen istek reddedildi"),
       anahtarSeyrek_(saat),
-      yazici_(yazici ? std::move(yazici) : Yazici([](std::string_view satir) { logla(satir); })) {
+      yazici_(yazici ? std::move(yazici) : Yazici([](std::string_view satir) { logla(satir); })),
+      yanit_(std::move(yanit)) {
   if (ayarlar_.anahtar) anahtar_.emplace(*ayarlar_.anahtar, saat);
 }
 
@@ -80,29 +81,29 @@ std::optional<http::HttpYanit> Kapi::anahtarYaniti(const http::HttpIstek& istek)
     case AnahtarDenetimi::Sonuc::Gecerli:
       return std::nullopt;
     case AnahtarDenetimi::Sonuc::Eksik:
-      return yazAnahtarGerekli();
+      return yanit_(anahtarGerekliReddi());
     case AnahtarDenetimi::Sonuc::Gecersiz:
       anahtarLogla(fmt::format("{} adresinden hatalı erişim anahtarı, son bir dakikada {}.{}", istek.istemciAdresi,
                                karar.hataSayisi,
                                karar.hataSayisi >= AnahtarDenetimi::kHataSiniri ? "; adres bir dakika kilitlendi" : ""));
-      return yazAnahtarGecersiz();
+      return yanit_(anahtarGecersizReddi());
     case AnahtarDenetimi::Sonuc::Kilitli:
       anahtarLogla(fmt::format("{} adresi hatalı anahtarlar yüzünden kilitli, {} sn kaldı", istek.istemciAdresi,
                                karar.kalan.count()));
-      return yazCokFazlaHataliAnahtar(karar.kalan);
+      return yanit_(cokFazlaHataliAnahtarReddi(karar.kalan));
   }
-  return yazAnahtarGecersiz();
+  return yanit_(anahtarGecersizReddi());
 }
 
 std::optional<http::HttpYanit> Kapi::erkenYanit(const http::HttpIstek& istek, const std::string* koken,
                                                 const http::Rotalar& rotalar) {
   if (onYuklemeMi(istek) || (!koken && baskaSiteIstegiMi(istek, adlar_))) {
     baskaSiteGunlugu_.kaydet(istek);
-    return yazBaskaSite();
+    return yanit_(baskaSiteReddi());
   }
   if (!taninanSunucuAdi(istek.host, adlar_)) {
     sunucuAdiGunlugu_.kaydet(istek);
-    return yazTaninmayanSunucuAdi(sunucuAdi(*istek.host));
+    return yanit_(taninmayanSunucuAdiReddi(sunucuAdi(*istek.host)));
   }
   if (koken && onUcusMu(istek)) {
     if (auto y = onUcusYaniti(istek, rotalar.yolunYontemleri(http::hedefAyir(istek.hedef).yol))) return y;
@@ -128,4 +129,4 @@ http::Yonlendirme Kapi::gecir(http::HttpIstek& istek, const http::Rotalar& rotal
   return kokenliIs(std::move(is), *koken);
 }
 
-}  // namespace varnik::api
+}  // namespace varnik::erisim
