@@ -60,7 +60,10 @@ std::vector<std::int64_t> TeslimPlani::omruBitenler(Tekduze::time_point simdi) c
 }
 
 void TeslimPlani::oneAl(const std::string& terazi, Tekduze::time_point simdi) {
-  if (PlanIsi* i = bastaki(terazi); i != nullptr) i->sonraki = std::min(i->sonraki, simdi);
+  PlanIsi* i = bastaki(terazi);
+  if (i == nullptr) return;
+  if (i->calisiyor) i->oneAlindi = true;
+  i->sonraki = std::min(i->sonraki, simdi);
 }
 
 std::optional<Tekduze::time_point> TeslimPlani::enYakin() const {

@@ -32,6 +32,9 @@ struct PlanIsi {
   bool denenmeli = false;
   // A try of it is running, or about to: nobody else takes it meanwhile.
   bool calisiyor = false;
+  // The scale answered well while the try ran: whatever the try's end, the next one is
+  // due at once.
+  bool oneAlindi = false;
   std::optional<model::TeslimSonucu> sonuc;  // of the last try
   std::string neden;                         // why the last try did not deliver
 };

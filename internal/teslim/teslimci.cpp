@@ -289,7 +289,13 @@ Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token ipta
   if (!*is) return sonucuIsle(no, DenemeSonucu{}, std::nullopt, true);
   const auto boy = static_cast<std::int64_t>((*is)->govde.size());
   const Baglam ctx(std::move(iptal), Baglam::Saat::now() + denemeSuresi(boy));
-  DenemeSonucu d = isiDene(istemci_, **is, ctx);
+  DenemeSonucu d;
+  try {
+    d = isiDene(istemci_, **is, ctx);
+  } catch (const std::exception& e) {
+    // Whatever the client throws ends here, as a try that may pass another time.
+    d = denenmedi(Hata(fmt::format("deneme beklenmeyen hata verdi: {}", e.what())));
+  }
   { const KutuphaneHatti::Sira birakilan = std::move(tur); }  // the store's write needs no library
   return sonucuIsle(no, d, std::nullopt);
 }
@@ -350,7 +356,8 @@ Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& 
       p->calisiyor = false;
       if (!baslamadi) p->denenmeli = false;
       p->denemeSayisi = is->denemeSayisi;
-      p->sonraki = simdi + bekleme(std::max<std::int64_t>(is->denemeSayisi, 1));
+      p->sonraki = p->oneAlindi ? simdi : simdi + bekleme(std::max<std::int64_t>(is->denemeSayisi, 1));
+      p->oneAlindi = false;
       p->sonuc = kayit;
       p->neden = neden;
     }

@@ -72,6 +72,9 @@ TEST(TeslimPlani, CalisanVeBekleyenBasAtlanir) {
   // The running head counts for no moment; the waiting one does.
   EXPECT_EQ(plan.enYakin(), kT0 + 5s);
   EXPECT_EQ(plan.siradaki(kT0 + 5s)->no, 3);
+  // The scale answered while its head's try ran: the try's end must not push it back.
+  plan.oneAl(teraziAnahtari("127.0.0.1", 4001), kT0);
+  EXPECT_TRUE(plan.bul(1)->oneAlindi);
   plan.bul(1)->calisiyor = false;
   plan.bul(1)->sonraki = kT0 + 1h;
   plan.oneAl(teraziAnahtari("127.0.0.1", 4001), kT0 + 1s);

@@ -172,10 +172,12 @@ TEST_F(YolTest, KapaliTeraziKutuphaneyeUlasmaz) {
   Teslimci t(ayarlar(), istemci_);
   t.baslat();
   const std::string no = kabul(t, govde({"1"}, 4001), 4001);
-  ASSERT_TRUE(bekleKadar([&] { return is(t, no).denemeSayisi >= 3; }));
+  ASSERT_TRUE(bekleKadar([&] {
+    const auto i = is(t, no);
+    return i.denemeSayisi >= 3 && i.durum == TeslimDurumu::Bekliyor;
+  }));
   EXPECT_TRUE(istemci_.cagrilar().empty()) << "a switched-off scale cost the library a try";
   auto i = is(t, no);
-  EXPECT_EQ(i.durum, TeslimDurumu::Bekliyor);
   ASSERT_TRUE(i.sonuc);
   EXPECT_EQ(i.sonuc->durum, 503u);
   EXPECT_EQ(i.sonuc->hataMesaji, "servis hazır değil: terazi bağlantı kabul etmedi: Connection refused");
@@ -440,7 +442,8 @@ TEST_F(YolTest, SistemSaatininAdimiIsleriEtkilemez) {
   ASSERT_TRUE(bekleKadar([&] { return is(t, no).denemeSayisi >= 1; }));
   saatFarki_ = std::chrono::hours(80);
   std::this_thread::sleep_for(150ms);
-  EXPECT_EQ(is(t, no).durum, TeslimDurumu::Bekliyor) << "a step of the clock ended the job";
+  const auto durum = is(t, no).durum;
+  EXPECT_TRUE(durum == TeslimDurumu::Bekliyor || durum == TeslimDurumu::Calisiyor) << "a step of the clock ended the job";
   saatFarki_ = -std::chrono::hours(2);
   acik = true;
   ASSERT_TRUE(bekleKadar([&] { return is(t, no).durum == TeslimDurumu::Tamamlandi; }, 2s))
