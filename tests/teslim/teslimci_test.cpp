@@ -1,6 +1,6 @@
-// The worker over a scripted scale client and the server's real queue of scale work:
-// retries with back-off, order per scale, scales that do not hold each other up, a
-// synchronous request behind stored jobs, expiry and the stop.
+// The deliveries over a scripted scale client: retries with back-off, order per scale,
+// scales that do not hold each other up, a synchronous request behind stored jobs,
+// expiry and the stop.
 
 #include "internal/teslim/teslimci.hpp"
 
