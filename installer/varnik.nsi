@@ -594,6 +594,8 @@ SectionEnd
 ; and the log outlive the program, so a reinstall finds them again.
 Section /o "un.varnik_servis.log ve SDLSYNC.dll de silinsin" BolumHepsi
   Delete "$INSTDIR\varnik_servis.log"
+  ; The earlier files of the log's set (varnik_servis.1.log to .5.log).
+  Delete "$INSTDIR\varnik_servis.*.log"
   Delete "$INSTDIR\SDLSYNC.dll"
 SectionEnd
 

@@ -1,5 +1,6 @@
 #include "cmd/api/serve.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -121,7 +122,15 @@ Durum serve(std::stop_token dur) {
   ayarlar.eszamanliIs = 1;
   ayarlar.bekleyenIsSiniri = kBekleyenIsSiniri;
   kopruBilgisiniTamamla(kopru, client);
+  // The queue lives in the server, which is made after its router: the metrics see it
+  // from then on. Declared first, so it outlives the server and every route in it.
+  std::atomic<const http::IsKuyrugu*> kuyruk{nullptr};
+  kopru.kuyrukDurumu = [&kuyruk] {
+    const http::IsKuyrugu* k = kuyruk.load();
+    return k != nullptr ? model::KuyrukDurumu{k->bekleyen(), k->calisan()} : model::KuyrukDurumu{};
+  };
   http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim), &teslimci));
+  kuyruk.store(&sunucu.isKuyrugu());
   const TeslimDurdurucu teslimDurdurucu{teslimci};
   // Stored tries go on the same road as the requests' scale work, behind them.
   teslimci.baslat();

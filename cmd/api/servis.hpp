@@ -71,7 +71,8 @@ class varnikService {
   SunucuIslevi calistir_;
 };
 
-// Sends the log to "varnik_servis.log" beside the executable, connects the process to the
+// Sends the log to "varnik_servis.log" beside the executable (rotated at VARNIK_GUNLUK_MB
+// MiB, default 10, with five earlier files kept), connects the process to the
 // service control manager as "VarnikServis" and returns once the service has stopped:
 // no error after a normal stop, or the error of the connection to the manager.
 Durum runService();

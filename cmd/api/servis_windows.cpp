@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cmd/api/servis.hpp"
+#include "internal/ortak/gunluk_ayari.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/ortak/sistem.hpp"
 
@@ -122,9 +124,13 @@ void WINAPI servisAna(DWORD argc, LPWSTR* argv) {
 
 Durum runService() {
   // Without a log file the service still runs; the log then goes where nobody sees it.
+  // The size setting's warning is written once the file is the log, where it is read.
+  std::string uyari;
+  const GunlukDongusu dongu = gunlukDongusuOku(std::getenv("VARNIK_GUNLUK_MB"), uyari);
   if (auto yol = calisanDosyaYolu()) {
-    (void)logDosyayaYonlendir(dar((yol->parent_path() / kLogDosyasi).wstring()));
+    (void)logDosyayaYonlendir(dar((yol->parent_path() / kLogDosyasi).wstring()), dongu);
   }
+  if (!uyari.empty()) logla(uyari);
 
   ServisOrtami ortam;
   OrtamKaydi kayit(ortam);

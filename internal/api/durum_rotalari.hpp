@@ -1,6 +1,7 @@
 #pragma once
-// The two routes that show what the bridge is doing: "GET /v1/durum" and the page "GET /".
-// Both answer at once from the I/O thread, also while a scale operation runs.
+// The routes that show what the bridge is doing: "GET /v1/durum", the same for Prometheus
+// "GET /metrics" (metrikler.hpp), and the page "GET /". They answer at once from the I/O
+// thread, also while a scale operation runs.
 
 #include <memory>
 

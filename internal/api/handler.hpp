@@ -20,7 +20,7 @@ inline constexpr std::chrono::seconds islemSure{60};
 // "POST /v1/terazi/urunler", "GET /v1/terazi/bilgi" and "DELETE /v1/terazi/urunler" over
 // `istemci`, which must outlive the router. A request that fails validation, and every
 // router answer, comes back as an HttpYanit; a valid request as an ErtelenmisIs that
-// owns everything it needs and answers a refusal with 503 "servis hazır değil: …". "GET /v1/durum" and the page "GET /" show `kopru` beside the
+// owns everything it needs and answers a refusal with 503 "servis hazır değil: …". "GET /v1/durum", "GET /metrics" and the page "GET /" show `kopru` beside the
 // operations the router has run. A web page of another site is answered 403 before any
 // route is looked at (koken.hpp).
 // Every request first passes the checks of kapi.hpp under `erisim`; without any of its

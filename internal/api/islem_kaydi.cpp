@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "internal/ortak/alinti.hpp"
@@ -35,6 +36,25 @@ std::string_view sonucAdi(IslemSonucu sonuc) {
   return "hazirDegil";
 }
 
+namespace {
+
+std::size_t sira(IslemTuru tur) {
+  return static_cast<std::size_t>(std::find(kIslemTurleri.begin(), kIslemTurleri.end(), tur) - kIslemTurleri.begin());
+}
+
+std::size_t sira(IslemSonucu sonuc) {
+  return static_cast<std::size_t>(std::find(kIslemSonuclari.begin(), kIslemSonuclari.end(), sonuc) -
+                                  kIslemSonuclari.begin());
+}
+
+// The class of a duration: the first bound it does not exceed, or the one beyond them all.
+std::size_t sureSinifi(std::chrono::milliseconds sure) {
+  const auto& s = IslemKaydi::kSureSinirlariMs;
+  return static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), sure.count()) - s.begin());
+}
+
+}  // namespace
+
 std::string teraziAdi(std::string_view ip, int port) { return fmt::format("{}:{}", ip, port); }
 
 IslemKaydi::Bekleyen::Bekleyen(std::shared_ptr<IslemKaydi> kayit) : kayit_(std::move(kayit)) {
@@ -56,7 +76,12 @@ void IslemKaydi::Bekleyen::bitir(IslemSatiri satir) {
   std::lock_guard k(kayit->mu_);
   --kayit->bekleyen_;
   ++kayit->toplam_;
+  TurSayilari& tur = kayit->turlar_[sira(satir.islem)];
+  ++tur.sayi;
+  tur.toplamSure += satir.sure;
+  ++tur.sureSiniflari[sureSinifi(satir.sure)];
   if (const auto sonuc = islemSonucu(satir.durum)) {
+    ++tur.sonuclar[sira(*sonuc)];
     switch (*sonuc) {
       case IslemSonucu::Basarili: ++kayit->basarili_; break;
       case IslemSonucu::Basarisiz: ++kayit->basarisiz_; break;
@@ -65,6 +90,11 @@ void IslemKaydi::Bekleyen::bitir(IslemSatiri satir) {
   }
   kayit->son_.push_front(std::move(satir));
   if (kayit->son_.size() > kSonIslemSiniri) kayit->son_.pop_back();
+}
+
+std::array<IslemKaydi::TurSayilari, kIslemTurleri.size()> IslemKaydi::turSayilari() const {
+  std::lock_guard k(mu_);
+  return turlar_;
 }
 
 IslemKaydi::Goruntu IslemKaydi::goruntu() const {

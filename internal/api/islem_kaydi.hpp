@@ -3,6 +3,7 @@
 // the requests waiting for the scale, and the last operations. Every call answers at
 // once: its one lock guards a few values and is never held across a scale operation.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,8 @@
 namespace varnik::api {
 
 enum class IslemTuru { UrunGonder, BilgiAl, TumunuSil };
+inline constexpr std::array<IslemTuru, 3> kIslemTurleri = {IslemTuru::UrunGonder, IslemTuru::BilgiAl,
+                                                           IslemTuru::TumunuSil};
 
 // "urunGonder", "bilgiAl", "tumunuSil".
 std::string_view islemAdi(IslemTuru tur);
@@ -25,6 +28,8 @@ std::string_view islemAdi(IslemTuru tur);
 // scale or its data failed, 503 the operation was not carried out. No other status comes
 // out of a scale operation.
 enum class IslemSonucu { Basarili, Basarisiz, HazirDegil };
+inline constexpr std::array<IslemSonucu, 3> kIslemSonuclari = {IslemSonucu::Basarili, IslemSonucu::Basarisiz,
+                                                               IslemSonucu::HazirDegil};
 std::optional<IslemSonucu> islemSonucu(unsigned durum);
 
 // "basarili", "basarisiz", "hazirDegil": the names of the counts and of each operation's
@@ -68,6 +73,24 @@ class IslemKaydi {
     std::shared_ptr<IslemKaydi> kayit_;  // empty once finished
   };
 
+  // The upper bounds of the duration classes the metrics count operations in, from
+  // passing validation until answered; the last class, beyond them all, is implied. They
+  // span a fast answer to an operation that ran into its deadline and grace.
+  static constexpr std::array<std::int64_t, 11> kSureSinirlariMs = {50,   100,   250,   500,   1000, 2500,
+                                                                    5000, 10000, 30000, 60000, 120000};
+
+  // The operations of one kind since start, for the metrics.
+  struct TurSayilari {
+    std::array<std::uint64_t, kIslemSonuclari.size()> sonuclar{};  // in the order of kIslemSonuclari
+    // Operations in each duration class (not cumulative); the last one beyond every bound.
+    std::array<std::uint64_t, kSureSinirlariMs.size() + 1> sureSiniflari{};
+    std::uint64_t sayi = 0;  // every one answered, also under a status of no outcome
+    std::chrono::milliseconds toplamSure{0};
+  };
+  // In the order of kIslemTurleri; never the last operations, so that a scrape copies
+  // nothing that grows.
+  std::array<TurSayilari, kIslemTurleri.size()> turSayilari() const;
+
   struct Goruntu {
     std::uint64_t toplam = 0;
     std::uint64_t basarili = 0;    // 200
@@ -82,6 +105,7 @@ class IslemKaydi {
   mutable std::mutex mu_;
   std::uint64_t toplam_ = 0, basarili_ = 0, basarisiz_ = 0, hazirDegil_ = 0;
   std::size_t bekleyen_ = 0;
+  std::array<TurSayilari, kIslemTurleri.size()> turlar_{};
   std::deque<IslemSatiri> son_;  // newest first
 };
 

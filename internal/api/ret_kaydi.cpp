@@ -4,6 +4,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "internal/http/sorgu.hpp"
@@ -113,12 +114,7 @@ std::string satirMetni(const RetSatiri& s) {
 }  // namespace
 
 bool RetKaydi::retMi(unsigned durum) noexcept {
-  switch (durum) {
-    case 400: case 401: case 403: case 409: case 415: case 429:
-      return true;
-    default:
-      return false;
-  }
+  return std::binary_search(kRetDurumlari.begin(), kRetDurumlari.end(), durum);
 }
 
 bool RetKaydi::logaYazilirMi(unsigned durum) noexcept { return durum == 400 || durum == 409 || durum == 415; }
@@ -140,7 +136,9 @@ void RetKaydi::gozle(const http::HttpIstek& istek, const http::HttpYanit& yanit)
   const bool loglanir = logaYazilirMi(satir.durum);
   std::string metin = loglanir ? satirMetni(satir) : std::string();
   {
+    const auto yer = std::lower_bound(kRetDurumlari.begin(), kRetDurumlari.end(), satir.durum);
     std::lock_guard k(mu_);
+    ++sayilar_[static_cast<std::size_t>(yer - kRetDurumlari.begin())];
     son_.push_front(std::move(satir));
     if (son_.size() > kSonRetSiniri) son_.pop_back();
   }
@@ -152,6 +150,11 @@ void RetKaydi::gozle(const http::HttpIstek& istek, const http::HttpYanit& yanit)
   } else {
     yazici_(fmt::format("istek reddedildi: son satırdan bu yana {} istek, sonuncusu {}", *sayi, metin));
   }
+}
+
+std::array<std::uint64_t, RetKaydi::kRetDurumlari.size()> RetKaydi::retSayilari() const {
+  std::lock_guard k(mu_);
+  return sayilar_;
 }
 
 std::vector<RetSatiri> RetKaydi::sonReddedilenler() const {

@@ -6,6 +6,7 @@
 // The refusals of a guard that keeps a log of its own (another site's page, 403; a missing
 // or wrong access key, 401 and 429) are listed but not logged a second time.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,8 @@ class RetKaydi {
   using Yazici = std::function<void(std::string_view satir)>;
 
   static constexpr std::size_t kSonRetSiniri = 20;
+  // The statuses of a refusal, in ascending order.
+  static constexpr std::array<unsigned, 6> kRetDurumlari = {400, 401, 403, 409, 415, 429};
 
   // Whether an answer of this status is a refusal of the request.
   static bool retMi(unsigned durum) noexcept;
@@ -55,11 +58,15 @@ class RetKaydi {
   // At most kSonRetSiniri, newest first.
   std::vector<RetSatiri> sonReddedilenler() const;
 
+  // The refusals since start by status, in the order of kRetDurumlari.
+  std::array<std::uint64_t, kRetDurumlari.size()> retSayilari() const;
+
  private:
   SeyrekSatir seyrek_;
   Yazici yazici_;
   mutable std::mutex mu_;
   std::deque<RetSatiri> son_;  // newest first
+  std::array<std::uint64_t, kRetDurumlari.size()> sayilar_{};
 };
 
 }  // namespace varnik::api

@@ -4,6 +4,7 @@
 // every status request, which must answer at once.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,13 @@ namespace varnik::model {
 // The communication agent's state as the scale client last saw it: no handle, a handle
 // the library does not report as running, or a running agent.
 enum class AjanDurumu { Yok, Olusturuldu, Calisiyor };
+
+// The scale work in the server's queue: the requests' operations and the stored
+// deliveries' tries alike.
+struct KuyrukDurumu {
+  std::size_t bekleyen = 0;  // queued, not yet begun
+  std::size_t calisan = 0;   // begun, not yet ended
+};
 
 struct KopruBilgisi {
   std::string surum;  // the program's version, set by the build
@@ -29,6 +37,8 @@ struct KopruBilgisi {
   std::vector<std::string> izinliKokenler;
   // Never waits for a scale operation.
   std::function<AjanDurumu()> ajanDurumu = [] { return AjanDurumu::Yok; };
+  // Never waits either.
+  std::function<KuyrukDurumu()> kuyrukDurumu = [] { return KuyrukDurumu{}; };
 };
 
 }  // namespace varnik::model

@@ -2,7 +2,7 @@
 
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <exception>
@@ -65,9 +65,12 @@ spdlog::filename_t dosyaAdi(const std::string& yol) {
 
 void logla(std::string_view mesaj) { simdiki()->info(mesaj); }
 
-Durum logDosyayaYonlendir(const std::string& yol) {
+Durum logDosyayaYonlendir(const std::string& yol, GunlukDongusu dongu) {
   try {
-    auto l = olustur(std::make_shared<spdlog::sinks::basic_file_sink_mt>(dosyaAdi(yol), false));
+    // Not rotated on open: the file of an earlier run, or of a version that never rotated,
+    // stays the newest of the set and is the first to move up.
+    auto l = olustur(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(dosyaAdi(yol), dongu.boyut,
+                                                                            dongu.eskiDosyaSayisi, false));
     std::lock_guard k(kayitciMu);
     kayitci() = std::move(l);
     return {};

@@ -145,6 +145,8 @@ vaka_urun() {
   # What the shop adds later goes too when asked for.
   cp "$bin/SDLSYNC.dll" "$klasor/" 2>/dev/null || : >"$klasor/SDLSYNC.dll"
   printf 'eski satır\r\n' >"$klasor/varnik_servis.log"
+  printf 'daha eski satır\r\n' >"$klasor/varnik_servis.1.log"
+  printf 'en eski satır\r\n' >"$klasor/varnik_servis.5.log"
   kaldir "$klasor_win" /HEPSI || return
   # A deleted service goes once its process has ended, which may take a moment.
   bekle_hal "" 15 2>/dev/null || basarisiz "kaldırdıktan sonra servis: '$(hal)' (beklenen '')"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The service under Wine's service control manager, one case per run:
 #
-#   servis_wine.sh durumlar|dll_yok|betikler|uzun_islem
+#   servis_wine.sh durumlar|dll_yok|betikler|uzun_islem|gunluk_dongusu
 #
 # Environment (ctest sets it): VARNIK_BIN, the win32 build's bin folder (servis_deneme.exe,
 # uyuyan.exe, SDLSYNC.dll); VARNIK_SERVIS_IS, a work folder of these tests that also holds
@@ -14,7 +14,7 @@
 # deletes the service and ends what the case started, the Wine prefix's server included.
 set -uo pipefail
 
-vaka=${1:?"kullanım: servis_wine.sh durumlar|dll_yok|betikler|uzun_islem"}
+vaka=${1:?"kullanım: servis_wine.sh durumlar|dll_yok|betikler|uzun_islem|gunluk_dongusu"}
 kok=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 bin=${VARNIK_BIN:?VARNIK_BIN gerekli}
 is=${VARNIK_SERVIS_IS:?VARNIK_SERVIS_IS gerekli}
@@ -92,7 +92,8 @@ vaka_durumlar() {
   local port
   port=$(bos_port)
   baslat_uyuyan
-  kur "$dizin/servis_deneme.exe" "ADDR=127.0.0.1:$port"
+  # A log size that cannot be used: one warning in the log each start, and the default.
+  kur "$dizin/servis_deneme.exe" "ADDR=127.0.0.1:$port" VARNIK_GUNLUK_MB=0
 
   w sc start "$ad" >/dev/null || basarisiz "sc start"
   bekle_hal 4 30 || basarisiz "RUNNING bildirilmedi"
@@ -130,6 +131,8 @@ vaka_durumlar() {
   beklenen "dinleniyor satırları" \
     "$(grep -c "varnik dinleniyor 127.0.0.1:$port (SDLSYNC.dll exe ile aynı klasörde)\$" "$log")" 2
   grep -q 'servis durdu' "$log" && basarisiz "hatasız duruşta 'servis durdu' yazıldı"
+  beklenen "geçersiz günlük boyutunun uyarıları" \
+    "$(grep -c 'varnik VARNIK_GUNLUK_MB "0" geçersiz (1 ile 1024 arası MiB), 10 MiB kullanılıyor$' "$log")" 2
 }
 
 # serve fails at once: running was already reported, then stopped with exit code 1 and
@@ -287,8 +290,108 @@ vaka_uzun_islem() {
   grep -q 'servis durdu' "$dizin/varnik_servis.log" && basarisiz "hatasız duruşta 'servis durdu' yazıldı"
 }
 
+# The log's rotation in service mode at VARNIK_GUNLUK_MB=1. The log of a version that
+# never rotated, larger than that, moves up whole as the first of the set; the service's
+# numbered lines (servis_deneme.cpp) roll the file over twice with none lost; a second
+# run rolls it over until five earlier files are all that stay, the kept lines running on
+# without a gap to the newest one, which is in varnik_servis.log.
+vaka_gunluk_dongusu() {
+  [[ -f $bin/SDLSYNC.dll ]] || atla "SDLSYNC.dll yok ($bin); sim hedefi derlenmemiş"
+  hazirla "$dizin" dll
+  python3 -c '
+import sys
+satir, n = [], 0
+while sum(map(len, satir)) <= 1258291:  # 1.2 MiB
+    satir.append("eski satır %d\r\n" % n); n += 1
+open(sys.argv[1], "w", encoding="utf-8", newline="").write("".join(satir))' "$dizin/varnik_servis.log"
+  cp "$dizin/varnik_servis.log" "$dizin/eski.log"
+  local port
+  port=$(bos_port)
+  baslat_uyuyan
+
+  gunluk_turu "$port" A 2500 || return
+  denetle_gunluk A 2500 3 || basarisiz "ilk turun günlük dosyaları"
+  cmp -s "$dizin/eski.log" "$dizin/varnik_servis.3.log" ||
+    basarisiz "eski günlük varnik_servis.3.log olarak olduğu gibi kalmadı"
+
+  gunluk_turu "$port" B 6000 || return
+  denetle_gunluk B 6000 5 || basarisiz "ikinci turun günlük dosyaları"
+  [[ -e $dizin/varnik_servis.6.log ]] && basarisiz "beşten fazla eski günlük dosyası"
+  grep -lq 'eski satır' "$dizin"/varnik_servis*.log && basarisiz "en eski dosya silinmedi"
+  return 0
+}
+
+gunluk_turu() {  # gunluk_turu PORT ETİKET SAYI: one run of the service writing that many lines
+  rm -f "$dizin/satir-yaz" "$dizin/satir-bitti"
+  kur "$dizin/servis_deneme.exe" "ADDR=127.0.0.1:$1" VARNIK_GUNLUK_MB=1 "VARNIK_DENEME_GUNLUK=$2:$3"
+  w sc start "$ad" >/dev/null || basarisiz "sc start"
+  bekle_hal 4 30 || { basarisiz "RUNNING bildirilmedi"; return 1; }
+  # Once the server answers, the service's log is the file.
+  local son=$(($(date +%s) + 30))
+  until [[ $(curl -s -m 2 -o /dev/null -w '%{http_code}' "http://127.0.0.1:$1/v1/durum") == 200 ]]; do
+    (($(date +%s) < son)) || { basarisiz "servisteki sunucu yanıt vermedi"; return 1; }
+    sleep 0.2
+  done
+  : >"$dizin/satir-yaz"
+  son=$(($(date +%s) + 90))
+  until [[ -e $dizin/satir-bitti ]]; do
+    (($(date +%s) < son)) || { basarisiz "$3 satır yazılmadı"; return 1; }
+    sleep 0.2
+  done
+  w sc stop "$ad" >/dev/null || basarisiz "sc stop"
+  bekle_hal 1 30 || basarisiz "STOPPED bildirilmedi"
+  beklenen "durunca çıkış kodu" "$(cikis_kodu)" 0
+  w sc delete "$ad" >/dev/null
+  bekle_hal "" 15 2>/dev/null || basarisiz "servis silinmedi"
+}
+
+# denetle_gunluk ETİKET SAYI ESKİ: ESKİ earlier files and no more; none beyond 1 MiB; every
+# line one of ours or of the old log; the lines of ETİKET that are kept run on without a
+# gap up to SAYI-1, the newest in varnik_servis.log; those of the first run, when kept,
+# come before them.
+denetle_gunluk() {
+  python3 - "$dizin" "$1" "$2" "$3" <<'PY'
+import os, re, sys
+dizin, etiket, sayi, eski = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+ad = lambda i: os.path.join(dizin, "varnik_servis.log" if i == 0 else "varnik_servis.%d.log" % i)
+hata = []
+for i in range(1, eski + 1):
+    if not os.path.exists(ad(i)): hata.append("%s yok" % ad(i))
+if os.path.exists(ad(eski + 1)): hata.append("%s var" % ad(eski + 1))
+bicim = re.compile(r"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d varnik (.*)$")
+numaralar = []
+for i in range(eski, -1, -1):
+    if not os.path.exists(ad(i)): continue
+    veri = open(ad(i), "rb").read()
+    if len(veri) > 1024 * 1024 and not veri.startswith("eski satır".encode()):
+        hata.append("%s %d bayt" % (ad(i), len(veri)))
+    for satir in veri.decode("utf-8").splitlines():
+        if satir.startswith("eski satır"): continue
+        m = bicim.match(satir)
+        if not m: hata.append("biçimsiz satır: %r" % satir[:80]); continue
+        d = re.match(r"deneme (\w) (\d{6}) \.+$", m.group(1))
+        if d: numaralar.append((d.group(1), int(d.group(2)), i))
+kendi = [(n, i) for e, n, i in numaralar if e == etiket]
+if not kendi: hata.append("%s satırı yok" % etiket)
+else:
+    ilk = kendi[0][0]
+    if [n for n, _ in kendi] != list(range(ilk, sayi)):
+        hata.append("%s satırları %d..%d arasında kesintili" % (etiket, ilk, sayi - 1))
+    if kendi[-1][1] != 0: hata.append("en yeni satır varnik_servis.log içinde değil")
+    if etiket == "A" and ilk != 0: hata.append("ilk turda satır kayboldu (ilki %d)" % ilk)
+    print("%s: %d satır, %d..%d" % (etiket, len(kendi), ilk, sayi - 1))
+onceki = [n for e, n, _ in numaralar if e != etiket]
+if onceki and onceki != list(range(onceki[0], onceki[-1] + 1)):
+    hata.append("önceki turun satırları kesintili")
+if not re.fullmatch(r"[^%s]*%s*" % (etiket, etiket), "".join(e for e, _, _ in numaralar)):
+    hata.append("önceki turun satırları sonrakilerin arasında")
+for h in hata[:20]: print("BAŞARISIZ: " + h, file=sys.stderr)
+sys.exit(1 if hata else 0)
+PY
+}
+
 case $vaka in
-  durumlar | dll_yok | betikler | uzun_islem) "vaka_$vaka" ;;
+  durumlar | dll_yok | betikler | uzun_islem | gunluk_dongusu) "vaka_$vaka" ;;
   *) echo "bilinmeyen vaka: $vaka" >&2; exit 2 ;;
 esac
 

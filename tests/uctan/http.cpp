@@ -90,10 +90,11 @@ std::optional<Yanit> yanitCoz(std::string& akis, bool bas) {
   return y;
 }
 
-std::optional<Yanit> istek(int port, const std::string& yontem, const std::string& hedef, const std::string& govde) {
+std::optional<Yanit> istek(int port, const std::string& yontem, const std::string& hedef, const std::string& govde,
+                           const std::string& ekBasliklar) {
   const int s = baglan(port);
   if (s < 0) return std::nullopt;
-  hepsiniGonder(s, istekMetni(yontem, hedef, govde, "Connection: close\r\n"));
+  hepsiniGonder(s, istekMetni(yontem, hedef, govde, "Connection: close\r\n" + ekBasliklar));
   std::string gelen;
   char tampon[65536];
   for (;;) {

@@ -18,8 +18,9 @@ struct Yanit {
 };
 
 // Nothing when the connection is refused or breaks before a whole answer arrived.
+// `ekBasliklar` is added verbatim ("Name: value\r\n" lines).
 std::optional<Yanit> istek(int port, const std::string& yontem, const std::string& hedef,
-                           const std::string& govde = {});
+                           const std::string& govde = {}, const std::string& ekBasliklar = {});
 
 // Whether something accepts connections on 127.0.0.1:port.
 bool baglanilabilir(int port);
