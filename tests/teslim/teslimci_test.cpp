@@ -192,11 +192,14 @@ TEST_F(TeslimciTest, BasarisizDenemeninSonucuSaklanir) {
     ++port;
     istemci_.betik("127.0.0.1:" + std::to_string(port), d.betik);
     const std::string no = kabul(t, govde({"7"}, port), port);
+    // One reading, taken while the job waits: a later one may find its next try running.
+    model::TeslimIsi is;
     ASSERT_TRUE(bekleKadar([&] {
-      auto is = t.getir(no);
-      return is && *is && (*is)->denemeSayisi >= 2 && (*is)->durum == TeslimDurumu::Bekliyor;
+      auto okunan = t.getir(no);
+      if (!okunan || !*okunan) return false;
+      is = **okunan;
+      return is.denemeSayisi >= 2 && is.durum == TeslimDurumu::Bekliyor;
     }));
-    auto is = **t.getir(no);
     ASSERT_TRUE(is.sonuc);
     EXPECT_EQ(is.sonuc->durum, d.durum);
     EXPECT_EQ(is.sonuc->hataMesaji, d.mesaj);
