@@ -12,6 +12,7 @@
 #include "cmd/api/surum.hpp"
 #include "internal/erisim/erisim_ayarlari.hpp"
 #include "internal/api/handler.hpp"
+#include "internal/api/yanit.hpp"
 #include "internal/istek/json_oku.hpp"
 #include "internal/http/sunucu.hpp"
 #include "internal/ortak/log.hpp"
@@ -117,6 +118,7 @@ Durum serve(std::stop_token dur) {
   http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
   ayarlar.govdeSiniri = istek::kGovdeSiniri;
+  ayarlar.sunucuReddi = &api::yazSunucuReddi;
   // Scale operations run one at a time anyway; one thread runs them in arrival order and
   // the rest wait in the queue rather than each on a thread of its own.
   ayarlar.eszamanliIs = 1;

@@ -12,8 +12,9 @@ namespace varnik::api {
 struct hataGovde {
   bool Basarili = false;
   std::string HataMesaji;
-  // Where and why, in our own words, for a body that could not be read; the key comes
-  // after the others and is left out when empty, so every other answer stays as it was.
+  // Where and why, in our own words, for a body that could not be read or a request the
+  // server refused; the key comes after the others and is left out when empty, so every
+  // other answer stays as it was.
   std::string Ayrinti = {};
 };
 

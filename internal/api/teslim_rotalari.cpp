@@ -80,8 +80,9 @@ std::string isNoYoldan(const http::HttpIstek& istek) {
 Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
   model::IsFiltresi f;
   f.limit = kVarsayilanSinir;
-  if (const std::string d = http::sorguDegeri(sorgu, "durum"); !d.empty()) {
-    f.durum = durumCoz(d);
+  // "durum=" and "limit=" name no state and no number: refused like any other that is not one.
+  if (const auto d = http::sorguParametresi(sorgu, "durum")) {
+    f.durum = durumCoz(*d);
     if (!f.durum) return hataDon(kGecersizDurumSuzgeci);
   }
   if (const std::string t = http::sorguDegeri(sorgu, "terazi"); !t.empty()) {
@@ -93,7 +94,8 @@ Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
     if (!hedef) return hataDon(hedef.error());
     f.terazi = hedef->ip + ":" + std::to_string(hedef->port);
   }
-  if (const std::string l = http::sorguDegeri(sorgu, "limit"); !l.empty()) {
+  if (const auto parametre = http::sorguParametresi(sorgu, "limit")) {
+    const std::string& l = *parametre;
     std::size_t n = 0;
     const auto [son, hata] = std::from_chars(l.data(), l.data() + l.size(), n);
     if (hata != std::errc() || son != l.data() + l.size() || n < 1 || n > kEnCokSinir) {

@@ -20,6 +20,10 @@ http::HttpYanit yazGovdeHatasi(const istek::GovdeHatasi& hata) {
   return y;
 }
 
+http::HttpYanit yazSunucuReddi(const http::SunucuReddi& ret) {
+  return yazJSON(ret.durum, hataGovde{false, ret.durum == 431 ? kBasliklarCokBuyuk : kGecersizHttpIstegi, ret.ayrinti});
+}
+
 http::HttpYanit yazServisHazirDegil(const Hata& hata) {
   return yazJSON(503, hataGovde{false, servisHazirDegil(hata)});
 }

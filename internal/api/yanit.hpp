@@ -1,5 +1,5 @@
 #pragma once
-// From an outcome to the answer the client gets: statuses 200, 400, 401, 403, 415, 429, 502 and 503.
+// From an outcome to the answer the client gets: statuses 200, 400, 401, 403, 415, 429, 431, 502 and 503.
 
 #include <chrono>
 #include <string>
@@ -19,6 +19,10 @@ http::HttpYanit yazHata(std::string_view mesaj);
 
 // A body that could not be read: its status (400 or 415), message, "ayrinti" and headers.
 http::HttpYanit yazGovdeHatasi(const istek::GovdeHatasi& hata);
+
+// A request the HTTP server refused before routing: 400 "geçersiz HTTP isteği" or 431
+// "istek başlıkları çok büyük", the server's sentence as "ayrinti".
+http::HttpYanit yazSunucuReddi(const http::SunucuReddi& ret);
 
 // 503 "servis hazır değil: " with the error's text: the operation was not carried out.
 http::HttpYanit yazServisHazirDegil(const Hata& hata);

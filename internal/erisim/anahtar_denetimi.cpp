@@ -39,37 +39,44 @@ bool AnahtarDenetimi::bitti(const Kayit& k, Saat::time_point simdi) const {
   return simdi - k.ilkHata >= kPencere;
 }
 
-void AnahtarDenetimi::yerAc(Saat::time_point simdi) {
-  std::erase_if(tablo_, [&](const auto& g) { return bitti(g.second, simdi); });
-  if (tablo_.size() < kTabloSiniri) return;
-  // Still full: all within their minute. The oldest gives way.
-  const auto eski = std::ranges::min_element(tablo_, {}, [](const auto& g) { return g.second.ilkHata; });
-  tablo_.erase(eski);
+namespace {
+std::chrono::seconds kalanSaniye(AnahtarDenetimi::Saat::duration kalan) {
+  return std::max(std::chrono::seconds(1), std::chrono::ceil<std::chrono::seconds>(kalan));
 }
+}  // namespace
 
 AnahtarDenetimi::Karar AnahtarDenetimi::denetle(const std::optional<std::string>& authorization,
                                                 const std::string& adres) {
-  const auto token = authorization ? bearerDegeri(*authorization) : std::nullopt;
+  if (!authorization) return Karar{Sonuc::Eksik};
+  const auto token = bearerDegeri(*authorization);
   // The comparison comes before the lock and whatever the table says, so its time tells
-  // nothing of either.
-  const bool dogru = token && sabitZamandaEsit(*token, anahtar_);
+  // nothing of either; the right key never waits for the table.
+  if (token && sabitZamandaEsit(*token, anahtar_)) return Karar{Sonuc::Gecerli};
 
   std::lock_guard k(mu_);
   const auto simdi = saat_();
+  if (genelBasi_ && simdi - *genelBasi_ >= kPencere) {
+    genelBasi_.reset();
+    genelSayi_ = 0;
+    // Once a minute at most: what has ended goes, so the table holds only the addresses of
+    // the last few minutes' counted keys.
+    std::erase_if(tablo_, [&](const auto& g) { return bitti(g.second, simdi); });
+  }
   auto bulunan = tablo_.find(adres);
   if (bulunan != tablo_.end() && bitti(bulunan->second, simdi)) {
     tablo_.erase(bulunan);
     bulunan = tablo_.end();
   }
   if (bulunan != tablo_.end() && bulunan->second.kilitBitisi) {
-    const auto kalan = *bulunan->second.kilitBitisi - simdi;
-    return Karar{Sonuc::Kilitli, 0, std::max(std::chrono::seconds(1), std::chrono::ceil<std::chrono::seconds>(kalan))};
+    return Karar{Sonuc::Kilitli, 0, kalanSaniye(*bulunan->second.kilitBitisi - simdi)};
   }
+  if (genelSayi_ >= kGenelSinir) return Karar{Sonuc::Kilitli, 0, kalanSaniye(*genelBasi_ + kPencere - simdi), true};
+  // A value that is no Bearer token asks for the key; it is no guess at it.
   if (!token) return Karar{Sonuc::Eksik};
-  if (dogru) return Karar{Sonuc::Gecerli};
 
+  if (!genelBasi_) genelBasi_ = simdi;
+  ++genelSayi_;
   if (bulunan == tablo_.end()) {
-    if (tablo_.size() >= kTabloSiniri) yerAc(simdi);
     bulunan = tablo_.emplace(adres, Kayit{simdi, 0, std::nullopt}).first;
   }
   Kayit& kayit = bulunan->second;

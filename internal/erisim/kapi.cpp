@@ -88,8 +88,12 @@ std::optional<http::HttpYanit> Kapi::anahtarYaniti(const http::HttpIstek& istek)
                                karar.hataSayisi >= AnahtarDenetimi::kHataSiniri ? "; adres bir dakika kilitlendi" : ""));
       return yanit_(anahtarGecersizReddi());
     case AnahtarDenetimi::Sonuc::Kilitli:
-      anahtarLogla(fmt::format("{} adresi hatalı anahtarlar yüzünden kilitli, {} sn kaldı", istek.istemciAdresi,
-                               karar.kalan.count()));
+      anahtarLogla(karar.genelSinir
+                       ? fmt::format("son bir dakikada {} hatalı erişim anahtarı geldi; {} sn boyunca her hatalı anahtar "
+                                     "429 alıyor, sonuncusu {} adresinden",
+                                     AnahtarDenetimi::kGenelSinir, karar.kalan.count(), istek.istemciAdresi)
+                       : fmt::format("{} adresi hatalı anahtarlar yüzünden kilitli, {} sn kaldı", istek.istemciAdresi,
+                                     karar.kalan.count()));
       return yanit_(cokFazlaHataliAnahtarReddi(karar.kalan));
   }
   return yanit_(anahtarGecersizReddi());
@@ -97,7 +101,10 @@ std::optional<http::HttpYanit> Kapi::anahtarYaniti(const http::HttpIstek& istek)
 
 std::optional<http::HttpYanit> Kapi::erkenYanit(const http::HttpIstek& istek, const std::string* koken,
                                                 const http::Rotalar& rotalar) {
-  if (onYuklemeMi(istek) || (!koken && baskaSiteIstegiMi(istek, adlar_))) {
+  // A link to the status page from any site opens it: the page shows nothing without the
+  // key, and every request it makes is its own origin's. Any other route stays closed.
+  const bool sayfayaGezinti = sayfaIstegi(istek) && gezintiMi(istek);
+  if (onYuklemeMi(istek) || (!koken && !sayfayaGezinti && baskaSiteIstegiMi(istek, adlar_))) {
     baskaSiteGunlugu_.kaydet(istek);
     return yanit_(baskaSiteReddi());
   }

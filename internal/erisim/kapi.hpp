@@ -3,12 +3,12 @@
 // decoded, in this order:
 //  1. a browser's prefetch or prerender (Sec-Purpose, Purpose) is refused 403;
 //  2. a page of another site is refused 403 (koken.hpp), unless its origin is one of the
-//     named ones (izinli_koken.hpp);
+//     named ones (izinli_koken.hpp), or it is a browser's navigation to the page "GET /";
 //  3. a Host that is not this computer's is refused 403 (sunucu_adi.hpp);
 //  4. a preflight from a named origin is answered 204;
-//  5. with an access key set, a request without the right one is refused 401, an address
-//     that sent too many wrong ones 429 (anahtar_denetimi.hpp); the page "GET /" itself
-//     needs no key.
+//  5. with an access key set, a request without the right one is refused 401, and 429
+//     once too many wrong ones came (anahtar_denetimi.hpp); the right key always passes.
+//     The page "GET /" itself needs no key.
 // Every answer to a request from a named origin, the router's and the deferred work's
 // included, carries that origin's CORS headers.
 

@@ -27,4 +27,8 @@ bool baskaSiteIstegiMi(const http::HttpIstek& istek, const std::vector<std::stri
   return false;
 }
 
+bool gezintiMi(const http::HttpIstek& istek) {
+  return istek.secFetchMode == "navigate" && istek.secFetchDest == "document";
+}
+
 }  // namespace varnik::erisim

@@ -22,4 +22,9 @@ namespace varnik::erisim {
 //    Origin and Host agree, and only this rule turns it away.
 bool baskaSiteIstegiMi(const http::HttpIstek& istek, const std::vector<std::string>& makineAdlari);
 
+// True for a browser's top-level navigation: Sec-Fetch-Mode "navigate" and Sec-Fetch-Dest
+// "document", as a link followed or an address typed sends them. A frame, an image, a
+// form's fetch or a script's request carries other values.
+bool gezintiMi(const http::HttpIstek& istek);
+
 }  // namespace varnik::erisim

@@ -21,6 +21,11 @@ std::vector<std::weak_ptr<Oturum>> AcikOturumlar::hepsi() const {
   return liste;
 }
 
+std::size_t AcikOturumlar::sayi() const {
+  std::lock_guard kilit(mu_);
+  return oturumlar_.size();
+}
+
 bool AcikOturumlar::bosalanaKadarBekle(std::chrono::steady_clock::time_point sonAn) const {
   std::unique_lock kilit(mu_);
   return cv_.wait_until(kilit, sonAn, [this] { return oturumlar_.empty(); });

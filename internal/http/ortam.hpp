@@ -25,6 +25,7 @@ class AcikOturumlar {
   void ekle(const std::shared_ptr<Oturum>& oturum);
   void cikar(const Oturum* oturum);
   std::vector<std::weak_ptr<Oturum>> hepsi() const;
+  std::size_t sayi() const;
   // True when no connection is left, false when `sonAn` came first.
   bool bosalanaKadarBekle(std::chrono::steady_clock::time_point sonAn) const;
 

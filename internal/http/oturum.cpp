@@ -6,6 +6,7 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <fmt/format.h>
 
 #include <exception>
 #include <optional>
@@ -14,8 +15,11 @@
 #include <utility>
 #include <variant>
 
+#include "internal/http/sorgu.hpp"
 #include "internal/http/yanit.hpp"
+#include "internal/ortak/alinti.hpp"
 #include "internal/ortak/log.hpp"
+#include "internal/ortak/metin.hpp"
 
 namespace varnik::http::detay {
 
@@ -32,8 +36,13 @@ constexpr std::size_t kOkumaParcasi = 16 * 1024;
 // While deferred work runs, at most this much of a pipelined next request is read ahead;
 // beyond it the connection is no longer watched until the answer is out.
 constexpr std::size_t kOnOkumaSiniri = 64 * 1024;
-// Request line and headers together, as much as common servers allow.
-constexpr std::uint32_t kBaslikSiniri = 1024 * 1024;
+// Request line, header fields and the blank line after them together: at most this many
+// bytes are read, one more is answered 431. The parser's own limit is the same number;
+// it looks at the request line and at the fields each against it, so a header a little
+// over it in all may pass the parser and is then measured here. Beast's field container
+// keeps no value of 64 KiB or more (it throws): with the parser's limit at 64 KiB a field
+// too long for the container is the parser's refusal before it reaches the container.
+constexpr std::uint32_t kBaslikSiniri = 64 * 1024;
 // Before a connection is closed on unread input (a refused body, a broken request), the
 // answer is sent, the sending side shut and the input read away for this long, so the
 // client sees the answer rather than a reset. The byte bound, the body limit and some,
@@ -47,6 +56,52 @@ constexpr std::string_view k100Devam = "HTTP/1.1 100 Continue\r\n\r\n";
 bool ayristirmaHatasi(const beast::error_code& ec) {
   if (ec.category() != beast::error_code(http::error::bad_method).category()) return false;
   return ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+// The server's own sentence on a request the parser refused.
+std::string ayristirmaAyrintisi(const beast::error_code& ec) {
+  if (ec == http::error::header_limit) {
+    return fmt::format("istek satırı ve başlıklar birlikte {} baytı aşıyor", kBaslikSiniri);
+  }
+  if (ec == http::error::bad_method) return "istek yöntemi geçersiz";
+  if (ec == http::error::bad_target) return "istek hedefi geçersiz";
+  if (ec == http::error::bad_version) return "HTTP sürümü geçersiz";
+  if (ec == http::error::bad_field) return "başlık alanının adı geçersiz";
+  if (ec == http::error::bad_value) return "başlık değerinde izin verilmeyen karakter (denetim karakteri ya da NUL)";
+  if (ec == http::error::bad_content_length) return "Content-Length geçersiz ya da çelişkili";
+  if (ec == http::error::bad_transfer_encoding) return "Transfer-Encoding geçersiz ya da Content-Length ile birlikte";
+  if (ec == http::error::bad_line_ending) return "satır sonu CRLF değil";
+  if (ec == http::error::bad_obs_fold) return "başlık satırı eski biçimde bölünmüş";
+  return "HTTP isteği ayrıştırılamadı";
+}
+
+// The framing rules the parser leaves to the server: a body whose length a
+// Transfer-Encoding not ending in chunked leaves unknown, and the one Host an HTTP/1.1
+// request must carry. Nothing when the headers are sound.
+std::optional<SunucuReddi> cerceveDenetimi(const http::request<http::string_body>& mesaj) {
+  std::size_t hostSayisi = 0;
+  std::optional<std::string> aktarim;
+  for (const auto& f : mesaj) {
+    if (f.name() == http::field::host) ++hostSayisi;
+    if (f.name() != http::field::transfer_encoding) continue;
+    if (aktarim) {
+      aktarim->append(", ");
+    } else {
+      aktarim.emplace();
+    }
+    aktarim->append(f.value().data(), f.value().size());
+  }
+  if (aktarim) {
+    const std::string_view tum = *aktarim;
+    const auto virgul = tum.rfind(',');
+    const std::string_view son = kirp(virgul == std::string_view::npos ? tum : tum.substr(virgul + 1));
+    if (!asciiHarfsizEsit(son, "chunked")) {
+      return SunucuReddi{400, "Transfer-Encoding chunked ile bitmiyor: " + alinti(tum)};
+    }
+  }
+  if (hostSayisi > 1) return SunucuReddi{400, "birden fazla Host başlığı"};
+  if (hostSayisi == 0 && mesaj.version() >= 11) return SunucuReddi{400, "HTTP/1.1 isteğinde Host başlığı yok"};
+  return std::nullopt;
 }
 
 // A field's value, repeated ones joined the way HTTP joins them, so that a second copy
@@ -83,6 +138,13 @@ HttpYanit isiCalistir(const ErtelenmisIs& is, const Baglam& baglam) {
 
 HttpYanit reddiYanitla(const ErtelenmisIs& is, const Hata& neden) {
   return korunarakYanitla("reddedilirken", [&] { return is.reddet(neden); });
+}
+
+HttpYanit sunucuReddiYaniti(const SunucuAyarlari& ayar, const SunucuReddi& ret) {
+  if (ayar.sunucuReddi) {
+    return korunarakYanitla("reddedilirken", [&] { return ayar.sunucuReddi(ret); });
+  }
+  return metinYaniti(ret.durum, ret.durum == 431 ? "431 Request Header Fields Too Large" : "400 Bad Request");
 }
 
 }  // namespace
@@ -166,12 +228,19 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     http::async_read_header(akis_, tampon_, *ayristirici_, bagla(&Oturum::basliklarOkundu));
   }
 
-  void basliklarOkundu(beast::error_code ec) {
+  // `n`: the bytes the parser took, the whole header.
+  void basliklarOkundu(beast::error_code ec, std::size_t n) {
     yazmaSonAni_ = Saat::now() + ayar().yazmaSiniri;
-    // A Content-Length beyond the limit is refused before any of the body is read.
-    if (ec == http::error::body_limit) return istegiYonlendir(GovdeKesintisi::Neden::Sinir);
-    if (ec) return okumaBasarisiz(ec);
+    if (!ec && n > kBaslikSiniri) ec = http::error::header_limit;
+    if (ec && ec != http::error::body_limit) return okumaBasarisiz(ec);
     const auto& istek = ayristirici_->get();
+    if (auto ret = cerceveDenetimi(istek)) {
+      surum_ = istek.version();
+      basIstegi_ = istek.method() == http::verb::head;
+      return sunucuReddet(*ret);
+    }
+    // A Content-Length beyond the limit is refused before any of the body is read.
+    if (ec) return istegiYonlendir(GovdeKesintisi::Neden::Sinir);
     if (!ayristirici_->is_done() && istek.version() >= 11 &&
         beast::iequals(istek[http::field::expect], "100-continue")) {
       akis_.expires_at(okumaSonAni_);
@@ -215,11 +284,17 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 
   void okumaBasarisiz(beast::error_code ec) {
     if (!ayristirmaHatasi(ec)) return kapat();
-    bosaltarakKapat_ = true;
     surum_ = 11;
     basIstegi_ = false;
-    if (ec == http::error::header_limit) return yaz(metinYaniti(431, "431 Request Header Fields Too Large"));
-    yaz(metinYaniti(400, "400 Bad Request"));
+    sunucuReddet(SunucuReddi{ec == http::error::header_limit ? 431u : 400u, ayristirmaAyrintisi(ec)});
+  }
+
+  // What follows a refused request is never read as a request: its body's length is
+  // unknown or it was not read at all.
+  void sunucuReddet(const SunucuReddi& ret) {
+    bosaltarakKapat_ = true;
+    ayristirici_.reset();
+    yaz(sunucuReddiYaniti(ayar(), ret));
   }
 
   // --- handing the request to the router ---
@@ -244,7 +319,11 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
     }
     istek.origin = alan(mesaj, "Origin");
     istek.secFetchSite = alan(mesaj, "Sec-Fetch-Site");
+    istek.secFetchMode = alan(mesaj, "Sec-Fetch-Mode");
+    istek.secFetchDest = alan(mesaj, "Sec-Fetch-Dest");
     istek.host = alan(mesaj, "Host");
+    // An absolute-form target names the host itself, and then it is the one that counts.
+    if (const auto yetki = hedefYetkisi(istek.hedef)) istek.host = std::string(*yetki);
     istek.icerikTuru = alan(mesaj, "Content-Type");
     istek.icerikKodlamasi = alan(mesaj, "Content-Encoding");
     istek.istemciAdresi = istemciAdresi_;
@@ -351,7 +430,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
         if (!ec) gozcuyuKur();
         return;
       case Evre::GozcuBekleme:
-        return istemciGitti_ ? kapat() : sonrakiIstek();
+        return istemciGitti_ ? kapat() : yanittanSonra();
       default:
         return;  // the write in progress, or the close, decides what comes next
     }
@@ -388,13 +467,19 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   void yazildi(beast::error_code ec) {
     yanit_.reset();
     if (ec) return kapat();
-    if (!canliTut_) return (bosaltarakKapat_ || tampon_.size() > 0) ? kapatBosaltarak() : kapat();
+    // The watching read ends before anything else reads: two reads at once would share
+    // the stream's one read timer, and the later one would run without its limit.
     if (gozcuOkuyor_) {
       evre_ = Evre::GozcuBekleme;
       beast::error_code yoksay;
       akis_.socket().cancel(yoksay);
       return;
     }
+    yanittanSonra();
+  }
+
+  void yanittanSonra() {
+    if (!canliTut_) return (bosaltarakKapat_ || tampon_.size() > 0) ? kapatBosaltarak() : kapat();
     sonrakiIstek();
   }
 

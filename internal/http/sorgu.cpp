@@ -6,14 +6,30 @@
 
 namespace varnik::http {
 
+namespace {
+
+// What follows "http://" or "https://" of an absolute-form target.
+std::optional<std::string_view> semadanSonra(std::string_view hedef) {
+  const auto ayrac = hedef.find("://");
+  if (ayrac == std::string_view::npos) return std::nullopt;
+  const auto sema = hedef.substr(0, ayrac);
+  if (!asciiHarfsizEsit(sema, "http") && !asciiHarfsizEsit(sema, "https")) return std::nullopt;
+  return hedef.substr(ayrac + 3);
+}
+
+}  // namespace
+
+std::optional<std::string_view> hedefYetkisi(std::string_view hedef) {
+  const auto kalan = semadanSonra(hedef);
+  if (!kalan) return std::nullopt;
+  return kalan->substr(0, kalan->find_first_of("/?"));
+}
+
 Hedef hedefAyir(std::string_view hedef) {
   std::string_view yolVeSorgu = hedef;
   bool mutlak = false;
-  if (const auto ayrac = hedef.find("://"); ayrac != std::string_view::npos &&
-      (asciiHarfsizEsit(hedef.substr(0, ayrac), "http") ||
-       asciiHarfsizEsit(hedef.substr(0, ayrac), "https"))) {
-    const std::string_view yetki = hedef.substr(ayrac + 3);
-    yolVeSorgu = yetki.substr(std::min(yetki.find_first_of("/?"), yetki.size()));
+  if (const auto yetki = semadanSonra(hedef)) {
+    yolVeSorgu = yetki->substr(std::min(yetki->find_first_of("/?"), yetki->size()));
     mutlak = true;
   }
   const auto soru = yolVeSorgu.find('?');
@@ -45,6 +61,10 @@ std::optional<std::string> yuzdeCoz(std::string_view metin, bool artiBosluk) {
 }
 
 std::string sorguDegeri(std::string_view sorgu, std::string_view ad) {
+  return sorguParametresi(sorgu, ad).value_or(std::string());
+}
+
+std::optional<std::string> sorguParametresi(std::string_view sorgu, std::string_view ad) {
   while (!sorgu.empty()) {
     const auto ve = sorgu.find('&');
     const std::string_view cift = sorgu.substr(0, ve);
@@ -58,7 +78,7 @@ std::string sorguDegeri(std::string_view sorgu, std::string_view ad) {
     if (!deger) continue;
     if (*anahtar == ad) return *deger;
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace varnik::http

@@ -287,6 +287,8 @@ std::uint16_t HttpSunucu::port() const {
   return ic_->port;
 }
 
+std::size_t HttpSunucu::acikBaglantiSayisi() const { return ic_->ortam.oturumlar.sayi(); }
+
 std::uint16_t HttpSunucu::hazirBekle() const {
   std::unique_lock k(ic_->mu);
   ic_->cv.wait(k, [this] { return ic_->hazir(); });

@@ -41,6 +41,9 @@ struct SunucuAyarlari {
   // refused (ErtelenmisIs::reddet answers).
   std::size_t eszamanliIs = 0;
   std::size_t bekleyenIsSiniri = 4096;
+  // The answer to a request the server refuses itself (SunucuReddi); unless set, the
+  // status's plain text ("400 Bad Request").
+  std::function<HttpYanit(const SunucuReddi&)> sunucuReddi;
   // For tests of the accept loop: asked after each accepted connection; a non-zero
   // system error number drops the connection and counts as that accept's failure.
   std::function<int()> kabulHatasi;
@@ -64,6 +67,8 @@ class HttpSunucu {
 
   // The bound port once listening; 0 before that and when binding failed.
   std::uint16_t port() const;
+  // Connections accepted and not yet ended: what the graceful stop would wait for.
+  std::size_t acikBaglantiSayisi() const;
   // Waits until dinle() has bound its address, failed, or kapat() was called; then port().
   std::uint16_t hazirBekle() const;
 

@@ -46,6 +46,11 @@ struct HttpIstek {
   // empty when the request did not carry them, repeated ones joined with ", ".
   std::optional<std::string> origin{};
   std::optional<std::string> secFetchSite{};
+  // Sec-Fetch-Mode and Sec-Fetch-Dest: a top-level navigation ("navigate", "document") is
+  // told from a page's own requests.
+  std::optional<std::string> secFetchMode{};
+  std::optional<std::string> secFetchDest{};
+  // Host as sent, or the authority of an absolute-form target, which then stands for it.
   std::optional<std::string> host{};
   // How the body is written: its media type with parameters and its content coding, as
   // sent (repeated ones joined with ", "); empty when the request did not carry them.
@@ -71,6 +76,14 @@ struct HttpYanit {
   unsigned durum = 200;
   std::vector<Baslik> basliklar;
   std::string govde;
+};
+
+// A request the server refuses itself, before any router sees it: its syntax or framing
+// is broken (400), or its request line and headers are over the limit (431). The
+// connection is closed after the answer.
+struct SunucuReddi {
+  unsigned durum = 400;
+  std::string ayrinti;  // what was wrong, in a sentence of the server's own
 };
 
 // Work that may wait for minutes, with its own answer for the case that it never runs.

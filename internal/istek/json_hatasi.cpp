@@ -24,6 +24,22 @@ std::string karakter(std::string_view metin, std::size_t konum) {
   return {};
 }
 
+bool rakam(std::string_view metin, std::size_t i) { return i < metin.size() && ondalikRakamMi(metin[i]); }
+
+// The reader stopped at a digit right after an unquoted number that ended in a comma
+// where a key should come: "fiyat":12,50, the decimal comma of a Turkish-locale program.
+// Where a value may follow (in an array) 12,50 is two numbers and nothing is wrong.
+bool ondalikVirgul(rapidjson::ParseErrorCode kod, std::size_t konum, std::string_view metin) {
+  return kod == rapidjson::kParseErrorObjectMissName && konum >= 2 && rakam(metin, konum) && metin[konum - 1] == ',' &&
+         rakam(metin, konum - 2);
+}
+
+// The reader took a lone 0 as the whole number and stopped at the digit after it: 012.
+bool bastakiSifir(std::size_t konum, std::string_view metin) {
+  if (konum < 1 || !rakam(metin, konum) || metin[konum - 1] != '0') return false;
+  return konum < 2 || (!rakam(metin, konum - 2) && metin[konum - 2] != '.');
+}
+
 }  // namespace
 
 std::string baytKonumu(std::size_t konum) { return "bayt " + sayiMetni(konum); }
@@ -36,6 +52,12 @@ std::string sozdizimiAyrintisi(rapidjson::ParseErrorCode kod, std::size_t konum,
   if (!sonda && static_cast<unsigned char>(metin[konum]) >= 0x80) {
     char32_t k;
     if (utf8Coz(metin, konum, k) == 0) return utf8Degil(metin, konum, bas);
+  }
+  if (ondalikVirgul(kod, konum, metin)) {
+    return fmt::format("{}: tırnaksız sayıda virgül; ondalık ayırıcı nokta olmalı", baytKonumu(konum - 1 + bas));
+  }
+  if (kod != rapidjson::kParseErrorObjectMissName && bastakiSifir(konum, metin)) {
+    return fmt::format("{}: sayının başında sıfır olmamalı", baytKonumu(konum - 1 + bas));
   }
   switch (kod) {
     case rapidjson::kParseErrorDocumentRootNotSingular:

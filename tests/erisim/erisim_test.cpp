@@ -161,7 +161,7 @@ class ElleSaat {
       std::make_shared<AnahtarDenetimi::Saat::time_point>(AnahtarDenetimi::Saat::time_point{} + 1h);
 };
 
-TEST(AnahtarDenetimi, KilitVeBitisiBaskaAdresEtkilenmez) {
+TEST(AnahtarDenetimi, KilitYalnizHataliAnahtarlari) {
   ElleSaat saat;
   AnahtarDenetimi d(kAnahtar, saat);
   const std::optional<std::string> yanlis = "Bearer yanlis-anahtar-00000000";
@@ -176,20 +176,24 @@ TEST(AnahtarDenetimi, KilitVeBitisiBaskaAdresEtkilenmez) {
     EXPECT_EQ(k.hataSayisi, i);
     saat.ilerlet(1s);
   }
-  // Locked: the right key too, and a missing one, from that address only.
-  auto k = d.denetle(dogru, "10.0.0.1");
+  // Locked: its wrong and malformed keys, from that address only. The right key from the
+  // same address is served, and a request without any key is asked for one.
+  auto k = d.denetle(yanlis, "10.0.0.1");
   EXPECT_EQ(k.sonuc, S::Kilitli);
+  EXPECT_FALSE(k.genelSinir);
   EXPECT_EQ(k.kalan, 59s);  // locked at the tenth, a second ago
-  EXPECT_EQ(d.denetle(std::nullopt, "10.0.0.1").sonuc, S::Kilitli);
-  EXPECT_EQ(d.denetle(dogru, "10.0.0.2").sonuc, S::Gecerli);
+  EXPECT_EQ(d.denetle("Basic YTpi", "10.0.0.1").sonuc, S::Kilitli);
+  EXPECT_EQ(d.denetle("Bearer ", "10.0.0.1").sonuc, S::Kilitli);
+  EXPECT_EQ(d.denetle(dogru, "10.0.0.1").sonuc, S::Gecerli);
+  EXPECT_EQ(d.denetle(std::nullopt, "10.0.0.1").sonuc, S::Eksik);
+  EXPECT_EQ(d.denetle("Basic YTpi", "10.0.0.2").sonuc, S::Eksik);
   EXPECT_EQ(d.denetle(yanlis, "10.0.0.2").sonuc, S::Gecersiz);
 
   saat.ilerlet(58s + 500ms);
-  k = d.denetle(dogru, "10.0.0.1");
+  k = d.denetle(yanlis, "10.0.0.1");
   EXPECT_EQ(k.sonuc, S::Kilitli);
   EXPECT_EQ(k.kalan, 1s);  // rounded up
   saat.ilerlet(500ms);
-  EXPECT_EQ(d.denetle(dogru, "10.0.0.1").sonuc, S::Gecerli);
   // The count starts afresh.
   EXPECT_EQ(d.denetle(yanlis, "10.0.0.1").hataSayisi, 1u);
 }
@@ -203,23 +207,56 @@ TEST(AnahtarDenetimi, DakikaDolunaSayiSifirlanir) {
   EXPECT_EQ(d.denetle(yanlis, "a").hataSayisi, 1u);
 }
 
+// 250 addresses with 10 wrong keys each, as fast as they come: only the first hundred
+// are answered as wrong, every other wrong key is told to wait for the rest of that
+// minute, and the right key passes from any of them all along.
+TEST(AnahtarDenetimi, GenelSinirAdresYaymayiBosaCikarir) {
+  ElleSaat saat;
+  AnahtarDenetimi d(kAnahtar, saat);
+  const std::optional<std::string> dogru = std::string("Bearer ") + kAnahtar;
+  using S = AnahtarDenetimi::Sonuc;
+  std::map<S, std::size_t> sayilar;
+  for (int adres = 0; adres < 250; ++adres) {
+    for (int i = 0; i < 10; ++i) {
+      const auto k = d.denetle("Bearer yanlis-" + std::to_string(adres) + "-" + std::to_string(i),
+                               "127.0." + std::to_string(adres / 200) + "." + std::to_string(adres % 200 + 1));
+      ++sayilar[k.sonuc];
+      if (k.sonuc == S::Kilitli && k.genelSinir) {
+        EXPECT_EQ(k.kalan, 50s);
+      }
+    }
+    ASSERT_EQ(d.denetle(dogru, "127.0.0." + std::to_string(adres % 200 + 1)).sonuc, S::Gecerli);
+    if (adres == 5) saat.ilerlet(10s);
+  }
+  EXPECT_EQ(sayilar[S::Gecersiz], AnahtarDenetimi::kGenelSinir);
+  EXPECT_EQ(sayilar[S::Kilitli], 2500 - AnahtarDenetimi::kGenelSinir);
+  // The ten addresses that sent ten counted keys are locked on their own, each for a
+  // minute from its tenth; the others get answers again once the minute has turned.
+  saat.ilerlet(50s);
+  const auto k = d.denetle("Bearer yanlis", "127.0.0.10");
+  EXPECT_EQ(k.sonuc, S::Kilitli);
+  EXPECT_FALSE(k.genelSinir);
+  EXPECT_EQ(k.kalan, 10s);
+  EXPECT_EQ(d.denetle("Bearer yanlis", "127.0.0.1").hataSayisi, 1u);
+  EXPECT_EQ(d.denetle("Bearer yanlis", "127.0.0.200").sonuc, S::Gecersiz);
+}
+
+// Entries come only from counted keys and end within two minutes, so no flood of
+// addresses over any number of minutes grows the table past its bound.
 TEST(AnahtarDenetimi, TabloSinirliKalir) {
   ElleSaat saat;
   AnahtarDenetimi d(kAnahtar, saat);
-  const std::optional<std::string> yanlis = "Bearer yanlis-anahtar-00000000";
-  for (std::size_t i = 0; i < 3 * AnahtarDenetimi::kTabloSiniri; ++i) {
-    static_cast<void>(d.denetle(yanlis, "10." + std::to_string(i)));
-    if (i % 1000 == 0) saat.ilerlet(1ms);
+  std::size_t enBuyuk = 0;
+  for (std::size_t i = 0; i < 60 * AnahtarDenetimi::kTabloSiniri; ++i) {
+    static_cast<void>(d.denetle("Bearer yanlis-anahtar", "10." + std::to_string(i % 7919) + "." + std::to_string(i % 10)));
+    saat.ilerlet(7ms);
+    enBuyuk = std::max(enBuyuk, d.tabloBoyu());
   }
-  EXPECT_EQ(d.tabloBoyu(), AnahtarDenetimi::kTabloSiniri);
-  // A locked address among the newest stays locked; the right key elsewhere still passes.
-  const std::string son = "10." + std::to_string(3 * AnahtarDenetimi::kTabloSiniri - 1);
-  for (std::size_t i = 1; i < AnahtarDenetimi::kHataSiniri; ++i) static_cast<void>(d.denetle(yanlis, son));
-  EXPECT_EQ(d.denetle(yanlis, son).sonuc, AnahtarDenetimi::Sonuc::Kilitli);
-  EXPECT_EQ(d.denetle(std::string("Bearer ") + kAnahtar, "yeni").sonuc, AnahtarDenetimi::Sonuc::Gecerli);
-  saat.ilerlet(2min);
-  static_cast<void>(d.denetle(yanlis, "bir-tane-daha"));
-  EXPECT_LE(d.tabloBoyu(), AnahtarDenetimi::kTabloSiniri);
+  EXPECT_LE(enBuyuk, AnahtarDenetimi::kTabloSiniri);
+  EXPECT_GE(enBuyuk, AnahtarDenetimi::kGenelSinir);
+  saat.ilerlet(3min);
+  static_cast<void>(d.denetle("Bearer yanlis-anahtar", "bir-tane-daha"));
+  EXPECT_EQ(d.tabloBoyu(), 1u);
 }
 
 // --- the checks in front of the routes ---
@@ -315,7 +352,7 @@ TEST(Kapi, AnahtarTablosu) {
   }
 }
 
-TEST(Kapi, KilitBaskaAdresiEtkilemezSaatleBiter) {
+TEST(Kapi, KilitDogruAnahtariEtkilemezSaatleBiter) {
   SayanRotalar r;
   ElleSaat saat;
   ErisimAyarlari a;
@@ -323,29 +360,35 @@ TEST(Kapi, KilitBaskaAdresiEtkilemezSaatleBiter) {
   std::vector<std::string> satirlar;
   Kapi kapi(a, {}, &api::yazRet, saat, [&](std::string_view s) { satirlar.emplace_back(s); });
   const std::string dogru = std::string("Bearer ") + kAnahtar;
+  const std::string yanlis = "Bearer yanlis-anahtar-000000";
   auto kimden = [](std::string adres, std::optional<std::string> auth) {
     auto i = istekYap("GET", "/v1/durum", std::move(auth));
     i.istemciAdresi = std::move(adres);
     return i;
   };
   for (std::size_t i = 0; i < AnahtarDenetimi::kHataSiniri; ++i) {
-    ASSERT_EQ(yanitiAl(kapi, kimden("10.0.0.9", "Bearer yanlis-anahtar-000000"), r.rotalar).durum, 401u);
+    ASSERT_EQ(yanitiAl(kapi, kimden("127.0.0.1", yanlis), r.rotalar).durum, 401u);
   }
-  auto y = yanitiAl(kapi, kimden("10.0.0.9", dogru), r.rotalar);
+  auto y = yanitiAl(kapi, kimden("127.0.0.1", yanlis), r.rotalar);
   EXPECT_EQ(y.durum, 429u);
   EXPECT_EQ(y.govde,
             "{\"basarili\":false,\"hataMesaji\":\"çok fazla hatalı anahtar; bir dakika sonra yeniden deneyin\"}\n");
   EXPECT_EQ(baslik(y, "Retry-After"), "60");
-  EXPECT_EQ(yanitiAl(kapi, kimden("10.0.0.10", dogru), r.rotalar).durum, 200u);
+  // The program on the same PC that holds the key goes on being served.
+  *r.cagri = 0;
+  EXPECT_EQ(yanitiAl(kapi, kimden("127.0.0.1", dogru), r.rotalar).durum, 200u);
+  EXPECT_EQ(*r.cagri, 1);
+  EXPECT_EQ(yanitiAl(kapi, kimden("127.0.0.1", std::nullopt), r.rotalar).durum, 401u);
+  EXPECT_EQ(yanitiAl(kapi, kimden("10.0.0.10", yanlis), r.rotalar).durum, 401u);
   saat.ilerlet(30s);
-  EXPECT_EQ(baslik(yanitiAl(kapi, kimden("10.0.0.9", dogru), r.rotalar), "Retry-After"), "30");
+  EXPECT_EQ(baslik(yanitiAl(kapi, kimden("127.0.0.1", yanlis), r.rotalar), "Retry-After"), "30");
   saat.ilerlet(30s);
-  EXPECT_EQ(yanitiAl(kapi, kimden("10.0.0.9", dogru), r.rotalar).durum, 200u);
+  EXPECT_EQ(yanitiAl(kapi, kimden("127.0.0.1", yanlis), r.rotalar).durum, 401u);
 
   // The log: the first wrong key in full, then nothing more within the minute; the address
   // and the count, never the key.
   ASSERT_GE(satirlar.size(), 1u);
-  EXPECT_NE(satirlar[0].find("10.0.0.9"), std::string::npos) << satirlar[0];
+  EXPECT_NE(satirlar[0].find("127.0.0.1"), std::string::npos) << satirlar[0];
   EXPECT_NE(satirlar[0].find("1."), std::string::npos) << satirlar[0];
   EXPECT_LE(satirlar.size(), 2u);
   for (const auto& s : satirlar) {

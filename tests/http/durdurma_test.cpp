@@ -5,10 +5,12 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "calisan_sunucu.hpp"
 #include "test_istemcisi.hpp"
@@ -176,6 +178,80 @@ TEST(HttpDurdurma, KapatDinledenOnceGelirseDinleHemenDoner) {
   EXPECT_TRUE(s.dinle());
   EXPECT_EQ(s.hazirBekle(), 0);
   s.bitir();
+}
+
+// Every way a connection can end leaves the list of open ones: pipelined requests, work
+// that waits in the queue or is refused by it, bodies over the limit, broken requests,
+// clients that half-close or leave before their answers. Once the clients are gone the
+// list is empty and the stop has nothing to wait for.
+TEST(HttpDurdurma, HerCikistaBaglantiListedenDuser) {
+  SunucuAyarlari a = yerelAyarlar();
+  a.govdeSiniri = 64;
+  a.eszamanliIs = 1;
+  a.bekleyenIsSiniri = 4;
+  CalisanSunucu s(
+      [](HttpIstek& i) -> Yonlendirme {
+        if (i.hedef != "/is") return yankila(i);
+        return ErtelenmisIs(
+            [](const Baglam&) {
+              std::this_thread::sleep_for(200us);
+              return HttpYanit{200, {}, "iş"};
+            },
+            testReddi);
+      },
+      a);
+  const std::string parcalar[] = {
+      istekMetni("GET", "/hemen"),
+      istekMetni("GET", "/is"),
+      istekMetni("POST", "/is", "{}"),
+      istekMetni("HEAD", "/is"),
+      istekMetni("POST", "/buyuk", std::string(100, 'b')),
+      "POST /uzunluk HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\nab",
+      "GET /is HTTP/1.1\r\nHost: h\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n{}",
+      "POST /parcali HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+      "BOZUK\r\n\r\n",
+      "GET /is HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n",
+      "GET /yarim HTTP/1.1\r\nHost: h\r\n",
+  };
+  std::uint32_t tohum = 2027;
+  auto rastgele = [&](std::uint32_t n) {
+    tohum = tohum * 1664525u + 1013904223u;
+    return (tohum >> 8) % n;
+  };
+  for (int tur = 0; tur < 300; ++tur) {
+    std::vector<std::unique_ptr<TestIstemcisi>> istemciler;
+    for (int b = 0; b < 4; ++b) {
+      auto c = std::make_unique<TestIstemcisi>(s.port());
+      ASSERT_TRUE(c->bagli());
+      std::string toplu;
+      const auto adet = 1 + rastgele(12);
+      for (std::uint32_t i = 0; i < adet; ++i) toplu += parcalar[rastgele(std::size(parcalar))];
+      static_cast<void>(c->gonder(toplu));
+      switch (rastgele(4)) {
+        case 0:  // leaves at once
+          break;
+        case 1:  // half-closes and reads what comes
+          c->yazmayiKapat();
+          static_cast<void>(c->sonuBekle(500ms));
+          break;
+        case 2:  // reads one answer, then leaves
+          static_cast<void>(c->yanitAl(false, 500ms));
+          break;
+        default:  // stays open for the next round's check
+          istemciler.push_back(std::move(c));
+          continue;
+      }
+      c->kapat();
+    }
+    for (auto& c : istemciler) c->kapat();
+  }
+  // The server ends its side of each within its limits; then none is left.
+  const auto sonAn = Saat::now() + 20s;
+  while (s.sunucu().acikBaglantiSayisi() != 0 && Saat::now() < sonAn) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.sunucu().acikBaglantiSayisi(), 0u);
+  const auto once = Saat::now();
+  s.sunucu().kapat(Saat::now() + 10s);
+  EXPECT_LT(Saat::now() - once, 5s);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calisan_sunucu.hpp"
+#include "internal/erisim/anahtar_denetimi.hpp"
 #include "internal/api/handler.hpp"
+#include "internal/api/yanit.hpp"
 #include "internal/ortak/makine_adi.hpp"
 #include "test_istemcisi.hpp"
 #include "tests/api/api_testi.hpp"
@@ -170,6 +173,126 @@ TEST(ErisimSoket, AnahtarTeldeVeOnUcus) {
   ASSERT_TRUE(y);
   EXPECT_EQ(y->result_int(), 401u);
   EXPECT_EQ(std::string((*y)["Access-Control-Allow-Origin"]), "http://localhost:8080");
+}
+
+// A program that guesses beside the key's owner on the same PC, or over many loopback
+// addresses, never keeps the owner out, and only a bounded number of its guesses is
+// answered as wrong at all.
+TEST(ErisimSoket, HataliAnahtarlarSinirlanirDogruAnahtarHepGecer) {
+  SayanIstemci istemci;
+  erisim::ErisimAyarlari a;
+  a.anahtar = kAnahtar;
+  CalisanSunucu sunucu{api::NewHandler(istemci, {}, a)};
+  auto istek = [&](std::string_view anahtar) {
+    return "GET " + std::string(kBilgi) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+           std::string(anahtar) + "\r\n\r\n";
+  };
+  auto durumu = [&](TestIstemcisi& c, std::string_view anahtar) -> unsigned {
+    if (!c.gonder(istek(anahtar))) return 0;
+    const auto y = c.yanitAl();
+    if (!y) return 0;
+    if (y->result_int() == 429) {
+      EXPECT_FALSE(std::string((*y)["Retry-After"]).empty());
+    }
+    return y->result_int();
+  };
+
+  TestIstemcisi yerel(sunucu.port());
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(durumu(yerel, "yanlis-anahtar-" + std::to_string(i)), 401u);
+  EXPECT_EQ(durumu(yerel, "yanlis-anahtar-10"), 429u);
+  EXPECT_EQ(durumu(yerel, kAnahtar), 200u);
+
+  std::map<unsigned, std::size_t> sayilar;
+  for (int adres = 0; adres < 250; ++adres) {
+    TestIstemcisi c(sunucu.port(), "127.0.0.1", "127.0." + std::to_string(1 + adres / 200) + "." + std::to_string(1 + adres % 200));
+    ASSERT_TRUE(c.bagli()) << adres;
+    for (int i = 0; i < 10; ++i) ++sayilar[durumu(c, "yanlis-" + std::to_string(adres * 10 + i))];
+  }
+  EXPECT_EQ(sayilar[401] + sayilar[429], 2500u);
+  // One minute's budget, or two when the run crosses a minute's end.
+  EXPECT_LE(sayilar[401], 2 * erisim::AnahtarDenetimi::kGenelSinir);
+  EXPECT_GE(sayilar[429], 2000u);
+  istemci.sifirla();
+  EXPECT_EQ(durumu(yerel, kAnahtar), 200u);
+  TestIstemcisi uzak(sunucu.port(), "127.0.0.1", "127.0.1.7");
+  EXPECT_EQ(durumu(uzak, kAnahtar), 200u);
+  EXPECT_EQ(istemci.cagriSayisi(), 2u);
+}
+
+// The HTTP edges as the program answers them: the server's own refusals in the API's JSON,
+// each once and nothing after it; the Host an HTTP/1.1 request must carry and the one an
+// absolute-form target names; a navigation to the page from another site, and to a
+// scale route.
+TEST(ErisimSoket, HttpKenarlari) {
+  SayanIstemci istemci;
+  auto ayarlar = yerelAyarlar();
+  ayarlar.sunucuReddi = &api::yazSunucuReddi;
+  CalisanSunucu sunucu{api::NewHandler(istemci), ayarlar};
+  const std::string gizli = "GET " + std::string(kBilgi) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  struct Durum {
+    const char* ad;
+    std::string istek;
+    unsigned durum;
+    std::string govdeBasi;  // the body's beginning
+    bool kapanir;
+  };
+  const std::string gecersiz = "{\"basarili\":false,\"hataMesaji\":\"geçersiz HTTP isteği\",\"ayrinti\":\"";
+  const std::string gezinti = "Sec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\nSec-Fetch-Dest: document\r\n";
+  const Durum durumlar[] = {
+      {"xchunked", "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: xchunked\r\n\r\n" + gizli,
+       400, gecersiz + "Transfer-Encoding chunked ile bitmiyor: xchunked\"}\n", true},
+      {"chunked, identity",
+       "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked, identity\r\n\r\n" + gizli, 400,
+       gecersiz + "Transfer-Encoding chunked ile bitmiyor: chunked, identity\"}\n", true},
+      {"gzip", "DELETE /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: gzip\r\n\r\n" + gizli, 400,
+       gecersiz + "Transfer-Encoding chunked ile bitmiyor: gzip\"}\n", true},
+      {"70000 baytlık alan",
+       "GET " + std::string(kBilgi) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Uzun: " + std::string(70000, 'u') + "\r\n\r\n",
+       431,
+       "{\"basarili\":false,\"hataMesaji\":\"istek başlıkları çok büyük\",\"ayrinti\":\"istek satırı ve başlıklar birlikte "
+       "65536 baytı aşıyor\"}\n",
+       true},
+      {"Idempotency-Key içinde 0x01",
+       "POST /v1/terazi/urunler HTTP/1.1\r\nHost: 127.0.0.1\r\nPrefer: respond-async\r\nIdempotency-Key: a\x01"
+       "b\r\nContent-Length: 2\r\n\r\n{}",
+       400, gecersiz + "başlık değerinde izin verilmeyen karakter (denetim karakteri ya da NUL)\"}\n", true},
+      {"HTTP/1.1 Host'suz", "GET " + std::string(kBilgi) + " HTTP/1.1\r\n\r\n", 400,
+       gecersiz + "HTTP/1.1 isteğinde Host başlığı yok\"}\n", true},
+      {"HTTP/1.0 Host'suz", "GET " + std::string(kBilgi) + " HTTP/1.0\r\n\r\n", 200, std::string(kBilgiGovdesi), true},
+      {"mutlak hedef, bilinmeyen ad",
+       "GET http://kotu.example/v1/terazi/bilgi?ip=127.0.0.1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 403,
+       taninmayan("kotu.example"), false},
+      {"mutlak hedef, bu makine",
+       "GET http://127.0.0.1" + std::string(kBilgi) + " HTTP/1.1\r\nHost: kotu.example\r\n\r\n", 200,
+       std::string(kBilgiGovdesi), false},
+      {"başka siteden sayfaya gezinti", "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n" + gezinti + "\r\n", 200, "<!doctype html>",
+       false},
+      {"başka siteden teraziye gezinti", "GET " + std::string(kBilgi) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + gezinti + "\r\n",
+       403, std::string(kBaskaSite), false},
+      {"başka siteden çerçevede sayfa",
+       "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nSec-Fetch-Site: cross-site\r\nSec-Fetch-Mode: navigate\r\n"
+       "Sec-Fetch-Dest: iframe\r\n\r\n",
+       403, std::string(kBaskaSite), false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    istemci.sifirla();
+    TestIstemcisi c(sunucu.port());
+    ASSERT_TRUE(c.gonder(d.istek));
+    const auto y = c.yanitAl();
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->result_int(), d.durum);
+    const std::string govde = y->body();
+    EXPECT_EQ(govde.substr(0, d.govdeBasi.size()), d.govdeBasi);
+    if (d.durum >= 400) {
+      EXPECT_EQ(std::string((*y)["Content-Type"]), "application/json; charset=utf-8");
+    }
+    if (d.kapanir) {
+      // One answer, and what followed the refused request was never served.
+      EXPECT_EQ(c.sonuBekle(), TestIstemcisi::Son::kapandi);
+    }
+    EXPECT_EQ(istemci.cagriSayisi(), d.durum == 200 && d.govdeBasi == kBilgiGovdesi ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(KokenSoketTest, BaskaSiteninHerIstegi403VeIstemciyeUlasmaz) {
       {"yeniden bağlanan ad",
        istek("POST", "/v1/terazi/urunler",
              "Host: kotu.example:3005\r\nOrigin: http://kotu.example:3005\r\nSec-Fetch-Site: same-origin\r\n", kUrun)},
-      {"Host yok", istek("GET", kBilgi, "Sec-Fetch-Site: none\r\n")},
+      {"Host yok (HTTP/1.0)",
+       "GET " + std::string(kBilgi) + " HTTP/1.0\r\nConnection: keep-alive\r\nSec-Fetch-Site: none\r\n\r\n"},
       {"ikinci Origin", istek("POST", "/v1/terazi/urunler",
                               kendi + "Origin: http://127.0.0.1:" + std::to_string(sunucu.port()) +
                                   "\r\nOrigin: https://kotu.example\r\n",

@@ -79,7 +79,7 @@ TEST(HttpSinirlari, SinirlarBaytlarArasiDegilIsteginTamaminda) {
       // Trickling does not extend a limit: each one is a deadline from the request's start.
       {"başlık damla damla", 150ms, 30s, "GET / HTTP/1.1\r\n", "X-D: 1\r\n", 75, true},
       // The header limit ends with the headers; a slower body is fine within the read limit.
-      {"gövde başlık sınırından uzun", 150ms, 30s, "POST /g HTTP/1.1\r\nContent-Length: 6\r\n\r\n", "b", 6, false},
+      {"gövde başlık sınırından uzun", 150ms, 30s, "POST /g HTTP/1.1\r\nHost: h\r\nContent-Length: 6\r\n\r\n", "b", 6, false},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -106,7 +106,7 @@ TEST(HttpSinirlari, OkumaSiniriYarimKalanGovdeyiYanitlayipKapatir) {
   };
   CalisanSunucu s(yonlendirici, ayarlar(150ms, 400ms, 10s, 10s));
   TestIstemcisi c(s.port());
-  ASSERT_TRUE(c.gonder("POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\ngg"));
+  ASSERT_TRUE(c.gonder("POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\ngg"));
   auto y = c.yanitAl();
   ASSERT_TRUE(y);
   EXPECT_EQ(y->result_int(), 400);

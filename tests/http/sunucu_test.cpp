@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <mutex>
+#include <optional>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -19,6 +22,8 @@ using varnik::http::ErtelenmisIs;
 using varnik::http::HttpIstek;
 using varnik::http::HttpYanit;
 using varnik::http::Yonlendirme;
+using varnik::http::SunucuAyarlari;
+using varnik::http::SunucuReddi;
 
 std::string baslik(const Yanit& y, std::string_view ad) {
   return std::string(y[boost::beast::string_view(ad.data(), ad.size())]);
@@ -163,6 +168,27 @@ TEST(HttpSunucu, BozukIstekYanitlanipBaglantiKapanir) {
       {"iki uzunluk", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400, "400 Bad Request"},
       {"dev başlık", "GET / HTTP/1.1\r\nX-Dev: " + std::string(1100 * 1024, 'x') + "\r\n\r\n", 431,
        "431 Request Header Fields Too Large"},
+      // One field past what the field container could hold, and the block just past the limit.
+      {"64 KiB üstü alan", "GET / HTTP/1.1\r\nHost: h\r\nX-Dev: " + std::string(70000, 'x') + "\r\n\r\n", 431,
+       "431 Request Header Fields Too Large"},
+      {"sınırı bir bayt aşan başlık",
+       "GET / HTTP/1.1\r\nHost: h\r\nX: " + std::string(64 * 1024 - 31, 'x') + "\r\n\r\n", 431,
+       "431 Request Header Fields Too Large"},
+      {"başlık değerinde denetim karakteri", "GET / HTTP/1.1\r\nHost: h\r\nIdempotency-Key: a\x01b\r\n\r\n", 400,
+       "400 Bad Request"},
+      // A body whose length is unknown: its bytes must never be read as the next request.
+      {"xchunked", "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: xchunked\r\n\r\nGET /gizli HTTP/1.1\r\nHost: h\r\n\r\n",
+       400, "400 Bad Request"},
+      {"chunked, identity",
+       "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked, identity\r\n\r\nGET /gizli HTTP/1.1\r\nHost: h\r\n\r\n",
+       400, "400 Bad Request"},
+      {"gzip", "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: gzip\r\n\r\nGET /gizli HTTP/1.1\r\nHost: h\r\n\r\n",
+       400, "400 Bad Request"},
+      {"iki alanda, sonu chunked değil",
+       "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n0\r\n\r\n", 400,
+       "400 Bad Request"},
+      {"HTTP/1.1 Host'suz", "GET / HTTP/1.1\r\n\r\n", 400, "400 Bad Request"},
+      {"iki Host", "GET / HTTP/1.1\r\nHost: h\r\nHost: k\r\n\r\n", 400, "400 Bad Request"},
   };
   std::atomic<int> yonlendirilen{0};
   CalisanSunucu s([&](HttpIstek& i) {
@@ -182,6 +208,90 @@ TEST(HttpSunucu, BozukIstekYanitlanipBaglantiKapanir) {
     EXPECT_EQ(c.sonuBekle(), TestIstemcisi::Son::kapandi);
   }
   EXPECT_EQ(yonlendirilen.load(), 0);
+}
+
+// The header limit counts the request line, the fields and the blank line together:
+// 64 KiB is served however it is split, a byte more is 431. The server's refusals carry
+// what the setting makes of them, with the server's own sentence.
+TEST(HttpSunucu, BaslikSiniriVeSunucununRetleri) {
+  SunucuAyarlari a = yerelAyarlar();
+  a.sunucuReddi = [](const SunucuReddi& r) { return HttpYanit{r.durum, {}, "ret: " + r.ayrinti}; };
+  std::atomic<int> yonlendirilen{0};
+  CalisanSunucu s(
+      [&](HttpIstek& i) {
+        ++yonlendirilen;
+        return yankila(i);
+      },
+      a);
+  // A header of `boy` bytes, most of them in one field.
+  auto blok = [](std::size_t boy) {
+    const std::string bas = "GET /tam HTTP/1.1\r\nHost: h\r\nX: ";
+    return bas + std::string(boy - bas.size() - 4, 'x') + "\r\n\r\n";
+  };
+  // A header of `boy` bytes, most of them in the request line.
+  auto satir = [](std::size_t boy) {
+    return "GET /" + std::string(boy - 27, 'y') + " HTTP/1.1\r\nHost: h\r\n\r\n";
+  };
+  for (const auto& istek : {blok(64 * 1024), satir(64 * 1024)}) {
+    TestIstemcisi c(s.port());
+    ASSERT_TRUE(c.gonder(istek));
+    auto y = c.yanitAl();
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->result_int(), 200u);
+  }
+  struct Durum {
+    std::string istek;
+    unsigned durum;
+    std::string govde;
+  };
+  const Durum durumlar[] = {
+      {blok(64 * 1024 + 1), 431, "ret: istek satırı ve başlıklar birlikte 65536 baytı aşıyor"},
+      {satir(64 * 1024 + 1), 431, "ret: istek satırı ve başlıklar birlikte 65536 baytı aşıyor"},
+      {"GET / HTTP/1.1\r\n\r\n", 400, "ret: HTTP/1.1 isteğinde Host başlığı yok"},
+      {"POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: xchunked\r\n\r\n", 400,
+       "ret: Transfer-Encoding chunked ile bitmiyor: xchunked"},
+      {"GET / HTTP/1.1\r\nHost: h\r\nIdempotency-Key: a\x01\r\n\r\n", 400,
+       "ret: başlık değerinde izin verilmeyen karakter (denetim karakteri ya da NUL)"},
+      {"GET / HTTP/1.1\r\nHost: h\r\nContent-Length: -1\r\n\r\n", 400, "ret: Content-Length geçersiz ya da çelişkili"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.govde);
+    TestIstemcisi c(s.port());
+    ASSERT_TRUE(c.gonder(d.istek));
+    auto y = c.yanitAl();
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->result_int(), d.durum);
+    EXPECT_EQ(y->body(), d.govde);
+    EXPECT_FALSE(y->keep_alive());
+  }
+  EXPECT_EQ(yonlendirilen.load(), 2);
+}
+
+// An absolute-form target's authority stands for Host; HTTP/1.0 may still come without one.
+TEST(HttpSunucu, MutlakHedefinYetkisiHostOlur) {
+  std::vector<std::optional<std::string>> hostlar;
+  std::mutex mu;
+  CalisanSunucu s([&](HttpIstek& i) {
+    std::lock_guard k(mu);
+    hostlar.push_back(i.host);
+    return yankila(i);
+  });
+  const std::string istekler[] = {
+      "GET http://kotu.example/v1/durum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+      "GET http://kotu.example:8080?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+      "GET /v1/durum HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+      "GET /v1/durum HTTP/1.0\r\n\r\n",
+  };
+  for (const auto& istek : istekler) {
+    TestIstemcisi c(s.port());
+    ASSERT_TRUE(c.gonder(istek));
+    auto y = c.yanitAl();
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->result_int(), 200u);
+  }
+  const std::vector<std::optional<std::string>> beklenen = {"kotu.example", "kotu.example:8080", "127.0.0.1",
+                                                           std::nullopt};
+  EXPECT_EQ(hostlar, beklenen);
 }
 
 TEST(HttpSunucu, YonlendiriciHatasi500OlurSunucuAyaktaKalir) {

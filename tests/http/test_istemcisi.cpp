@@ -20,8 +20,14 @@ tcp::endpoint uc(std::string_view makine, std::uint16_t port) {
 
 }  // namespace
 
-TestIstemcisi::TestIstemcisi(std::uint16_t port, std::string_view makine) {
+TestIstemcisi::TestIstemcisi(std::uint16_t port, std::string_view makine, std::string_view kaynak) {
   error_code ec;
+  if (!kaynak.empty()) {
+    const auto hedef = uc(makine, port);
+    soket_.open(hedef.protocol(), ec);
+    if (!ec) soket_.bind(uc(kaynak, 0), ec);
+    if (ec) return;
+  }
   soket_.connect(uc(makine, port), ec);
   bagli_ = !ec;
 }

@@ -24,7 +24,9 @@ class TestIstemcisi {
   // How the wait for the server's end of the connection ended.
   enum class Son { kapandi, sifirlandi, veriGeldi, sureDoldu };
 
-  explicit TestIstemcisi(std::uint16_t port, std::string_view makine = "127.0.0.1");
+  // `kaynak`: the local address to connect from (another loopback address, say); empty
+  // for the system's choice.
+  explicit TestIstemcisi(std::uint16_t port, std::string_view makine = "127.0.0.1", std::string_view kaynak = {});
 
   bool bagli() const { return bagli_; }
 

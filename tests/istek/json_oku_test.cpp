@@ -451,6 +451,17 @@ TEST(OkuJSON, AyrintiTablosu) {
       {"POST", R"({"port":.5})", "bayt 8: geçersiz JSON değeri, beklenmeyen karakter '.'"},
       {"POST", R"({"port":1.})", "bayt 10: ondalık noktadan sonra rakam bekleniyordu"},
       {"POST", R"({"port":1e})", "bayt 10: üs işaretinden sonra rakam bekleniyordu"},
+      // The slips a person makes: a decimal comma, a leading zero; named at the comma and the zero.
+      {"POST", R"({"ip":"1","urunler":[{"pluNo":"1","fiyat":12,50}]})",
+       "bayt 44: tırnaksız sayıda virgül; ondalık ayırıcı nokta olmalı"},
+      {"POST", R"({"fiyat":-0,5})", "bayt 11: tırnaksız sayıda virgül; ondalık ayırıcı nokta olmalı"},
+      {"POST", R"({"port":012})", "bayt 8: sayının başında sıfır olmamalı"},
+      {"POST", R"({"urunler":[{"birimNo":-007}]})", "bayt 24: sayının başında sıfır olmamalı"},
+      {"POST", R"({"x":[1,012]})", "bayt 8: sayının başında sıfır olmamalı"},
+      // Not those: a comma after a text, a number that ended before a digit.
+      {"POST", R"({"ip":"1",5})", "bayt 10: tırnak içinde anahtar bekleniyordu"},
+      {"POST", R"({"port":100 1})", "bayt 12: ',' ya da '}' bekleniyordu"},
+      {"POST", R"({"port":0 1})", "bayt 10: ',' ya da '}' bekleniyordu"},
       {"POST", R"({"ip":"\x"})", "bayt 7: geçersiz kaçış dizisi"},
       {"POST", R"({"ip":"\u12G4"})", "bayt 7: \\u kaçışında dört onaltılık rakam bekleniyordu"},
       {"POST", "{\"ip\":\"a\nb\"}", "bayt 8: metinde kaçışsız denetim karakteri 0x0A"},

@@ -5,6 +5,9 @@
 //   node tests/openapi/ornekler.mjs --belge docs/openapi.yaml \
 //        --varnik build/native/bin/varnik --terazi-sim build/native/bin/terazi-sim
 //
+// Every answer is then judged once more, by the document alone, by Prism's validating
+// proxy (dogrulayici.mjs): a tool that is not ours must find it as the document says.
+//
 // Run from the repository root (fixture paths in the document are relative to it).
 // Examples are grouped by their x-kurulum; each group gets a fresh terazi-sim and bridge,
 // because the stand-in library reads its fault switches when it is loaded.
@@ -14,6 +17,7 @@ import { parseArgs } from 'node:util';
 import YAML from 'yaml';
 
 import { jsonIstekAt, kopruBaslat } from '../tarayici/kopru.mjs';
+import { dogrulayiciBaslat } from './dogrulayici.mjs';
 import { degisenleriYerlestir, ornekleriTopla } from './ornek_toplama.mjs';
 
 const { values: secenek } = parseArgs({
@@ -51,7 +55,7 @@ function karsilastir(beklenen, alinan) {
   return farklar;
 }
 
-async function grubuCalistir(kurulum, durumlar, sonuc) {
+async function grubuCalistir(kurulum, durumlar, sonuc, dogrulayici) {
   let kopru = null;
   const oncekiKalan = sonuc.kalan;
   const baslik = `[kurulum terazi-sim ${JSON.stringify(kurulum.teraziSim)} ortam ${JSON.stringify(kurulum.ortam)}]`;
@@ -70,11 +74,16 @@ async function grubuCalistir(kurulum, durumlar, sonuc) {
           const istek = d.istek(kopru.simPortu);
           const beklenen = bas ? d.basIcinBeklenen : d.beklenen;
           const sonAn = Date.now() + (d.yineleSn ?? 0) * 1000;
-          let farklar = karsilastir(beklenen, await gonder(kopru.port, { ...istek, yontem }));
+          let alinan = await gonder(kopru.port, { ...istek, yontem });
+          let farklar = karsilastir(beklenen, alinan);
           while (farklar.length > 0 && Date.now() < sonAn) {
             await new Promise((coz) => setTimeout(coz, 200));
-            farklar = karsilastir(beklenen, await gonder(kopru.port, { ...istek, yontem }));
+            alinan = await gonder(kopru.port, { ...istek, yontem });
+            farklar = karsilastir(beklenen, alinan);
           }
+          const yargi = await dogrulayici.dogrula({ ...istek, yontem }, alinan);
+          farklar.push(...yargi.satirlar);
+          if (yargi.yargisiz) sonuc.yargisiz.push(`${ad} (${yargi.yargisiz})`);
           if (farklar.length === 0) {
             sonuc.gecen++;
             console.log(`ok    ${ad}`);
@@ -106,12 +115,21 @@ async function grubuCalistir(kurulum, durumlar, sonuc) {
 async function main() {
   const belge = YAML.parse(readFileSync(secenek.belge, 'utf8'));
   const { gruplar, hatalar } = ornekleriTopla(belge);
-  const sonuc = { gecen: 0, kalan: 0 };
+  const sonuc = { gecen: 0, kalan: 0, yargisiz: [] };
   for (const h of hatalar) {
     sonuc.kalan++;
     console.log(`FAIL  belge: ${h}`);
   }
-  for (const { kurulum, durumlar } of gruplar) await grubuCalistir(kurulum, durumlar, sonuc);
+  const dogrulayici = await dogrulayiciBaslat(secenek.belge);
+  try {
+    for (const { kurulum, durumlar } of gruplar) await grubuCalistir(kurulum, durumlar, sonuc, dogrulayici);
+  } finally {
+    await dogrulayici.kapat();
+  }
+  // What Prism could not judge (see dogrulayici.mjs); the exact comparison above still holds it.
+  if (sonuc.yargisiz.length > 0) {
+    console.log(`prism: ${sonuc.yargisiz.length} yanıt yalnız örnekle karşılaştırıldı: ${sonuc.yargisiz.join('; ')}`);
+  }
   console.log(`${sonuc.gecen} passed, ${sonuc.kalan} failed`);
   process.exitCode = sonuc.kalan === 0 && sonuc.gecen > 0 ? 0 : 1;
 }

@@ -62,9 +62,12 @@ before(async () => {
   kopru = await kopruBaslat({ varnik: secenek.varnik, teraziSim: secenek['terazi-sim'] });
   sayfaPortu = await bosPort();
   const html = sayfa(kopru.port, kopru.simPortu);
-  sayfaSunucusu = http.createServer((_, yanit) => {
+  const baglantilar = `<!doctype html><meta charset="utf-8"><title>arka ofisin sayfası</title>
+<a id="sayfa" href="http://127.0.0.1:${kopru.port}/">köprünün durumu</a>
+<a id="terazi" href="http://127.0.0.1:${kopru.port}/v1/terazi/bilgi?ip=127.0.0.1&amp;port=${kopru.simPortu}">terazi</a>`;
+  sayfaSunucusu = http.createServer((istek, yanit) => {
     yanit.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    yanit.end(html);
+    yanit.end(istek.url === '/baglantilar' ? baglantilar : html);
   });
   await new Promise((coz) => sayfaSunucusu.listen(sayfaPortu, '127.0.0.1', coz));
   // "localhost" is the page's host, a site other than 127.0.0.1; it must resolve here only.
@@ -156,4 +159,34 @@ test('aynı istekler tarayıcı başlıkları olmadan teraziye ulaşır', async 
   assert.equal(gorevler[0].urunler[0]['2'], '666');
   assert.equal(gorevler[0].urunler[0]['6'], '0.01');
   assert.equal(gorevler[1].gorev, 61);
+});
+
+// A link on another site's page: the status page opens (it shows nothing without the key,
+// and asks the bridge only as its own origin); a link to a scale route is still refused.
+test('başka sitedeki bağlantı durum sayfasını açar, terazi yolunu açmaz', async () => {
+  const baglam = await tarayici.newContext();
+  try {
+    const page = await baglam.newPage();
+    await page.goto(`http://localhost:${sayfaPortu}/baglantilar`);
+    const [sayfaYaniti] = await Promise.all([
+      page.waitForNavigation({ timeout: BEKLEME_MS }),
+      page.click('#sayfa'),
+    ]);
+    assert.equal(sayfaYaniti.status(), 200);
+    assert.match(sayfaYaniti.headers()['content-type'], /^text\/html/);
+    assert.equal((await sayfaYaniti.request().allHeaders())['sec-fetch-site'], 'cross-site');
+    await page.locator('#guncelleme', { hasText: 'Son güncelleme' }).waitFor({ timeout: BEKLEME_MS });
+
+    const gorevSayisi = kopru.gorevler().length;
+    await page.goto(`http://localhost:${sayfaPortu}/baglantilar`);
+    const [teraziYaniti] = await Promise.all([
+      page.waitForNavigation({ timeout: BEKLEME_MS }),
+      page.click('#terazi'),
+    ]);
+    assert.equal(teraziYaniti.status(), 403);
+    assert.equal(await teraziYaniti.text(), RET_GOVDESI);
+    assert.equal(kopru.gorevler().length, gorevSayisi, 'bağlantı bir terazi görevi başlattı');
+  } finally {
+    await baglam.close();
+  }
 });

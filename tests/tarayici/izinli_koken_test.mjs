@@ -139,15 +139,32 @@ test('durum sayfası anahtarı sorar, girilince işlemleri gösterir', async () 
   const baglam = await tarayici.newContext();
   try {
     const page = await baglam.newPage();
+    // Every request of the page to the status route, by the key it carried.
+    const durumIstekleri = [];
+    page.on('request', async (r) => {
+      if (!r.url().endsWith('/v1/durum')) return;
+      durumIstekleri.push((await r.allHeaders()).authorization ?? null);
+    });
+    const kacKez = (deger) => durumIstekleri.filter((a) => a === deger).length;
     await page.goto(`http://127.0.0.1:${kopru.port}/`);
     await page.locator('#anahtar-bolumu').waitFor({ state: 'visible', timeout: BEKLEME_MS });
     assert.equal(await page.locator('#son-islemler').textContent(), 'Henüz işlem yok.');
+    // Asked for the key, the page asks no more until one is typed.
+    await page.waitForTimeout(2 * 3000 + 500);
+    assert.deepEqual(durumIstekleri, [null]);
     await page.fill('#anahtar', 'yanlis-anahtar-000000');
     await page.click('#anahtar-formu button');
     await page.locator('#anahtar-sonucu', { hasText: 'erişim anahtarı geçersiz' }).waitFor({ timeout: BEKLEME_MS });
+    // A typed key is sent once; once refused it is not sent again, nor anything else.
+    await page.waitForTimeout(2 * 3000 + 500);
+    assert.equal(kacKez('Bearer yanlis-anahtar-000000'), 1, JSON.stringify(durumIstekleri));
+    assert.equal(durumIstekleri.length, 2, JSON.stringify(durumIstekleri));
     await page.fill('#anahtar', ANAHTAR);
     await page.click('#anahtar-formu button');
     await page.locator('#son-islemler tr', { hasText: 'Bilgi okuma' }).first().waitFor({ timeout: BEKLEME_MS });
+    // The right one goes on with the refreshes.
+    await page.waitForTimeout(3000 + 500);
+    assert.ok(kacKez(`Bearer ${ANAHTAR}`) >= 2, JSON.stringify(durumIstekleri));
     assert.equal(await page.locator('#anahtar-bolumu').isVisible(), false);
     assert.match(await page.locator('#erisim-anahtari').textContent(), /^Gerekli/);
     assert.equal(await page.locator('#izinli-kokenler').textContent(), `http://localhost:${izinliPort}`);

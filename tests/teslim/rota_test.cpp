@@ -231,6 +231,10 @@ TEST_F(RotaTest, IsRotalari) {
       {"/v1/isler?limit=0", 400, {}},
       {"/v1/isler?limit=501", 400, {}},
       {"/v1/isler?terazi=127.0.0.1", 400, {}},
+      {"/v1/isler?durum=", 400, {}},
+      {"/v1/isler?limit=", 400, {}},
+      {"/v1/isler?limit", 400, {}},
+      {"/v1/isler?durumlar=&limitsiz=", 200, {silYeri, yer}},
   };
   for (const auto& l : listeler) {
     SCOPED_TRACE(l.hedef);
