@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "internal/api/erisim_ayarlari.hpp"
+#include "internal/erisim/erisim_ayarlari.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/istemci.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
@@ -30,7 +30,7 @@ inline constexpr std::chrono::seconds islemSure{60};
 // "Prefer: respond-async" is stored and answered 202 at once, to be delivered later; the
 // job routes "/v1/isler" show and cancel such jobs, and a synchronous send or clear runs
 // behind the stored jobs of its scale.
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, ErisimAyarlari erisim = {},
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, erisim::ErisimAyarlari erisim = {},
                               model::Teslimat* teslim = nullptr);
 
 }  // namespace varnik::api

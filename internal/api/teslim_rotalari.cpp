@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/mesajlar.hpp"
@@ -90,9 +90,9 @@ Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
   if (const std::string t = http::sorguDegeri(sorgu, "terazi"); !t.empty()) {
     const auto iki = t.rfind(':');
     if (iki == std::string::npos) return hataDon(kGecersizTeraziSuzgeci);
-    const auto port = portMetin(std::string_view(t).substr(iki + 1));
+    const auto port = istek::portMetin(std::string_view(t).substr(iki + 1));
     if (!port) return hataDon(port.error());
-    auto hedef = adres(std::string_view(t).substr(0, iki), *port);
+    auto hedef = istek::adres(std::string_view(t).substr(0, iki), *port);
     if (!hedef) return hataDon(hedef.error());
     f.terazi = hedef->ip + ":" + std::to_string(hedef->port);
   }

@@ -134,7 +134,7 @@ class MetrikRotasi : public ::testing::Test {
     };
   }
 
-  http::Yonlendirici router(ErisimAyarlari erisim = {}) {
+  http::Yonlendirici router(erisim::ErisimAyarlari erisim = {}) {
     model::KopruBilgisi kopru;
     kopru.surum = "1.2.3+deneme";
     kopru.kutuphaneYolu = "C:\\Varnik\\SDLSYNC.dll";
@@ -253,7 +253,7 @@ TEST_F(MetrikRotasi, EtiketlerIstektenGelmez) {
 
 // The same gate as every route: without the key 401, a wrong one 401, the right one 200.
 TEST_F(MetrikRotasi, AnahtarGerekir) {
-  ErisimAyarlari erisim;
+  erisim::ErisimAyarlari erisim;
   erisim.anahtar = kAnahtar;
   const auto r = router(std::move(erisim));
   struct Vaka {
