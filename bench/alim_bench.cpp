@@ -1,5 +1,5 @@
 // Product intake, side by side with the bare parse of the same bytes: the router call for
-// "POST /v1/terazi/urunler" up to the deferred work (decoding, validation, hazirlaUrun),
+// "POST /v1/terazi/urunler" up to the deferred work (decoding, validation, istek::hazirlaUrun),
 // and the send's pack building, once through the stand-in library and once through a
 // library that only streams the records to a file (the bridge's own share). Every
 // repetition of every benchmark is interleaved at random with the others, so a noisy
@@ -24,9 +24,9 @@
 #include "bench/govde.hpp"
 #include "bench/hemen_biten_kutuphane.hpp"
 #include "bench/tablo.hpp"
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 #include "internal/api/handler.hpp"
-#include "internal/api/json_oku.hpp"
+#include "internal/istek/json_oku.hpp"
 #include "internal/sdl/client.hpp"
 #include "internal/sdl/dll.hpp"
 #include "tests/api/api_testi.hpp"
@@ -34,7 +34,7 @@
 namespace varnik::bench {
 namespace {
 
-// The reader's flags in okuJSON: the bare parse must do the same scanning work.
+// The reader's flags in istek::okuJSON: the bare parse must do the same scanning work.
 constexpr unsigned kBayraklar = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag |
                                 rapidjson::kParseValidateEncodingFlag;
 
@@ -52,7 +52,7 @@ const std::vector<Boy>& boylar() {
     v.push_back({"1k", urunGovdesi(1'000)});
     v.push_back({"10k", urunGovdesi(10'000)});
     v.push_back({"50k", urunGovdesi(50'000)});
-    v.push_back({"32MiB", sinirdakiGovde(kGovdeSiniri)});
+    v.push_back({"32MiB", sinirdakiGovde(istek::kGovdeSiniri)});
     return v;
   }();
   return b;
@@ -80,10 +80,10 @@ void ayristirma(benchmark::State& st, const Govde& g) {
   }
 }
 
-// Counts the products the decoder hands over and keeps none: what is left is okuJSON.
-struct SayanAlici final : api::UrunAlici {
+// Counts the products the decoder hands over and keeps none: what is left is istek::okuJSON.
+struct SayanAlici final : istek::UrunAlici {
   void yeniListe() override { sayi = 0; }
-  void ekle(api::urunIstek&& urun) override {
+  void ekle(istek::urunIstek&& urun) override {
     ++sayi;
     benchmark::DoNotOptimize(urun);
   }
@@ -93,9 +93,9 @@ struct SayanAlici final : api::UrunAlici {
 void cozme(benchmark::State& st, const Govde& g) {
   const http::HttpIstek istek = gonderIstegi(g);
   for (auto _ : st) {
-    api::gonderIstek hedef;
+    istek::gonderIstek hedef;
     SayanAlici urunler;
-    if (!api::okuJSON(istek, hedef, urunler) || urunler.sayi != g.urunSayisi) {
+    if (!istek::okuJSON(istek, hedef, urunler) || urunler.sayi != g.urunSayisi) {
       st.SkipWithError("gövde çözülemedi");
       break;
     }
@@ -127,9 +127,9 @@ void alim(benchmark::State& st, const Govde& g) {
 
 // The list a valid request hands to UrunGonder.
 model::UrunListesi hazirUrunler(const Govde& g) {
-  api::gonderIstek istek;
-  api::UrunHazirlayici hazirlayici;
-  if (!api::okuJSON(gonderIstegi(g), istek, hazirlayici) || hazirlayici.hata()) return {};
+  istek::gonderIstek istek;
+  istek::UrunHazirlayici hazirlayici;
+  if (!istek::okuJSON(gonderIstegi(g), istek, hazirlayici) || hazirlayici.hata()) return {};
   return std::move(hazirlayici).urunler();
 }
 

@@ -324,12 +324,8 @@ int calistir(bool kisa, int teraziPortu) {
         if (yanit(router, gonderim(hedefli, true)).durum != 202) hata("an accept failed");
       }
       bas = Saat::now();
-      // Each try runs at once on the worker's own thread, as the server's one queue would
-      // run it with nothing else waiting.
-      teslimci.baslat([](std::stop_source, std::function<void()> calis, std::function<void(const Hata&)>) -> Durum {
-        calis();
-        return {};
-      });
+      // The worker tries each job at once: nothing else waits for the library.
+      teslimci.baslat();
       while (teslimci.ozet().bekleyen.value_or(1) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       bosaltma += ms(Saat::now() - bas);
       teslimci.durdur();
@@ -345,12 +341,12 @@ int calistir(bool kisa, int teraziPortu) {
   // --- the files after five large bodies were delivered ---
   {
     Klasor k("boyut");
-    teslim::Teslimci teslimci(ayarlar(k), istemci);
+    // The scale is the fake client, which no connection reaches: it is on for the probe.
+    teslim::TeslimciAyarlari a = ayarlar(k);
+    a.yokla = [](const std::string&, int) -> Durum { return {}; };
+    teslim::Teslimci teslimci(std::move(a), istemci);
     const http::Yonlendirici router = api::NewHandler(istemci, {}, {}, &teslimci);
-    teslimci.baslat([](std::stop_source, std::function<void()> calis, std::function<void(const Hata&)>) -> Durum {
-      calis();
-      return {};
-    });
+    teslimci.baslat();
     const Govde buyuk = sinirdakiGovde(12u << 20);
     std::uintmax_t enBuyuk = 0;
     for (int i = 0; i < 5; ++i) {

@@ -10,10 +10,10 @@
 
 #include "cmd/api/kanal.hpp"
 #include "cmd/api/surum.hpp"
-#include "internal/api/erisim_ayarlari.hpp"
+#include "internal/erisim/erisim_ayarlari.hpp"
 #include "internal/api/handler.hpp"
-#include "internal/api/json_oku.hpp"
 #include "internal/api/yanit.hpp"
+#include "internal/istek/json_oku.hpp"
 #include "internal/http/sunucu.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/sdl/client.hpp"
@@ -66,10 +66,14 @@ teslim::TeslimciAyarlari teslimAyarlari() {
   return ayarlar;
 }
 
-// Stops the deliveries' worker on every way out of serve, before the server goes.
+// Stops the deliveries' worker and closes the road to the scales on every way out of
+// serve, before the server goes.
 struct TeslimDurdurucu {
   teslim::Teslimci& teslimci;
-  ~TeslimDurdurucu() { teslimci.durdur(); }
+  ~TeslimDurdurucu() {
+    teslimci.durdur();
+    teslimci.yoluKapat();
+  }
 };
 
 // Closes the client once, on every way out of serve.
@@ -94,7 +98,7 @@ Durum serve(std::stop_token dur) {
   const std::string adres = dinlemeAdresi();
   // Read once, before anything is bound or opened: a setting that cannot be used stops
   // the start with its own line.
-  auto erisim = api::erisimAyarlariniOku(&ortamDegeri);
+  auto erisim = erisim::erisimAyarlariniOku(&ortamDegeri);
   if (!erisim) return hataDon(std::move(erisim.error()));
   if (auto y = sdl::Load(); !y) return y;
 
@@ -118,7 +122,7 @@ Durum serve(std::stop_token dur) {
 
   http::SunucuAyarlari ayarlar;
   ayarlar.adres = adres;
-  ayarlar.govdeSiniri = api::kGovdeSiniri;
+  ayarlar.govdeSiniri = istek::kGovdeSiniri;
   ayarlar.sunucuReddi = &api::yazSunucuReddi;
   // Scale operations run one at a time anyway; one thread runs them in arrival order and
   // the rest wait in the queue rather than each on a thread of its own.
@@ -136,10 +140,8 @@ Durum serve(std::stop_token dur) {
                                                       teslimci.ayna()));
   kuyruk.store(&sunucu.isKuyrugu());
   const TeslimDurdurucu teslimDurdurucu{teslimci};
-  // Each try of a stored job is one piece of the same queue as the requests' scale work.
-  teslimci.baslat([&sunucu](std::stop_source iptal, std::function<void()> calis, std::function<void(const Hata&)> reddet) {
-    return sunucu.isKuyrugu().ekle(std::move(iptal), std::move(calis), std::move(reddet));
-  });
+  // Stored tries go on the same road as the requests' scale work, behind them.
+  teslimci.baslat();
 
   // errCh: room for one result; the listener writes it once, serve reads it once.
   Kanal<Durum> errCh(1);
@@ -162,6 +164,9 @@ Durum serve(std::stop_token dur) {
   // Before the client's close: no queued request begins a scale operation any more, so
   // nothing reaches a scale once the deadline is over, but the one running.
   sunucu.isleriDurdur();
+  // Then nothing more reaches a scale: the operation running ends (or its try is
+  // cancelled), no other begins, so the client's close makes the last agent.
+  teslimci.yoluKapat();
   Durum sonuc = *errCh.al();
   // Waits for the scale operation still running; only then are the requests that
   // outlived the deadline cancelled and awaited, and the queued ones refused.

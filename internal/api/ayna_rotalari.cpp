@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/api/dogrulama.hpp"
+#include "internal/api/terazi_sorgusu.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/mesajlar.hpp"
@@ -16,7 +16,7 @@ namespace varnik::api {
 namespace {
 
 // The scale of "/v1/teraziler/{ip}:{port}/urunler", escapes undone.
-Sonuclu<TeraziAdresi> teraziYoldan(const http::HttpIstek& istek) {
+Sonuclu<istek::TeraziAdresi> teraziYoldan(const http::HttpIstek& istek) {
   const auto yol = http::hedefAyir(istek.hedef).yol;
   constexpr std::string_view bas = "/v1/teraziler/";
   const auto parca = yol.substr(bas.size(), yol.rfind('/') - bas.size());

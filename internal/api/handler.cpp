@@ -8,17 +8,17 @@
 #include <utility>
 
 #include "internal/api/ayna_rotalari.hpp"
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 #include "internal/api/durum_rotalari.hpp"
-#include "internal/api/govde_metni.hpp"
+#include "internal/istek/govde_metni.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/islem_kaydi.hpp"
-#include "internal/api/json_oku.hpp"
-#include "internal/api/kapi.hpp"
+#include "internal/istek/json_oku.hpp"
+#include "internal/erisim/kapi.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/ret_kaydi.hpp"
 #include "internal/api/terazi_isi.hpp"
-#include "internal/api/tercih.hpp"
+#include "internal/istek/tercih.hpp"
 #include "internal/api/teslim_rotalari.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
@@ -49,16 +49,16 @@ class Handler {
       : istemci_(&istemci), kayit_(std::move(kayit)), teslim_(teslim), ayna_(ayna) {}
 
   http::Yonlendirme gonder(http::HttpIstek& istek) const {
-    gonderIstek govde;
+    istek::gonderIstek govde;
     // Each product is prepared as soon as it is read; the answers still come in their
     // order: the body, the address, an empty list, then the first product that failed.
-    UrunHazirlayici hazirlayici;
-    if (auto okundu = okuJSON(istek, govde, hazirlayici); !okundu) return yazGovdeHatasi(okundu.error());
+    istek::UrunHazirlayici hazirlayici;
+    if (auto okundu = istek::okuJSON(istek, govde, hazirlayici); !okundu) return yazGovdeHatasi(okundu.error());
     const bool saklanacak = eszamansizMi(istek);
     // Nothing reads the body past decoding, unless it is stored; a body near the limit
     // would otherwise stay beside its products until the request ends.
     if (!saklanacak) std::string().swap(istek.govde);
-    auto hedef = adres(govde.IP, govde.Port);
+    auto hedef = istek::adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
     // Ahead of any product's own failure and of the client, whose wording of this case
     // thus never reaches a caller.
@@ -80,73 +80,71 @@ class Handler {
     // With the record the send runs under it: it is consulted right before the products
     // go, behind the scale's stored jobs, and brought up to date before the answer.
     return teraziIsi(kGonderRotasi, kayit_, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
-                     siradaTeslim([istemci = istemci_, ayna = ayna_, yalnizca = yalnizcaDegisenlerMi(istek),
-                                   hedef = *hedef, urunler = std::move(urunler)](const Baglam& baglam) {
+                     yolda<model::Sonuc>([istemci = istemci_, ayna = ayna_, yalnizca = yalnizcaDegisenlerMi(istek),
+                                          hedef = *hedef, urunler = std::move(urunler)](const Baglam& baglam) {
                        if (ayna == nullptr) return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
                        return ayna->urunGonder(hedef.ip, hedef.port, *urunler, yalnizca,
                                                [&](const model::UrunListesi& gidecek) {
                                                  return istemci->UrunGonder(baglam, hedef.ip, hedef.port, gidecek);
                                                });
-                     }, *hedef));
+                     }, *hedef, true));
   }
 
   http::Yonlendirme bilgi(std::string_view sorgu) const {
     // The port is tested first here, the reverse of the body routes.
-    const auto port = portMetin(http::sorguDegeri(sorgu, "port"));
+    const auto port = istek::portMetin(http::sorguDegeri(sorgu, "port"));
     if (!port) return yazHata(port.error().metin());
-    auto hedef = adres(http::sorguDegeri(sorgu, "ip"), *port);
+    auto hedef = istek::adres(http::sorguDegeri(sorgu, "ip"), *port);
     if (!hedef) return yazHata(hedef.error().metin());
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
+    // A query changes nothing on the scale: it passes the scale's stored jobs.
     return teraziIsi(kBilgiRotasi, kayit_, IslemTuru::BilgiAl, std::move(terazi), std::nullopt,
-                     [istemci = istemci_, teslim = teslim_, hedef = std::move(*hedef)](const Baglam& baglam) {
-      auto bilgi = istemci->BilgiAl(baglam, hedef.ip, hedef.port);
-      // A scale that answers is back: its stored jobs need not wait for their back-off.
-      if (teslim != nullptr && bilgi && bilgi->Basarili) teslim->basariliTemas(hedef.ip, hedef.port);
-      return bilgi;
-    });
+                     yolda<model::Bilgi>([istemci = istemci_, hedef = *hedef](const Baglam& baglam) {
+                       return istemci->BilgiAl(baglam, hedef.ip, hedef.port);
+                     }, *hedef, false));
   }
 
   http::Yonlendirme sil(http::HttpIstek& istek) const {
-    adresIstek govde;
-    if (auto okundu = okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
-    auto hedef = adres(govde.IP, govde.Port);
+    istek::adresIstek govde;
+    if (auto okundu = istek::okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
+    auto hedef = istek::adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
     if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt, false);
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     return teraziIsi(kSilRotasi, kayit_, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
-                     siradaTeslim([istemci = istemci_, ayna = ayna_, hedef = *hedef](const Baglam& baglam) {
+                     yolda<model::Sonuc>([istemci = istemci_, ayna = ayna_, hedef = *hedef](const Baglam& baglam) {
                        if (ayna == nullptr) return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
                        return ayna->tumunuSil(hedef.ip, hedef.port,
                                               [&] { return istemci->TumunuSil(baglam, hedef.ip, hedef.port); });
-                     }, *hedef));
+                     }, *hedef, true));
   }
 
  private:
   // "Prefer: respond-async" asks for a stored delivery; without deliveries the request is
   // answered as every other.
   bool eszamansizMi(const http::HttpIstek& istek) const {
-    return teslim_ != nullptr && eszamansizIsteniyor(istek.prefer);
+    return teslim_ != nullptr && istek::eszamansizIsteniyor(istek.prefer);
   }
 
   // "Prefer: yalnizca-degisenler" asks to leave out what the scale's record shows
   // unchanged; without the record it is ignored, as an unknown preference is.
   bool yalnizcaDegisenlerMi(const http::HttpIstek& istek) const {
-    return ayna_ != nullptr && yalnizcaDegisenlerIsteniyor(istek.prefer);
+    return ayna_ != nullptr && istek::yalnizcaDegisenlerIsteniyor(istek.prefer);
   }
 
   // A valid request committed to the store before it is answered: 202, or 409 for a key
   // that came with another request, or 503 when the store cannot take it. The answer
   // comes from the store's thread once the commit is done; the I/O thread goes on.
-  http::Yonlendirme teslimeAl(http::HttpIstek& istek, model::TeslimIslemi islem, const TeraziAdresi& hedef,
+  http::Yonlendirme teslimeAl(http::HttpIstek& istek, model::TeslimIslemi islem, const istek::TeraziAdresi& hedef,
                               std::optional<std::int64_t> urunSayisi, bool yalnizcaDegisenler) const {
-    auto anahtar = isAnahtari(istek.idempotencyKey);
+    auto anahtar = istek::isAnahtari(istek.idempotencyKey);
     if (!anahtar) return yazHata(anahtar.error().metin());
     // What is stored is the UTF-8 text the decoder read (opened, converted, without a byte
     // order mark): the delivery decodes it again without the request's headers. It goes
     // to the store moved, not copied: for a plain UTF-8 body that is the body itself.
-    auto metin = govdeMetni(istek);
+    auto metin = istek::govdeMetni(istek);
     if (!metin) return yazGovdeHatasi(metin.error());
     const std::size_t bas = metin->bas();
     auto sahip = std::make_shared<const std::string>(metin->donusmus() ? std::move(*metin).donusmusMetin()
@@ -163,15 +161,30 @@ class Handler {
         [](const Hata& neden) { return yazServisHazirDegil(neden); });
   }
 
-  // A synchronous send or clear goes behind the stored jobs of its scale accepted before
-  // it passed validation.
-  template <class Islem>
-  std::function<Sonuclu<model::Sonuc>(const Baglam&)> siradaTeslim(Islem islem, const TeraziAdresi& hedef) const {
-    model::Teslimat* teslim = teslim_;
-    const std::uint64_t sira = teslim != nullptr ? teslim->kabulSirasi() : 0;
-    return [teslim, sira, hedef, islem = std::move(islem)](const Baglam& baglam) -> Sonuclu<model::Sonuc> {
-      if (teslim == nullptr) return islem(baglam);
-      return teslim->sirayla(baglam, hedef.ip, hedef.port, sira, islem);
+  // The operation on the road to its scale. Its place is taken now, as the request has
+  // passed validation: stored tries wait for it from this moment, and with `teslimlerOnce`
+  // (a send, a clear) the scale's jobs accepted before it go first. The place is given
+  // back once the operation has run, or with the work when it never runs. A scale that
+  // answered well has its waiting jobs tried at once. Without deliveries the operation
+  // goes to the client as it is.
+  template <class Sonucu, class Islem>
+  std::function<Sonuclu<Sonucu>(const Baglam&)> yolda(Islem islem, const istek::TeraziAdresi& hedef,
+                                                      bool teslimlerOnce) const {
+    if (teslim_ == nullptr) return std::move(islem);
+    struct Yer {
+      std::unique_ptr<model::TeraziSirasi> sira;
+    };
+    auto yer = std::make_shared<Yer>(Yer{teslim_->siraAl(hedef.ip, hedef.port, teslimlerOnce)});
+    return [yer, islem = std::move(islem)](const Baglam& baglam) -> Sonuclu<Sonucu> {
+      const std::unique_ptr<model::TeraziSirasi> sira = std::move(yer->sira);
+      if (!sira) return hataDon(kIptalEdildi);  // the work runs once
+      std::optional<Sonuclu<Sonucu>> sonuc;
+      auto d = sira->calistir(baglam, [&](const Baglam& b) {
+        sonuc = islem(b);
+        return *sonuc && (*sonuc)->Basarili;
+      });
+      if (!d) return hataDon(std::move(d.error()));
+      return std::move(*sonuc);
     };
   }
 
@@ -201,7 +214,7 @@ http::SonrakiYanit gozlenerek(http::SonrakiYanit is, const http::HttpIstek& iste
 
 }  // namespace
 
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, ErisimAyarlari erisim,
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, erisim::ErisimAyarlari erisim,
                               model::Teslimat* teslim, model::Ayna* ayna) {
   auto kayit = std::make_shared<IslemKaydi>();
   const Handler handler(istemci, kayit, teslim, ayna);
@@ -221,7 +234,7 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   if (teslim != nullptr) isRotalariniEkle(*rotalar, *teslim);
   if (ayna != nullptr) aynaRotalariniEkle(*rotalar, *ayna);
   durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim, ayna);
-  auto kapi = std::make_shared<Kapi>(std::move(erisim), makineAdlari());
+  auto kapi = std::make_shared<erisim::Kapi>(std::move(erisim), makineAdlari(), &yazRet);
   auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)),
                     kapi](http::HttpIstek& istek) -> http::Yonlendirme {
     // Ahead of every route and of the body's decoding.

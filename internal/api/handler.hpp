@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "internal/api/erisim_ayarlari.hpp"
+#include "internal/erisim/erisim_ayarlari.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/ayna.hpp"
 #include "internal/model/istemci.hpp"
@@ -37,7 +37,7 @@ inline constexpr std::chrono::seconds islemSure{60};
 // "Prefer: yalnizca-degisenler" leaves out what the record shows unchanged, and the
 // routes "/v1/teraziler" show and forget the record; without it those routes are 404 and
 // the preference is ignored.
-http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, ErisimAyarlari erisim = {},
+http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, erisim::ErisimAyarlari erisim = {},
                               model::Teslimat* teslim = nullptr, model::Ayna* ayna = nullptr);
 
 }  // namespace varnik::api

@@ -71,8 +71,12 @@ void retlerYaz(MetrikYazici& y, const MetrikGirdisi& g) {
 void teslimlerYaz(MetrikYazici& y, const model::TeslimOzeti& o, model::Zaman simdi) {
   y.aile("varnik_delivery_store_usable", Tur::Gosterge, "1 when the store of deliveries can be used.")
       .ornek("varnik_delivery_store_usable", std::uint64_t{o.depoHatasi ? 0u : 1u});
-  y.aile("varnik_deliveries_waiting", Tur::Gosterge, "Stored deliveries waiting for their scale or being tried.")
-      .ornek("varnik_deliveries_waiting", static_cast<std::uint64_t>(std::max<std::int64_t>(o.bekleyen.value_or(0), 0)));
+  // While the store cannot be read the count is unknown: no sample rather than a 0 that
+  // would read as "nothing waits".
+  y.aile("varnik_deliveries_waiting", Tur::Gosterge, "Stored deliveries waiting for their scale or being tried.");
+  if (o.bekleyen) {
+    y.ornek("varnik_deliveries_waiting", static_cast<std::uint64_t>(std::max<std::int64_t>(*o.bekleyen, 0)));
+  }
   y.aile("varnik_deliveries_failed", Tur::Gosterge, "Stored deliveries that failed, of those the store still summarises.")
       .ornek("varnik_deliveries_failed", static_cast<std::uint64_t>(std::max<std::int64_t>(o.basarisiz, 0)));
   const double yas = o.enEskiBekleyen ? std::max(0.0, saniye(simdi - *o.enEskiBekleyen)) : 0.0;

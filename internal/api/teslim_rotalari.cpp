@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/api/tercih.hpp"
+#include "internal/api/terazi_sorgusu.hpp"
+#include "internal/istek/tercih.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/ortak/zaman.hpp"
@@ -106,8 +107,8 @@ http::HttpYanit yazKabul(const model::TeslimKabulu& kabul, bool yalnizcaDegisenl
   http::HttpYanit yanit = jsonYaniti(202, y.bitir());
   yanit.basliklar.push_back({"Location", std::string(kIslerYolu) + "/" + kabul.isNo});
   yanit.basliklar.push_back(
-      {"Preference-Applied", yalnizcaDegisenler ? std::string(kEszamansiz) + ", " + std::string(kYalnizcaDegisenler)
-                                                : std::string(kEszamansiz)});
+      {"Preference-Applied", yalnizcaDegisenler ? std::string(istek::kEszamansiz) + ", " + std::string(istek::kYalnizcaDegisenler)
+                                                : std::string(istek::kEszamansiz)});
   return yanit;
 }
 

@@ -2,25 +2,20 @@
 
 #include <string>
 
-#include "internal/api/dogrulama.hpp"
+#include "internal/istek/dogrulama.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/mesajlar.hpp"
-#include "internal/api/tercih.hpp"
-#include "internal/ortak/alinti.hpp"
+#include "internal/istek/tercih.hpp"
 
 namespace varnik::api {
-namespace {
-
-std::string servisHazirDegil(const Hata& hata) { return std::string(kServisHazirDegil) + hata.metin(); }
-
-}  // namespace
+using model::servisHazirDegil;
 
 http::HttpYanit yazHata(std::string_view mesaj) {
   return yazJSON(400, hataGovde{false, std::string(mesaj)});
 }
 
-http::HttpYanit yazGovdeHatasi(const GovdeHatasi& hata) {
+http::HttpYanit yazGovdeHatasi(const istek::GovdeHatasi& hata) {
   http::HttpYanit y = yazJSON(hata.durum, hataGovde{false, hata.mesaj, hata.ayrinti});
   y.basliklar.insert(y.basliklar.end(), hata.basliklar.begin(), hata.basliklar.end());
   return y;
@@ -34,26 +29,9 @@ http::HttpYanit yazServisHazirDegil(const Hata& hata) {
   return yazJSON(503, hataGovde{false, servisHazirDegil(hata)});
 }
 
-http::HttpYanit yazBaskaSite() { return yazJSON(403, hataGovde{false, kBaskaSiteReddi}); }
-
-http::HttpYanit yazTaninmayanSunucuAdi(std::string_view ad) {
-  return yazJSON(403, hataGovde{false, std::string(kTaninmayanSunucuAdi) + alinti(ad)});
-}
-
-namespace {
-http::HttpYanit anahtarReddi(const char* mesaj) {
-  http::HttpYanit y = yazJSON(401, hataGovde{false, mesaj});
-  y.basliklar.push_back({"WWW-Authenticate", "Bearer realm=\"varnik\""});
-  return y;
-}
-}  // namespace
-
-http::HttpYanit yazAnahtarGerekli() { return anahtarReddi(kAnahtarGerekli); }
-http::HttpYanit yazAnahtarGecersiz() { return anahtarReddi(kAnahtarGecersiz); }
-
-http::HttpYanit yazCokFazlaHataliAnahtar(std::chrono::seconds kalan) {
-  http::HttpYanit y = yazJSON(429, hataGovde{false, kCokFazlaHataliAnahtar});
-  y.basliklar.push_back({"Retry-After", std::to_string(kalan.count())});
+http::HttpYanit yazRet(const erisim::Ret& ret) {
+  http::HttpYanit y = yazJSON(ret.durum, hataGovde{false, ret.mesaj});
+  y.basliklar.insert(y.basliklar.end(), ret.basliklar.begin(), ret.basliklar.end());
   return y;
 }
 
@@ -65,9 +43,10 @@ http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
   if (!sonuc) return yazJSON(503, hataGovde{false, yanitMesaji(sonuc)});
   http::HttpYanit yanit =
       sonuc->Basarili
-          ? yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi, sonuc->AtlananKayitSayisi})
-          : yazJSON(502, sonucGovde{false, yanitMesaji(sonuc), sonuc->IslenenKayitSayisi, sonuc->AtlananKayitSayisi});
-  if (sonuc->AtlananKayitSayisi) yanit.basliklar.push_back({"Preference-Applied", std::string(kYalnizcaDegisenler)});
+          ? yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi, false, sonuc->AtlananKayitSayisi})
+          : yazJSON(502, sonucGovde{false, yanitMesaji(sonuc), sonuc->IslenenKayitSayisi, false,
+                                    sonuc->AtlananKayitSayisi});
+  if (sonuc->AtlananKayitSayisi) yanit.basliklar.push_back({"Preference-Applied", std::string(istek::kYalnizcaDegisenler)});
   return yanit;
 }
 
@@ -75,18 +54,6 @@ http::HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi) {
   if (!bilgi) return yazJSON(503, hataGovde{false, yanitMesaji(bilgi)});
   if (bilgi->Basarili) return yazJSON(200, bilgiGovde{true, {}, bilgi->Ozet, bilgi->HamMetin});
   return yazJSON(502, bilgiGovde{false, yanitMesaji(bilgi), {}, {}});
-}
-
-std::string yanitMesaji(const Sonuclu<model::Sonuc>& sonuc) {
-  if (!sonuc) return servisHazirDegil(sonuc.error());
-  if (sonuc->Basarili) return {};
-  return yaDa(sonuc->HataMesaji, kTeraziBasarisiz);
-}
-
-std::string yanitMesaji(const Sonuclu<model::Bilgi>& bilgi) {
-  if (!bilgi) return servisHazirDegil(bilgi.error());
-  if (bilgi->Basarili) return {};
-  return yaDa(bilgi->HataMesaji, kTeraziBasarisiz);
 }
 
 }  // namespace varnik::api

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "internal/api/govde_hatasi.hpp"
+#include "internal/istek/govde_hatasi.hpp"
+#include "internal/erisim/ret.hpp"
 #include "internal/http/tipler.hpp"
 #include "internal/model/model.hpp"
+#include "internal/model/yanit_mesaji.hpp"
 #include "internal/ortak/hata.hpp"
 
 namespace varnik::api {
@@ -16,7 +18,7 @@ namespace varnik::api {
 http::HttpYanit yazHata(std::string_view mesaj);
 
 // A body that could not be read: its status (400 or 415), message, "ayrinti" and headers.
-http::HttpYanit yazGovdeHatasi(const GovdeHatasi& hata);
+http::HttpYanit yazGovdeHatasi(const istek::GovdeHatasi& hata);
 
 // A request the HTTP server refused before routing: 400 "geçersiz HTTP isteği" or 431
 // "istek başlıkları çok büyük", the server's sentence as "ayrinti".
@@ -29,17 +31,8 @@ http::HttpYanit yazServisHazirDegil(const Hata& hata);
 // Basarili; a success never carries a message, a failure always does.
 http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc);
 
-// 403 for a web page of another site (see koken.hpp).
-http::HttpYanit yazBaskaSite();
-
-// 403 for a Host that names no name of this computer's; the name quoted by its beginning.
-http::HttpYanit yazTaninmayanSunucuAdi(std::string_view ad);
-
-// 401 for a request without the access key, or with a wrong one; 429 for an address
-// locked out after too many wrong keys, with Retry-After.
-http::HttpYanit yazAnahtarGerekli();
-http::HttpYanit yazAnahtarGecersiz();
-http::HttpYanit yazCokFazlaHataliAnahtar(std::chrono::seconds kalan);
+// A refusal of the gate (erisim/ret.hpp) as an error answer, with its headers.
+http::HttpYanit yazRet(const erisim::Ret& ret);
 
 // 503 for a request that could not be served because memory ran out.
 http::HttpYanit yazBellekYetersiz();
@@ -49,7 +42,6 @@ http::HttpYanit yazBellekYetersiz();
 http::HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi);
 
 // The message those answers carry: empty for a success, the 503 or 502 text otherwise.
-std::string yanitMesaji(const Sonuclu<model::Sonuc>& sonuc);
-std::string yanitMesaji(const Sonuclu<model::Bilgi>& bilgi);
+using model::yanitMesaji;
 
 }  // namespace varnik::api

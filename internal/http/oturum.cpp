@@ -481,7 +481,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
         if (!ec) gozcuyuKur();
         return;
       case Evre::GozcuBekleme:
-        return istemciGitti_ ? kapat() : yanittanSonra();
+        return yanittanSonra();
       default:
         return;  // the write in progress, or the close, decides what comes next
     }
@@ -530,6 +530,13 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
   }
 
   void yanittanSonra() {
+    // The watching read saw the input end or fail, perhaps only while the answer was
+    // being written, after keep-alive was decided: the client has gone, as when that
+    // happens while the work runs. Nothing more is read, neither a request read ahead
+    // nor input to drain. A read now could also wait long for the end already seen: an
+    // epoll reactor tries a read that last met the end of the input again only on a new
+    // event from the socket, and after the end none need come.
+    if (istemciGitti_) return kapat();
     if (!canliTut_) return (bosaltarakKapat_ || tampon_.size() > 0) ? kapatBosaltarak() : kapat();
     sonrakiIstek();
   }

@@ -141,6 +141,10 @@ struct Sonuc {
   bool Basarili = false;
   std::string HataMesaji;
   std::int32_t IslenenKayitSayisi = 0;
+  // The library refused to build the pack of these very products (a record, an item or
+  // the pack could not be made or filled): sending them again cannot succeed. Never on
+  // the wire.
+  bool VeriReddi = false;
   // Products left out because the scale's record showed them unchanged; only when that
   // was asked for and the record could be consulted.
   std::optional<std::int32_t> AtlananKayitSayisi = {};

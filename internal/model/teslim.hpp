@@ -1,7 +1,8 @@
 #pragma once
-// What the API needs of stored deliveries. Knows nothing of HTTP nor of the store: a job
-// accepted now and delivered later to its scale, in the order of acceptance per scale,
-// and the questions the job routes ask. The deliveries implement it (internal/teslim).
+// What the API needs of the road to the scales. Knows nothing of HTTP nor of the store: a
+// job accepted now and delivered later to its scale, in the order of acceptance per
+// scale, the questions the job routes ask, and the place of a synchronous request on the
+// same road. The deliveries implement it (internal/teslim).
 
 #include <chrono>
 #include <cstddef>
@@ -104,6 +105,21 @@ struct TeslimOzeti {
 template <class T>
 using Bildirim = std::function<void(Sonuclu<T>)>;
 
+// A synchronous request's place on the road to its scale. While it lives, no stored try
+// begins: callers go first. Destroyed once the request has been answered or refused.
+class TeraziSirasi {
+ public:
+  virtual ~TeraziSirasi() = default;
+
+  // The request's one scale operation: `islem` runs holding the library's turn, under
+  // `ctx`, once each stored job of the scale that goes ahead of it has been delivered
+  // (each as an item of its own, with its own deadline, which `ctx` does not cancel).
+  // `islem` returns whether the scale answered well. An error means that `islem` did not
+  // run: `ctx` ended, the road is closed for the stop, or an earlier job of the scale
+  // could not be delivered now (its number and reason in the text).
+  virtual Durum calistir(const Baglam& ctx, const std::function<bool(const Baglam&)>& islem) = 0;
+};
+
 class Teslimat {
  public:
   virtual ~Teslimat() = default;
@@ -128,20 +144,11 @@ class Teslimat {
   // Answers at once; never waits for a scale.
   virtual TeslimOzeti ozet() = 0;
 
-  // The mark of the newest job accepted so far; a synchronous request takes it when it
-  // passes validation, so that only jobs accepted before it go ahead of it.
-  virtual std::uint64_t kabulSirasi() = 0;
-
-  // Runs a synchronous send or clear `islem` for the scale ip:port after the jobs of that
-  // scale accepted up to `sira` have been delivered, under `ctx`. When one of them is not
-  // delivered, its outcome comes back and `islem` does not run: nothing reaches a scale
-  // out of the order in which it was accepted.
-  virtual Sonuclu<Sonuc> sirayla(const Baglam& ctx, const std::string& ip, int port, std::uint64_t sira,
-                                 const std::function<Sonuclu<Sonuc>(const Baglam&)>& islem) = 0;
-
-  // A scale answered a synchronous request well: its waiting jobs need not wait for
-  // their back-off.
-  virtual void basariliTemas(const std::string& ip, int port) = 0;
+  // The place of a synchronous request on the road to its scale, taken when it passes
+  // validation (see TeraziSirasi). `teslimlerOnce`: a send or a clear, which the scale's
+  // stored jobs accepted before this moment go ahead of; an information query passes
+  // them. Never waits.
+  virtual std::unique_ptr<TeraziSirasi> siraAl(const std::string& ip, int port, bool teslimlerOnce) = 0;
 };
 
 }  // namespace varnik::model

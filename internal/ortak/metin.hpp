@@ -37,6 +37,8 @@ std::string_view kirp(std::string_view s) noexcept;
 
 // Empty after trimming.
 inline bool bosMu(std::string_view s) noexcept { return kirp(s).empty(); }
+// a, unless a is blank; then b.
+inline std::string yaDa(std::string_view a, std::string_view b) { return std::string(bosMu(a) ? b : a); }
 
 // Whether s is well-formed UTF-8 (no surrogates, no overlong forms, nothing above U+10FFFF).
 bool gecerliUtf8(std::string_view s) noexcept;

@@ -103,7 +103,9 @@ class Client final : public model::Istemci, public std::enable_shared_from_this<
                            const std::string& ip, int port);
 
   // Pack building.
-  Sonuclu<std::string> paketOlustur(const model::UrunListesi& urunler);
+  // `veriReddi` is set when the library refused the products themselves (a record, an
+  // item or the pack could not be made or filled), not when it or a file failed.
+  Sonuclu<std::string> paketOlustur(const model::UrunListesi& urunler, bool& veriReddi);
   Durum paketeEkle(Kelime pack, const model::UrunGorunumu& u);
   Durum setItem(Kelime maker, std::int32_t indeks, std::string_view deger);
   std::string dataHatasi(Kelime maker);

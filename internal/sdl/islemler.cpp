@@ -15,8 +15,9 @@ Sonuclu<model::Sonuc> Client::UrunGonder(const Baglam& ctx, const std::string& i
   if (urunler.empty()) return model::Sonuc{false, "Gönderilecek ürün listesi boş.", 0};
   kalanDosyalar.yenidenDene();
 
-  auto paket = paketOlustur(urunler);
-  if (!paket) return model::Sonuc{false, paket.error().metin(), 0};
+  bool veriReddi = false;
+  auto paket = paketOlustur(urunler, veriReddi);
+  if (!paket) return model::Sonuc{false, paket.error().metin(), 0, veriReddi};
   const DosyaSilici dosya(*paket, &kalanDosyalar);
 
   auto sonuc = bekle(ctx, dwlPLU, *paket, ip, port);

@@ -119,17 +119,24 @@ Durum Client::paketeEkle(Kelime pack, const model::UrunGorunumu& urun) {
   return {};
 }
 
-Sonuclu<std::string> Client::paketOlustur(const model::UrunListesi& urunler) {
+Sonuclu<std::string> Client::paketOlustur(const model::UrunListesi& urunler, bool& veriReddi) {
+  veriReddi = false;
   if (auto y = lib_.yukle(); !y) return hataDon(std::move(y.error()));
 
   const Cagri olustur = lib_.cagir(Islev::CreatePack, {dataPLU});
-  if (olustur.sonuc == 0) return hataDon(sonHataHatasi("paket oluşturulamadı", olustur.sonHata));
+  if (olustur.sonuc == 0) {
+    veriReddi = true;
+    return hataDon(sonHataHatasi("paket oluşturulamadı", olustur.sonHata));
+  }
   // Declared first, so destroying the pack is the very last thing on every way out:
   // after the file's removal and the path string's release below.
   const Tutamak pack(lib_, Islev::DestroyPack, olustur.sonuc);
 
   for (const auto& u : urunler) {
-    if (auto e = paketeEkle(pack.get(), u); !e) return hataDon(std::move(e.error()));
+    if (auto e = paketeEkle(pack.get(), u); !e) {
+      veriReddi = true;
+      return hataDon(std::move(e.error()));
+    }
   }
 
   auto yol = geciciDosyaOlustur("VARNIK_ERP_PAKET_");

@@ -177,6 +177,7 @@ class TeslimDeposu::Cekirdek {
 
   bool acikMi() const { return acik_.load(); }
   bool aynaVar() const { return ayarlar_.ayna; }
+  std::uint64_t acilisSayaci() const { return acilis_.load(); }
   const fs::path& yol() const { return ayarlar_.yol; }
   std::int64_t sonNo() const { return sonNoGorunen_.load(); }
   std::shared_ptr<const model::TeslimOzeti> ozet() const { return ozet_.goruntu(); }
@@ -213,6 +214,7 @@ class TeslimDeposu::Cekirdek {
     if (geciciHata_) loglaf("teslim deposu yeniden kullanılabilir: {}", yolMetni());
     geciciHata_.reset();
     acik_ = true;
+    ++acilis_;
     yayinla();
     return &vt_;
   }
@@ -322,6 +324,40 @@ class TeslimDeposu::Cekirdek {
 
   Sonuclu<std::vector<std::int64_t>> bekleyenler(const std::string& ip, int port, std::int64_t sonNo) {
     return ozet_.bekleyenler(ip, port, sonNo);
+  }
+
+  // Once per opening, for the scheduler's view: every undelivered job, oldest first.
+  Sonuclu<std::vector<BekleyenIs>> bekleyenIsler() {
+    std::vector<BekleyenIs> isler;
+    if (!vt_) return isler;
+    auto s = vt_.hazirla(
+        "SELECT no, islem, ip, port, govdeBoyu, denemeSayisi, kabul, omurSonu, sonrakiDeneme, sonucDurum, "
+        "sonucMesaj, sonucSayi FROM isler WHERE durum IN (0, 1) ORDER BY no");
+    if (!s) return hataDon(depoHatasi(s.error()));
+    for (;;) {
+      auto r = s->adim();
+      if (!r) return hataDon(depoHatasi(r.error()));
+      if (!*r) break;
+      BekleyenIs b;
+      b.no = s->tamsayi(0);
+      b.islem = s->tamsayi(1) == 1 ? TeslimIslemi::TumunuSil : TeslimIslemi::UrunGonder;
+      b.ip = s->metin(2);
+      b.port = static_cast<int>(s->tamsayi(3));
+      b.govdeBoyu = s->tamsayi(4);
+      b.denemeSayisi = s->tamsayi(5);
+      b.kabul = zaman(s->tamsayi(6));
+      b.omurSonu = zaman(s->tamsayi(7));
+      b.sonrakiDeneme = zaman(s->tamsayiYaDaBos(8));
+      if (!s->bosMu(9) || !s->bosMu(10)) {
+        model::TeslimSonucu sonuc;
+        if (const auto d = s->tamsayiYaDaBos(9)) sonuc.durum = static_cast<unsigned>(*d);
+        sonuc.hataMesaji = s->metin(10);
+        sonuc.islenenKayitSayisi = s->tamsayiYaDaBos(11);
+        b.sonuc = std::move(sonuc);
+      }
+      isler.push_back(std::move(b));
+    }
+    return isler;
   }
 
   Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, Zaman simdi) {
@@ -756,6 +792,7 @@ class TeslimDeposu::Cekirdek {
   std::int64_t bosaltilan_ = 0;  // body bytes freed since the last vacuum
   int sonAcmaKodu_ = 0;          // SQLite's code for the last failed opening
   std::atomic<bool> acik_{false};
+  std::atomic<std::uint64_t> acilis_{0};  // how often a store was opened in this run
   std::atomic<std::int64_t> sonNoGorunen_{0};
 
   std::mutex kabulMu_;
@@ -775,6 +812,8 @@ TeslimDeposu::~TeslimDeposu() = default;
 void TeslimDeposu::kapat() { c_->kapat(); }
 
 bool TeslimDeposu::acikMi() const { return c_->acikMi(); }
+
+std::uint64_t TeslimDeposu::acilisSayaci() const { return c_->acilisSayaci(); }
 
 Durum TeslimDeposu::baslangictaAc(Zaman simdi) {
   // No file: nothing to open, and nothing made.
@@ -869,6 +908,10 @@ std::int64_t TeslimDeposu::sonNo() const { return c_->sonNo(); }
 
 Sonuclu<std::vector<SiradakiIs>> TeslimDeposu::siradakiler() {
   return c_->calistir([&] { return c_->siradakiler(); });
+}
+
+Sonuclu<std::vector<BekleyenIs>> TeslimDeposu::bekleyenIsler() {
+  return c_->calistir([&] { return c_->bekleyenIsler(); });
 }
 
 Sonuclu<std::vector<std::int64_t>> TeslimDeposu::bekleyenler(const std::string& ip, int port, std::int64_t sonNo) {

@@ -65,6 +65,21 @@ struct SiradakiIs {
   model::Zaman omurSonu;
 };
 
+// An undelivered job as the scheduler keeps it in view: its times as stored (system
+// clock, for display), its body's size for the try's deadline, its last outcome.
+struct BekleyenIs {
+  std::int64_t no = 0;
+  model::TeslimIslemi islem = model::TeslimIslemi::UrunGonder;
+  std::string ip;
+  int port = 0;
+  std::int64_t govdeBoyu = 0;
+  std::int64_t denemeSayisi = 0;
+  model::Zaman kabul;
+  model::Zaman omurSonu;
+  std::optional<model::Zaman> sonrakiDeneme;
+  std::optional<model::TeslimSonucu> sonuc;
+};
+
 // A job taken for a try: what the try needs to run the scale operation again.
 struct BaslayanIs {
   std::int64_t no = 0;
@@ -93,6 +108,9 @@ class TeslimDeposu {
   Durum baslangictaAc(model::Zaman simdi);
   // Whether a store is open (or could not be opened); false while no file was made.
   bool acikMi() const;
+  // Grows each time a store is opened (at start, or taken up later once it can be): the
+  // scheduler reads the jobs it kept then.
+  std::uint64_t acilisSayaci() const;
   // Runs the work already handed in, then ends the store's thread and closes the file.
   // Work handed in afterwards is answered with an error at once.
   void kapat();
@@ -115,11 +133,13 @@ class TeslimDeposu {
 
   // For the worker: the head of each scale's jobs.
   Sonuclu<std::vector<SiradakiIs>> siradakiler();
+  // Every undelivered job, oldest first (at start, for the scheduler's view).
+  Sonuclu<std::vector<BekleyenIs>> bekleyenIsler();
   // The undelivered jobs of one scale accepted up to `sonNo`, oldest first.
   Sonuclu<std::vector<std::int64_t>> bekleyenler(const std::string& ip, int port, std::int64_t sonNo);
-  // Waiting -> running, one try more; nothing when the job no longer waits. A body that
-  // does not match its digest ends its job as failed ("teslim deposunda bozuk gövde"),
-  // and nothing comes back.
+  // Waiting (or running, after a try whose outcome could not be written) -> running, one
+  // try more; nothing when the job has ended. A body that does not match its digest ends
+  // its job as failed ("teslim deposunda bozuk gövde"), and nothing comes back.
   Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, model::Zaman simdi);
   // The try's end: delivered, failed for good, or waiting again until `sonraki`.
   // `ek` runs in the same transaction: the job's end and what it changes elsewhere in the

@@ -84,7 +84,7 @@ inline constexpr std::string_view kListeTeraziDurum =
     "SELECT " VARNIK_IS_SUTUNLARI " FROM isler WHERE ip = ?2 AND port = ?3 AND durum = ?1 ORDER BY no DESC LIMIT ?4";
 inline constexpr std::string_view kIptal = "UPDATE isler SET durum = 4, bitis = ?2 WHERE no = ?1 AND durum = 0";
 inline constexpr std::string_view kBaslat =
-    "UPDATE isler SET durum = 1, denemeSayisi = denemeSayisi + 1, sonDeneme = ?2 WHERE no = ?1 AND durum = 0";
+    "UPDATE isler SET durum = 1, denemeSayisi = denemeSayisi + 1, sonDeneme = ?2 WHERE no = ?1 AND durum IN (0, 1)";
 inline constexpr std::string_view kBaslayan =
     "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, i.govdeBoyu, i.govdeOzeti, g.no IS NOT NULL, "
     "i.yalnizcaDegisenler FROM isler i LEFT JOIN govdeler g ON g.no = i.no WHERE i.no = ?1";

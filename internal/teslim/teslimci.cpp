@@ -3,42 +3,31 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
-#include <new>
 #include <utility>
 
-#include "internal/api/dogrulama.hpp"
-#include "internal/api/json_oku.hpp"
-#include "internal/api/mesajlar.hpp"
-#include "internal/api/yanit.hpp"
 #include "internal/ortak/log.hpp"
 #include "internal/ortak/sistem.hpp"
-#include "internal/teslim/saat_ayari.hpp"
 
 namespace varnik::teslim {
 namespace {
 
-using Saat = std::chrono::system_clock;
 constexpr int kVarsayilanOmurSaat = 72;
 constexpr int kEnCokOmurSaat = 720;
-// Expiry and the clean-up of old summaries need no exact moment; the worker looks at
-// least this often.
+// The clean-up of old summaries needs no exact moment; the worker looks at least this
+// often.
 constexpr auto kEnUzunUyku = std::chrono::seconds(60);
 constexpr auto kTemizlikAraligi = std::chrono::hours(1);
-// A try the queue refused (it was full) is put in again after this.
-constexpr auto kRetSonrasi = std::chrono::seconds(1);
+constexpr const char* kSuresiDoldu = "teslim süresi doldu";
 
-model::TeslimSonucu sonucKaydi(const Sonuclu<model::Sonuc>& sonuc) {
-  model::TeslimSonucu s;
-  if (!sonuc) {
-    s.durum = 503;
-  } else {
-    s.durum = sonuc->Basarili ? 200 : 502;
-    s.islenenKayitSayisi = sonuc->IslenenKayitSayisi;
-    s.atlananKayitSayisi = sonuc->AtlananKayitSayisi;
-  }
-  s.hataMesaji = api::yanitMesaji(sonuc);
-  return s;
+template <class Sure>
+Sure aralikta(Sure s, Sure en) {
+  return std::clamp(s, Sure::zero(), en);
+}
+
+std::string oncekiGonderilemedi(std::int64_t no, std::string_view neden) {
+  return fmt::format("bu terazinin önceki teslimi gönderilemedi (iş {}): {}", isNoMetni(no), neden);
 }
 
 }  // namespace
@@ -47,16 +36,101 @@ TeslimciAyarlari ortamdanAyarlar(const std::filesystem::path& varsayilanKlasor, 
   TeslimciAyarlari a;
   const std::filesystem::path klasor = ortamYolu("VARNIK_VERI").value_or(varsayilanKlasor);
   a.depo.yol = klasor / kDepoDosyasi;
-  if (auto omur = saatAyari("VARNIK_TESLIM_OMRU_SAAT", kVarsayilanOmurSaat, kEnCokOmurSaat, uyari)) a.depo.omur = *omur;
+  const char* omur = std::getenv("VARNIK_TESLIM_OMRU_SAAT");
+  if (omur != nullptr && *omur != '\0') {
+    int saat = 0;
+    const std::string_view m(omur);
+    const auto [son, hata] = std::from_chars(m.data(), m.data() + m.size(), saat);
+    if (hata != std::errc() || son != m.data() + m.size() || saat < 1 || saat > kEnCokOmurSaat) {
+      uyari = fmt::format("VARNIK_TESLIM_OMRU_SAAT \"{}\" geçersiz (1 ile {} arası saat), {} saat kullanılıyor", m,
+                          kEnCokOmurSaat, kVarsayilanOmurSaat);
+      saat = kVarsayilanOmurSaat;
+    }
+    a.depo.omur = std::chrono::hours(saat);
+  }
   return a;
 }
 
-// The try in the server's queue: the worker waits for its end, the stop takes it back
-// while it has not begun.
-struct Teslimci::Deneme {
-  std::stop_source iptal;
-  bool basladi = false;
-  bool bitti = false;
+// A synchronous request's place: counted as a caller waiting for as long as it lives.
+class Teslimci::Sira final : public model::TeraziSirasi {
+ public:
+  Sira(Teslimci& t, const std::string& ip, int port, std::int64_t sonNo)
+      : t_(t), ip_(ip), port_(port), terazi_(teraziAnahtari(ip, port)), sonNo_(sonNo) {
+    t_.hat_.cagiranGeldi();
+  }
+  ~Sira() override { t_.hat_.cagiranGitti(); }
+
+  Durum calistir(const Baglam& ctx, const std::function<bool(const Baglam&)>& islem) override {
+    auto once = oncekileriTeslimEt(ctx);
+    if (!once) return hataDon(std::move(once.error()));
+    // A caller that left while the jobs ahead of it ran: its own operation never begins.
+    if (*once && ctx.bitti()) return hataDon(*ctx.hata());
+    bool iyi = false;
+    {
+      auto tur = t_.hat_.cagiranIcinAl(ctx);
+      if (!tur) return hataDon(tur.error());
+      iyi = islem(ctx);
+    }
+    if (iyi) t_.oneAl(ip_, port_);
+    return {};
+  }
+
+ private:
+  // The scale's jobs up to sonNo_, each as an item of its own, until none is left: whether
+  // any was tried, or an error when one of them stays in the way.
+  Sonuclu<bool> oncekileriTeslimEt(const Baglam& ctx) {
+    bool denendi = false;
+    std::optional<std::int64_t> beklenen;  // a job that was being tried when we came to it
+    while (sonNo_ != 0) {
+      std::int64_t no = 0;
+      std::string ip;
+      int port = 0;
+      {
+        std::unique_lock k(t_.mu_);
+        const auto onde = [&]() -> PlanIsi* {
+          PlanIsi* p = t_.plan_.bastaki(terazi_);
+          return p != nullptr && p->no <= sonNo_ ? p : nullptr;
+        };
+        PlanIsi* p = onde();
+        if (p != nullptr && p->calisiyor) {
+          beklenen = p->no;
+          ctx.bekle(t_.cv_, k, [&] {
+            p = onde();
+            return p == nullptr || !p->calisiyor;
+          });
+          if (p != nullptr && p->calisiyor) return hataDon(*ctx.hata());
+        }
+        if (p == nullptr) return denendi;
+        // Tried while we waited, and still there: it did not get through just now.
+        if (beklenen == p->no) return hataDon(oncekiGonderilemedi(p->no, p->neden));
+        p->calisiyor = true;
+        denendi = true;
+        no = p->no;
+        ip = p->ip;
+        port = p->port;
+      }
+      if (auto y = t_.ayarlar_.yokla(ip, port); !y) {
+        const DenemeOzeti o = t_.yoklanamadi(no, std::move(y.error()));
+        if (o.engel) return hataDon(oncekiGonderilemedi(no, o.neden));
+        continue;
+      }
+      auto tur = t_.hat_.cagiranIcinAl(ctx);
+      if (!tur) {
+        t_.birak(no);
+        return hataDon(tur.error());
+      }
+      const DenemeOzeti o = t_.calistirIs(no, t_.yolIptal_.get_token(), std::move(*tur));
+      if (o.engel) return hataDon(oncekiGonderilemedi(no, o.neden));
+      beklenen.reset();
+    }
+    return denendi;
+  }
+
+  Teslimci& t_;
+  const std::string ip_;
+  const int port_;
+  const std::string terazi_;
+  const std::int64_t sonNo_;  // 0: nothing goes ahead
 };
 
 namespace {
@@ -74,37 +148,76 @@ Teslimci::Teslimci(TeslimciAyarlari ayarlar, model::Istemci& istemci)
 
 Teslimci::~Teslimci() {
   durdur();
-  // A try that the queue still runs uses the store and the client: it ends first.
-  {
-    std::unique_lock k(mu_);
-    cv_.wait(k, [&] { return acikDeneme_ == 0; });
-  }
-  // The store's thread calls back into this object (uyandir): it ends while all is here.
+  yoluKapat();
+  // The store's thread answers through this object (the accepts and cancels given later
+  // put their job into the plan): it ends while all is here.
   depo_.kapat();
 }
 
-Durum Teslimci::ac() { return depo_.baslangictaAc(Saat::now()); }
+Durum Teslimci::ac() {
+  if (auto d = depo_.baslangictaAc(ayarlar_.saat.duvar()); !d) return d;
+  return bekleyenleriAl();
+}
 
-void Teslimci::baslat(KuyrugaKoy kuyruk) {
+Durum Teslimci::bekleyenleriAl() {
+  // Read first: a store opened while the jobs are read is read again at the next look.
+  const std::uint64_t acilis = depo_.acilisSayaci();
+  if (acilis == 0) return {};
+  auto isler = depo_.bekleyenIsler();
+  if (!isler) return hataDon(isler.error());
+  const auto tSimdi = ayarlar_.saat.tekduze();
+  const auto dSimdi = ayarlar_.saat.duvar();
+  const auto omur = std::chrono::duration_cast<Tekduze::duration>(ayarlar_.depo.omur);
+  const auto enUzun = std::chrono::duration_cast<Tekduze::duration>(ayarlar_.enUzunBekleme);
+  std::lock_guard k(mu_);
+  for (BekleyenIs& b : *isler) {
+    // Already in view: accepted in this run, or running.
+    if (plan_.bul(b.no) != nullptr) continue;
+    PlanIsi p;
+    p.no = b.no;
+    p.islem = b.islem;
+    p.ip = std::move(b.ip);
+    p.port = b.port;
+    p.govdeBoyu = b.govdeBoyu;
+    p.denemeSayisi = b.denemeSayisi;
+    // What the stored times leave, never less than nothing nor more than a whole
+    // lifetime or the longest back-off.
+    p.omurSonu = tSimdi + aralikta(std::chrono::duration_cast<Tekduze::duration>(b.omurSonu - dSimdi), omur);
+    p.sonraki = tSimdi + aralikta(std::chrono::duration_cast<Tekduze::duration>(
+                                      b.sonrakiDeneme.value_or(dSimdi) - dSimdi), enUzun);
+    p.denenmeli = true;
+    if (b.sonuc) p.neden = b.sonuc->hataMesaji;
+    p.sonuc = std::move(b.sonuc);
+    sonKabul_ = std::max<std::int64_t>(sonKabul_, p.no);
+    plan_.ekle(std::move(p));
+  }
+  yuklenenAcilis_ = acilis;
+  return {};
+}
+
+void Teslimci::baslat() {
   std::lock_guard k(mu_);
   if (durdu_ || isci_.joinable()) return;
-  kuyruk_ = std::move(kuyruk);
   isci_ = std::jthread([this](std::stop_token dur) { calis(std::move(dur)); });
 }
 
 void Teslimci::durdur() {
-  std::shared_ptr<Deneme> bekleyen;
   {
     std::lock_guard k(mu_);
     durdu_ = true;
-    if (deneme_ && !deneme_->basladi) bekleyen = deneme_;
   }
   cv_.notify_all();
-  if (bekleyen) bekleyen->iptal.request_stop();  // the queue drops it and calls its refusal
+  isciIptal_.request_stop();
   if (isci_.joinable()) {
     isci_.request_stop();
     isci_.join();
   }
+}
+
+void Teslimci::yoluKapat() {
+  yolIptal_.request_stop();
+  isciIptal_.request_stop();
+  hat_.kapat();
 }
 
 void Teslimci::uyandir() {
@@ -115,170 +228,254 @@ void Teslimci::uyandir() {
   cv_.notify_all();
 }
 
+std::chrono::milliseconds Teslimci::bekleme(std::int64_t denemeSayisi) const {
+  // 5 s after the first try, doubling, never more than the longest back-off.
+  auto b = ayarlar_.ilkBekleme;
+  for (std::int64_t i = 1; i < denemeSayisi && b < ayarlar_.enUzunBekleme; ++i) b *= 2;
+  return std::min(b, ayarlar_.enUzunBekleme);
+}
+
 void Teslimci::calis(std::stop_token dur) {
-  auto sonTemizlik = Saat::time_point();
+  std::optional<Tekduze::time_point> sonTemizlik;
   while (!dur.stop_requested()) {
-    const auto simdi = Saat::now();
-    if (auto d = depo_.omruBitenleriBitir(simdi); !d) loglaf("teslim: {}", d.error().metin());
-    if (simdi - sonTemizlik >= kTemizlikAraligi) {
-      if (auto d = depo_.eskileriSil(simdi); !d) loglaf("teslim: {}", d.error().metin());
+    const auto simdi = ayarlar_.saat.tekduze();
+    if (!sonTemizlik || simdi - *sonTemizlik >= kTemizlikAraligi) {
+      if (auto d = depo_.eskileriSil(ayarlar_.saat.duvar()); !d) loglaf("teslim: {}", d.error().metin());
       sonTemizlik = simdi;
     }
+    // A store taken up since the last look (it was held, read-only or full at start)
+    // brings the jobs it kept.
+    if (depo_.acilisSayaci() != yuklenenAcilis_) {
+      if (auto d = bekleyenleriAl(); !d) loglaf("teslim: {}", d.error().metin());
+    }
+    omurleriBitir();
+
+    std::optional<std::int64_t> secilen;
+    std::string ip;
+    int port = 0;
     auto uyku = simdi + kEnUzunUyku;
-    std::optional<std::int64_t> siradaki;
-    if (auto bas = depo_.siradakiler(); !bas) {
-      loglaf("teslim: {}", bas.error().metin());
-    } else {
-      // The head that has waited longest past its moment goes first.
-      Saat::time_point enErken = Saat::time_point::max();
-      for (const SiradakiIs& s : *bas) {
-        if (s.durum != model::TeslimDurumu::Bekliyor) continue;
-        if (s.sonrakiDeneme <= simdi && s.sonrakiDeneme < enErken) {
-          enErken = s.sonrakiDeneme;
-          siradaki = s.no;
-        }
-        uyku = std::min({uyku, s.sonrakiDeneme, s.omurSonu});
+    {
+      std::lock_guard k(mu_);
+      if (durdu_) return;
+      if (const PlanIsi* p = plan_.siradaki(simdi); p != nullptr) {
+        secilen = p->no;
+        ip = p->ip;
+        port = p->port;
+        plan_.sirasiGeldi(teraziAnahtari(ip, port));
+      } else if (const auto t = plan_.enYakin()) {
+        uyku = std::min(uyku, *t);
       }
     }
-
-    std::unique_lock k(mu_);
-    if (siradaki && !durdu_) {
-      auto deneme = std::make_shared<Deneme>();
-      deneme_ = deneme;
-      const std::int64_t no = *siradaki;
-      // Called exactly once per try put in the queue: when it has run, or when the queue
-      // dropped it.
-      // The wake-up is given under the lock: once it is released, the destructor may be
-      // through, and nothing of this object may be touched any more.
-      auto bitti = [this, deneme] {
-        std::lock_guard k2(mu_);
-        deneme->bitti = true;
-        --acikDeneme_;
-        cv_.notify_all();
-      };
-      auto calistir = [this, deneme, no, bitti] {
-        {
-          std::lock_guard k2(mu_);
-          deneme->basladi = !durdu_;
-        }
-        if (deneme->basladi) {
-          try {
-            const std::lock_guard sira(teslimMu_);
-            (void)dene(no, Baglam(deneme->iptal.get_token(), Baglam::Saat::now() + ayarlar_.denemeSuresi));
-          } catch (const std::exception& e) {
-            loglaf("teslim: deneme beklenmeyen hata verdi: {}", e.what());
-          } catch (...) {
-            loglaf("teslim: deneme beklenmeyen hata verdi");
-          }
-        }
-        bitti();
-      };
-      KuyrugaKoy kuyruk = kuyruk_;
-      ++acikDeneme_;
-      k.unlock();
-      auto eklendi = kuyruk(deneme->iptal, std::move(calistir), [bitti](const Hata&) { bitti(); });
-      k.lock();
-      if (!eklendi) {
-        --acikDeneme_;  // the queue calls neither
-        deneme_.reset();
-        cv_.wait_for(k, dur, kRetSonrasi, [&] { return durdu_; });
+    if (secilen) {
+      // The probe first, off the library's line and holding nothing.
+      auto y = ayarlar_.yokla(ip, port);
+      if (!y) {
+        if (al(*secilen)) (void)yoklanamadi(*secilen, std::move(y.error()));
         continue;
       }
-      cv_.wait(k, dur, [&] { return deneme->bitti; });
-      deneme_.reset();
+      auto tur = hat_.denemeIcinAl(dur);
+      if (!tur) continue;
+      // A caller may have tried it meanwhile, or it may have ended.
+      if (al(*secilen)) (void)calistirIs(*secilen, isciIptal_.get_token(), std::move(*tur));
       continue;
     }
-    cv_.wait_until(k, dur, uyku, [&] { return uyan_ || durdu_; });
+    std::unique_lock k(mu_);
+    cv_.wait_for(k, dur, uyku - simdi, [&] { return uyan_ || durdu_; });
     uyan_ = false;
   }
 }
 
-std::optional<Sonuclu<model::Sonuc>> Teslimci::dene(std::int64_t no, const Baglam& ctx) {
-  auto is = depo_.baslat(no, Saat::now());
-  if (!is) {
-    loglaf("teslim: {}", is.error().metin());
-    return Sonuclu<model::Sonuc>(hataDon(is.error()));
-  }
-  if (!*is) return std::nullopt;
-  model::UrunListesi gidenler;
-  std::optional<AynaPlani> plan;
-  Sonuclu<model::Sonuc> sonuc = islemiCalistir(**is, ctx, gidenler, plan);
-  sonucuKaydet(**is, sonuc, gidenler, plan);
-  return sonuc;
+bool Teslimci::al(std::int64_t no) {
+  std::lock_guard k(mu_);
+  PlanIsi* p = plan_.bul(no);
+  if (p == nullptr || p->calisiyor || p->sonraki > ayarlar_.saat.tekduze()) return false;
+  const PlanIsi* bas = plan_.bastaki(teraziAnahtari(p->ip, p->port));
+  if (bas != p) return false;
+  p->calisiyor = true;
+  return true;
 }
 
-Sonuclu<model::Sonuc> Teslimci::islemiCalistir(BaslayanIs& is, const Baglam& ctx, model::UrunListesi& gidenler,
-                                               std::optional<AynaPlani>& plan) {
+void Teslimci::birak(std::int64_t no) {
+  {
+    std::lock_guard k(mu_);
+    if (PlanIsi* p = plan_.bul(no); p != nullptr) p->calisiyor = false;
+  }
+  cv_.notify_all();
+}
+
+Teslimci::DenemeOzeti Teslimci::yoklanamadi(std::int64_t no, Hata neden) {
+  // Counted as a try that failed, without a word to the library.
+  auto is = depo_.baslat(no, ayarlar_.saat.duvar());
+  if (!is) return sonucuIsle(no, denenmedi(is.error()), is.error());
+  if (!*is) return sonucuIsle(no, DenemeSonucu{}, std::nullopt, true);
+  return sonucuIsle(no, denenmedi(std::move(neden)), std::nullopt);
+}
+
+Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token iptal, KutuphaneHatti::Sira tur) {
+  auto is = depo_.baslat(no, ayarlar_.saat.duvar());
+  if (!is) return sonucuIsle(no, denenmedi(is.error()), is.error());
+  if (!*is) return sonucuIsle(no, DenemeSonucu{}, std::nullopt, true);
+  const auto boy = static_cast<std::int64_t>((*is)->govde.size());
+  const Baglam ctx(std::move(iptal), Baglam::Saat::now() + denemeSuresi(boy));
+  DenemeSonucu d;
   try {
-    if (is.islem == model::TeslimIslemi::TumunuSil) {
-      if (ayna_) ayna_->silmeOncesi(aynaTeraziAdi(is.ip, is.port));
-      return istemci_.TumunuSil(ctx, is.ip, is.port);
-    }
-    // The body as it was received, decoded again as the request route decodes it.
-    http::HttpIstek istek;
-    istek.govde = std::move(is.govde);
-    api::gonderIstek govde;
-    api::UrunHazirlayici hazirlayici;
-    if (auto okundu = api::okuJSON(istek, govde, hazirlayici); !okundu) {
-      const auto& h = okundu.error();
-      return hataDon(h.ayrinti.empty() ? h.mesaj : h.mesaj + ": " + h.ayrinti);
-    }
-    std::string().swap(istek.govde);
-    if (const auto& hata = hazirlayici.hata()) return hataDon(*hata);
-    gidenler = std::move(hazirlayici).urunler();
-    if (!ayna_) return istemci_.UrunGonder(ctx, is.ip, is.port, gidenler);
-    // What to leave out is decided now, against the record as it is at delivery.
-    plan = ayna_->planla(is.ip, is.port, gidenler, is.yalnizcaDegisenler);
-    if (plan->secilen) gidenler = std::move(*plan->secilen);
-    plan->secilen.reset();
-    Sonuclu<model::Sonuc> sonuc =
-        gidenler.empty() ? Sonuclu<model::Sonuc>(model::Sonuc{true, {}, 0}) : istemci_.UrunGonder(ctx, is.ip, is.port, gidenler);
-    if (sonuc && plan->uygulandi) sonuc->AtlananKayitSayisi = plan->atlanan;
-    return sonuc;
-  } catch (const std::bad_alloc&) {
-    return hataDon(api::kBellekYetersiz);
+    d = isiDene(istemci_, **is, ctx, ayna_ ? &*ayna_ : nullptr);
+  } catch (const std::exception& e) {
+    // Whatever the client throws ends here, as a try that may pass another time.
+    d = denenmedi(Hata(fmt::format("deneme beklenmeyen hata verdi: {}", e.what())));
   }
+  { const KutuphaneHatti::Sira birakilan = std::move(tur); }  // the store's write needs no library
+  return sonucuIsle(no, d, std::nullopt);
 }
 
-void Teslimci::sonucuKaydet(const BaslayanIs& is, const Sonuclu<model::Sonuc>& sonuc,
-                            const model::UrunListesi& gidenler, const std::optional<AynaPlani>& plan) {
-  const auto simdi = Saat::now();
-  const model::TeslimSonucu kayit = sonucKaydi(sonuc);
-  Durum d;
-  if (sonuc && sonuc->Basarili) {
-    // The record changes in the same transaction as the job's end.
-    VtYazimi aynaYazimi;
-    const std::string terazi = aynaTeraziAdi(is.ip, is.port);
-    if (ayna_ && is.islem == model::TeslimIslemi::TumunuSil) {
-      aynaYazimi = ayna_->silmeyiYaz(terazi);
-    } else if (ayna_ && plan && !gidenler.empty()) {
-      aynaYazimi = ayna_->gonderimiYaz(terazi, gidenler, is.no);
+Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& d, std::optional<Hata> baslamadi,
+                                           bool bitmis) {
+  const auto simdi = ayarlar_.saat.tekduze();
+  const auto duvar = ayarlar_.saat.duvar();
+  std::optional<PlanIsi> is;
+  {
+    std::lock_guard k(mu_);
+    if (const PlanIsi* p = plan_.bul(no); p != nullptr) is = *p;
+  }
+  if (bitmis || !is) {
+    // Ended or taken back while it waited (cancelled, expired): nothing is in the way.
+    {
+      std::lock_guard k(mu_);
+      plan_.cikar(no);
     }
-    d = depo_.tamamla(is.no, simdi, kayit, aynaYazimi);
-    if (aynaYazimi) {
+    cv_.notify_all();
+    return DenemeOzeti{no, false, {}};
+  }
+  const model::TeslimSonucu kayit = sonucKaydi(d.sonuc);
+  std::string neden = denemeNedeni(d.sonuc);
+  bool biter = false;
+  Durum yazildi;
+  if (baslamadi) {
+    // The store could not even mark the try: nothing reached the scale.
+    yazildi = hataDon(*baslamadi);
+  } else {
+    ++is->denemeSayisi;
+    if (d.tur == DenemeTuru::Teslim) {
+      biter = true;
+      // The record changes in the same transaction as the job's end.
+      VtYazimi aynaYazimi;
+      const std::string terazi = aynaTeraziAdi(is->ip, is->port);
+      if (ayna_ && d.gidenler) {
+        aynaYazimi = ayna_->gonderimiYaz(terazi, *d.gidenler, no);
+      } else if (ayna_ && is->islem == model::TeslimIslemi::TumunuSil) {
+        aynaYazimi = ayna_->silmeyiYaz(terazi);
+      }
+      yazildi = depo_.tamamla(no, duvar, kayit, aynaYazimi);
+      if (aynaYazimi) {
+        if (yazildi) {
+          ayna_->yazildi(terazi);
+        } else {
+          ayna_->yazilamadi(terazi, yazildi.error());
+        }
+      }
+    } else if (d.tur == DenemeTuru::Kalici) {
+      biter = true;
+      yazildi = depo_.basarisiz(no, duvar, kayit);
+      if (yazildi) loglaf("teslim: iş {} hiç teslim edilemez, başarısız: {}", isNoMetni(no), kayit.hataMesaji);
+    } else if (simdi >= is->omurSonu) {
+      biter = true;
+      yazildi = depo_.basarisiz(no, duvar, kayit);
+      if (yazildi) loglaf("teslim: iş {} {}: {}", isNoMetni(no), kSuresiDoldu, kayit.hataMesaji);
+    } else {
+      yazildi = depo_.yenidenBekle(no, duvar + bekleme(is->denemeSayisi), kayit);
+    }
+  }
+  if (!yazildi) {
+    // The job waits in its place, as before the try, and nothing passes it.
+    loglaf("teslim: iş {}: {}", isNoMetni(no), yazildi.error().metin());
+    neden = yazildi.error().metin();
+    biter = false;
+  }
+  {
+    std::lock_guard k(mu_);
+    if (biter) {
+      plan_.cikar(no);
+    } else if (PlanIsi* p = plan_.bul(no); p != nullptr) {
+      p->calisiyor = false;
+      if (!baslamadi) p->denenmeli = false;
+      p->denemeSayisi = is->denemeSayisi;
+      p->sonraki = p->oneAlindi ? simdi : simdi + bekleme(std::max<std::int64_t>(is->denemeSayisi, 1));
+      p->oneAlindi = false;
+      p->sonuc = kayit;
+      p->neden = neden;
+    }
+  }
+  cv_.notify_all();
+  return DenemeOzeti{no, !biter, std::move(neden)};
+}
+
+void Teslimci::omurleriBitir() {
+  std::vector<std::int64_t> nolar;
+  {
+    std::lock_guard k(mu_);
+    nolar = plan_.omruBitenler(ayarlar_.saat.tekduze());
+    for (const auto no : nolar) plan_.bul(no)->calisiyor = true;
+  }
+  for (const auto no : nolar) {
+    model::TeslimSonucu kayit;
+    {
+      std::lock_guard k(mu_);
+      if (const PlanIsi* p = plan_.bul(no); p != nullptr && p->sonuc) kayit = *p->sonuc;
+    }
+    // A job never tried keeps no outcome of a try; it says why it ended.
+    if (kayit.hataMesaji.empty()) kayit.hataMesaji = kSuresiDoldu;
+    auto d = depo_.basarisiz(no, ayarlar_.saat.duvar(), kayit);
+    if (d) {
+      loglaf("teslim: iş {} {}: {}", isNoMetni(no), kSuresiDoldu, kayit.hataMesaji);
+    } else {
+      loglaf("teslim: iş {}: {}", isNoMetni(no), d.error().metin());
+    }
+    {
+      std::lock_guard k(mu_);
       if (d) {
-        ayna_->yazildi(terazi);
-      } else {
-        ayna_->yazilamadi(terazi, d.error());
+        plan_.cikar(no);
+      } else if (PlanIsi* p = plan_.bul(no); p != nullptr) {
+        p->calisiyor = false;
+        p->omurSonu = ayarlar_.saat.tekduze() + ayarlar_.ilkBekleme;  // the store's write is tried again
       }
     }
-    if (d) d = depo_.oneAl(is.ip, is.port, simdi);
-  } else if (simdi >= is.omurSonu) {
-    d = depo_.basarisiz(is.no, simdi, kayit);
-  } else {
-    // 5 s after the first try, doubling, never more than the longest back-off.
-    auto bekleme = ayarlar_.ilkBekleme;
-    for (std::int64_t i = 1; i < is.denemeSayisi && bekleme < ayarlar_.enUzunBekleme; ++i) bekleme *= 2;
-    bekleme = std::min(bekleme, ayarlar_.enUzunBekleme);
-    d = depo_.yenidenBekle(is.no, simdi + bekleme, kayit);
+    cv_.notify_all();
   }
-  if (!d) loglaf("teslim: {}", d.error().metin());
+}
+
+void Teslimci::oneAl(const std::string& ip, int port) {
+  {
+    std::lock_guard k(mu_);
+    plan_.oneAl(teraziAnahtari(ip, port), ayarlar_.saat.tekduze());
+  }
+  if (auto d = depo_.oneAl(ip, port, ayarlar_.saat.duvar()); !d) loglaf("teslim: {}", d.error().metin());
+  uyandir();
 }
 
 Sonuclu<model::TeslimKabulu> Teslimci::kabulEt(const model::TeslimIstegi& istek) {
-  auto k = depo_.kabulEt(istek, Saat::now());
-  if (k && k->tur == model::TeslimKabulu::Tur::Yeni) uyandir();
+  auto k = depo_.kabulEt(istek, ayarlar_.saat.duvar());
+  if (k) kabulPlanda(*k, istek.islem, istek.ip, istek.port, static_cast<std::int64_t>(istek.govde.size()));
   return k;
+}
+
+void Teslimci::kabulPlanda(const model::TeslimKabulu& kabul, model::TeslimIslemi islem, const std::string& ip,
+                           int port, std::int64_t govdeBoyu) {
+  if (kabul.tur != model::TeslimKabulu::Tur::Yeni) return;
+  if (const auto no = isNoCoz(kabul.isNo)) {
+    const auto simdi = ayarlar_.saat.tekduze();
+    PlanIsi p;
+    p.no = *no;
+    p.islem = islem;
+    p.ip = ip;
+    p.port = port;
+    p.govdeBoyu = govdeBoyu;
+    p.sonraki = simdi;
+    p.omurSonu = simdi + ayarlar_.depo.omur;
+    std::lock_guard kilit(mu_);
+    plan_.ekle(std::move(p));
+    sonKabul_ = std::max<std::int64_t>(sonKabul_, *no);
+  }
+  uyandir();
 }
 
 Sonuclu<std::optional<model::TeslimIsi>> Teslimci::getir(std::string_view isNo) {
@@ -294,16 +491,34 @@ Sonuclu<std::vector<model::TeslimIsi>> Teslimci::listele(const model::IsFiltresi
 Sonuclu<model::TeslimIptali> Teslimci::iptalEt(std::string_view isNo) {
   const auto no = isNoCoz(isNo);
   if (!no) return model::TeslimIptali{};
-  auto sonuc = depo_.iptalEt(*no, Saat::now());
-  if (sonuc && sonuc->tur == model::TeslimIptali::Tur::Iptal) uyandir();
+  auto sonuc = depo_.iptalEt(*no, ayarlar_.saat.duvar());
+  if (sonuc) iptalPlanda(*no, *sonuc);
   return sonuc;
 }
 
+void Teslimci::iptalPlanda(std::int64_t no, const model::TeslimIptali& iptal) {
+  if (iptal.tur != model::TeslimIptali::Tur::Iptal) return;
+  {
+    std::lock_guard k(mu_);
+    // One being claimed for a try finds it ended at the store and lets it go there.
+    if (const PlanIsi* p = plan_.bul(no); p != nullptr && !p->calisiyor) plan_.cikar(no);
+  }
+  cv_.notify_all();
+  uyandir();
+}
+
+// The job is in the plan before the caller hears 202: a synchronous request that passes
+// validation after it goes behind it.
 void Teslimci::kabulEt(model::TeslimIstegi istek, std::shared_ptr<const std::string> govdeSahibi,
                        model::Bildirim<model::TeslimKabulu> bildir) {
-  depo_.kabulEtSonra(std::move(istek), std::move(govdeSahibi), Saat::now(),
-                     [this, bildir = std::move(bildir)](Sonuclu<model::TeslimKabulu> k) {
-                       if (k && k->tur == model::TeslimKabulu::Tur::Yeni) uyandir();
+  const model::TeslimIslemi islem = istek.islem;
+  std::string ip = istek.ip;
+  const int port = istek.port;
+  const auto govdeBoyu = static_cast<std::int64_t>(istek.govde.size());
+  depo_.kabulEtSonra(std::move(istek), std::move(govdeSahibi), ayarlar_.saat.duvar(),
+                     [this, islem, ip = std::move(ip), port, govdeBoyu,
+                      bildir = std::move(bildir)](Sonuclu<model::TeslimKabulu> k) {
+                       if (k) kabulPlanda(*k, islem, ip, port, govdeBoyu);
                        bildir(std::move(k));
                      });
 }
@@ -321,43 +536,16 @@ void Teslimci::listele(model::IsFiltresi filtre, model::Bildirim<std::vector<mod
 void Teslimci::iptalEt(std::string isNo, model::Bildirim<model::TeslimIptali> bildir) {
   const auto no = isNoCoz(isNo);
   if (!no) return bildir(model::TeslimIptali{});
-  depo_.iptalEtSonra(*no, Saat::now(), [this, bildir = std::move(bildir)](Sonuclu<model::TeslimIptali> i) {
-    if (i && i->tur == model::TeslimIptali::Tur::Iptal) uyandir();
+  depo_.iptalEtSonra(*no, ayarlar_.saat.duvar(), [this, no = *no, bildir = std::move(bildir)](Sonuclu<model::TeslimIptali> i) {
+    if (i) iptalPlanda(no, *i);
     bildir(std::move(i));
   });
 }
 
 model::TeslimOzeti Teslimci::ozet() { return depo_.ozet(); }
 
-std::uint64_t Teslimci::kabulSirasi() { return static_cast<std::uint64_t>(depo_.sonNo()); }
-
-Sonuclu<model::Sonuc> Teslimci::sirayla(const Baglam& ctx, const std::string& ip, int port, std::uint64_t sira,
-                                        const std::function<Sonuclu<model::Sonuc>(const Baglam&)>& islem) {
-  // No store was opened or made: nothing can wait ahead of this request.
-  if (!depo_.acikMi() || sira == 0) {
-    auto sonuc = islem(ctx);
-    if (sonuc && sonuc->Basarili) basariliTemas(ip, port);
-    return sonuc;
-  }
-  const std::lock_guard k(teslimMu_);
-  auto nolar = depo_.bekleyenler(ip, port, static_cast<std::int64_t>(sira));
-  if (!nolar) return hataDon(nolar.error());
-  for (const std::int64_t no : *nolar) {
-    auto sonuc = dene(no, ctx);
-    if (sonuc && !(*sonuc && (*sonuc)->Basarili)) return std::move(*sonuc);
-  }
-  auto sonuc = islem(ctx);
-  if (sonuc && sonuc->Basarili) basariliTemas(ip, port);
-  return sonuc;
-}
-
-void Teslimci::basariliTemas(const std::string& ip, int port) {
-  if (!depo_.acikMi()) return;
-  if (auto d = depo_.oneAl(ip, port, Saat::now()); !d) {
-    loglaf("teslim: {}", d.error().metin());
-    return;
-  }
-  uyandir();
+std::unique_ptr<model::TeraziSirasi> Teslimci::siraAl(const std::string& ip, int port, bool teslimlerOnce) {
+  return std::make_unique<Sira>(*this, ip, port, teslimlerOnce ? sonKabul_.load() : 0);
 }
 
 }  // namespace varnik::teslim

@@ -1,16 +1,37 @@
 #pragma once
-// The deliveries: accepts jobs into the store and hands each to the scale as the same
-// operation a synchronous request runs, in the order of acceptance per scale (IPv4
-// address and port). Only the oldest undelivered job of a scale is ever tried; the later
-// ones wait behind it while other scales go on. A try that would have been answered 200
-// ends its job; one that would have been 502 or 503 is tried again after a back-off
-// (5 s, doubling, at most 5 minutes apart) until the job's lifetime ends.
+// The road to each scale. Every scale operation is one item of one line per scale (IPv4
+// address and port): a synchronous request's operation, or one try of a stored job.
 //
-// Every try runs as one piece of the server's one queue of scale work, and the worker
-// puts the next try in only when the last one has ended, so a synchronous request never
-// waits behind more than one try. A job that was running when the program ended is tried
-// again after the restart (at least once). The stop never waits for undelivered jobs.
+// The road of a stored delivery, and which file does what:
+//   the API accepts it (kabulEt): depo.* commits the body, plan.* puts the job at the end
+//     of its scale's line, on the monotonic clock;
+//   the worker here picks the head that is due of the scale whose turn it is (plan.*),
+//     asks whether the scale accepts a connection at all (yoklama.*, off the library's
+//     line), waits until no caller waits for the library (hat.*), then runs the try:
+//     deneme.* decodes the body as a request is decoded and runs the one operation with a
+//     deadline that fits the body (10 s + 1 s per MiB);
+//   its outcome goes to the store (depo.*): delivered, tried again after a back-off (5 s,
+//     doubling, at most 5 minutes apart) while its lifetime lasts, or failed at once when
+//     it can never succeed. An outcome the store cannot write leaves the job waiting in
+//     its place, tried again once the store writes again.
+// A synchronous send or clear never passes a stored job of its scale accepted before it:
+// that job runs first as an item of its own (its own deadline and context); when it does
+// not get through, the caller hears so (503, naming the job) and its own operation does
+// not run. An information query passes the jobs. Callers go before tries, so behind a
+// silent scale a caller waits for at most one small try.
+//
+// Times shown and stored follow the system clock; the next try and the end of a job's
+// lifetime follow the monotonic clock within a run. At start each waiting job's remaining
+// lifetime is what its stored end leaves of it, never more than a whole lifetime, and a
+// job is tried once in the run before its lifetime can end it: a clock that moved while
+// the program was off neither expires a job untried nor holds one accepted "in the
+// future". A job that was running when the program ended is tried again (at least once).
+//
+// At the stop no new try begins (durdur); once the server hands out no more work the
+// road is closed (yoluKapat): the operation running ends or is cancelled, and nothing
+// more reaches a scale before or after the client's close.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,24 +45,32 @@
 #include "internal/model/istemci.hpp"
 #include "internal/model/teslim.hpp"
 #include "internal/teslim/ayna.hpp"
+#include "internal/teslim/deneme.hpp"
 #include "internal/teslim/depo.hpp"
+#include "internal/teslim/hat.hpp"
+#include "internal/teslim/plan.hpp"
+#include "internal/teslim/yoklama.hpp"
 
 namespace varnik::teslim {
+
+// The clocks the road reads; a test gives its own.
+struct TeslimSaatleri {
+  std::function<Tekduze::time_point()> tekduze = [] { return Tekduze::now(); };
+  std::function<model::Zaman()> duvar = [] { return std::chrono::system_clock::now(); };
+};
 
 struct TeslimciAyarlari {
   DepoAyarlari depo;
   std::chrono::milliseconds ilkBekleme{5000};
   std::chrono::milliseconds enUzunBekleme{300000};
-  // Each try's deadline, the same as a synchronous request's.
-  std::chrono::milliseconds denemeSuresi{60000};
+  TeslimSaatleri saat;
   // With it, what each scale confirmed is recorded in the store (see ayna.hpp).
   std::optional<AynaAyarlari> ayna;
+  // Whether the scale accepts a connection, asked before each try.
+  std::function<Durum(const std::string& ip, int port)> yokla = [](const std::string& ip, int port) {
+    return baglantiKabulEdiyor(ip, port);
+  };
 };
-
-// Puts a piece of scale work into the server's queue: `calis` runs in its turn, or
-// `reddet` is called when it will not run; an error means it was not queued.
-using KuyrugaKoy =
-    std::function<Durum(std::stop_source iptal, std::function<void()> calis, std::function<void(const Hata&)> reddet)>;
 
 // The settings from the environment: VARNIK_VERI (the store's folder, by default
 // `varsayilanKlasor`) and VARNIK_TESLIM_OMRU_SAAT (1 to 720 hours, by default 72).
@@ -51,21 +80,25 @@ TeslimciAyarlari ortamdanAyarlar(const std::filesystem::path& varsayilanKlasor, 
 class Teslimci final : public model::Teslimat {
  public:
   Teslimci(TeslimciAyarlari ayarlar, model::Istemci& istemci);
-  // durdur(), then waits for a try the queue is still running.
+  // durdur() and yoluKapat().
   ~Teslimci() override;
 
   Teslimci(const Teslimci&) = delete;
   Teslimci& operator=(const Teslimci&) = delete;
 
-  // Opens a store that exists; the error says why it cannot be used.
+  // Opens a store that exists and takes its waiting jobs in view; the error says why it
+  // cannot be used.
   Durum ac();
   // The record of what each scale confirmed; none without it.
   model::Ayna* ayna() { return ayna_ ? &*ayna_ : nullptr; }
-  // From now on tries go through `kuyruk`.
-  void baslat(KuyrugaKoy kuyruk);
-  // No further try begins; a try still queued is taken back, a running one ends as the
-  // server ends its running work. Returns once the worker has left.
+  // From now on stored jobs are tried.
+  void baslat();
+  // No further try begins and a running one is cancelled; returns once the worker has
+  // left. Callers' items still run.
   void durdur();
+  // Nothing more reaches a scale: no turn is given any more, a try running for a caller
+  // is cancelled; returns once the operation running has ended.
+  void yoluKapat();
 
   Sonuclu<model::TeslimKabulu> kabulEt(const model::TeslimIstegi& istek) override;
   Sonuclu<std::optional<model::TeslimIsi>> getir(std::string_view isNo) override;
@@ -77,40 +110,61 @@ class Teslimci final : public model::Teslimat {
   void listele(model::IsFiltresi filtre, model::Bildirim<std::vector<model::TeslimIsi>> bildir) override;
   void iptalEt(std::string isNo, model::Bildirim<model::TeslimIptali> bildir) override;
   model::TeslimOzeti ozet() override;
-  std::uint64_t kabulSirasi() override;
-  Sonuclu<model::Sonuc> sirayla(const Baglam& ctx, const std::string& ip, int port, std::uint64_t sira,
-                                const std::function<Sonuclu<model::Sonuc>(const Baglam&)>& islem) override;
-  void basariliTemas(const std::string& ip, int port) override;
+  std::unique_ptr<model::TeraziSirasi> siraAl(const std::string& ip, int port, bool teslimlerOnce) override;
 
  private:
-  struct Deneme;
+  class Sira;
+  // What a caller needs to know of a try it ran.
+  struct DenemeOzeti {
+    std::int64_t no = 0;
+    bool engel = false;  // the job still waits: nothing of its scale may pass it
+    std::string neden;   // why it did not get through
+  };
 
+  // Takes the store's undelivered jobs in view, those not in it yet; nothing while no
+  // store has been opened.
+  Durum bekleyenleriAl();
+  // An accepted job joins its scale's line; a cancelled one leaves it.
+  void kabulPlanda(const model::TeslimKabulu& kabul, model::TeslimIslemi islem, const std::string& ip, int port,
+                   std::int64_t govdeBoyu);
+  void iptalPlanda(std::int64_t no, const model::TeslimIptali& iptal);
   void calis(std::stop_token dur);
-  // Under teslimMu_: one try of job `no`; nothing when it no longer waits.
-  std::optional<Sonuclu<model::Sonuc>> dene(std::int64_t no, const Baglam& ctx);
-  // The try's operation; with the record, `kayitYazimi` gets what a success changes in it.
-  Sonuclu<model::Sonuc> islemiCalistir(BaslayanIs& is, const Baglam& ctx, model::UrunListesi& gidenler,
-                                       std::optional<AynaPlani>& plan);
-  void sonucuKaydet(const BaslayanIs& is, const Sonuclu<model::Sonuc>& sonuc, const model::UrunListesi& gidenler,
-                    const std::optional<AynaPlani>& plan);
+  // Marks job `no` running when it is its scale's head, due and not running already.
+  bool al(std::int64_t no);
+  // Gives back a job marked running that was not tried after all.
+  void birak(std::int64_t no);
+  // For a job marked running: a try that failed at the probe, without the library; a try
+  // holding the library's turn `tur`, under a context of its own cancelled by `iptal`.
+  DenemeOzeti yoklanamadi(std::int64_t no, Hata neden);
+  DenemeOzeti calistirIs(std::int64_t no, std::stop_token iptal, KutuphaneHatti::Sira tur);
+  // The try's end in the store and in the plan. `baslamadi`: the store could not mark it
+  // begun; `bitmis`: the job had ended already.
+  DenemeOzeti sonucuIsle(std::int64_t no, const DenemeSonucu& d, std::optional<Hata> baslamadi, bool bitmis = false);
+  void omurleriBitir();
+  // After a successful contact with a scale: its waiting head need not wait any more.
+  void oneAl(const std::string& ip, int port);
+  std::chrono::milliseconds bekleme(std::int64_t denemeSayisi) const;
   void uyandir();
 
   const TeslimciAyarlari ayarlar_;
   model::Istemci& istemci_;
   TeslimDeposu depo_;
   std::optional<TeraziAynasi> ayna_;
+  KutuphaneHatti hat_;
 
-  // Held while a job is tried and while a synchronous send or clear runs behind jobs:
-  // whatever reaches a scale does so in the order of acceptance.
-  std::mutex teslimMu_;
-
+  // Guards the plan and the worker's state; never held across the store, a probe or the
+  // library.
   std::mutex mu_;
   std::condition_variable_any cv_;
+  TeslimPlani plan_;
   bool uyan_ = false;
   bool durdu_ = false;
-  KuyrugaKoy kuyruk_;
-  std::shared_ptr<Deneme> deneme_;  // the try in the queue or running
-  std::size_t acikDeneme_ = 0;      // tries put in the queue that have not ended
+  std::atomic<std::int64_t> sonKabul_{0};  // the newest job in the plan
+  std::uint64_t yuklenenAcilis_ = 0;  // the store's opening whose jobs are in the plan (worker and ac only)
+  // Cancels the tries that run at the stop: the worker's at durdur, a caller's at
+  // yoluKapat.
+  std::stop_source isciIptal_;
+  std::stop_source yolIptal_;
   std::jthread isci_;
 };
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <variant>
 
-#include "internal/api/govde_metni.hpp"
+#include "internal/istek/govde_metni.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/ortak/log.hpp"
 #include "tests/api/api_testi.hpp"
@@ -251,7 +251,7 @@ TEST_F(Bellek, SunucuHizmeteDevamEder) {
 TEST_F(Bellek, SikistirmaBombasiSiniriAsmadanReddedilir) {
   const std::string bomba = test::gzipUyesi(std::string(256u * 1024 * 1024, ' '));
   std::string tam = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})";
-  tam.resize(kGovdeSiniri, ' ');
+  tam.resize(istek::kGovdeSiniri, ' ');
   const std::string tamSikistirilmis = test::zlibBicimi(tam);
   tam.clear();
   tam.shrink_to_fit();
@@ -259,7 +259,7 @@ TEST_F(Bellek, SikistirmaBombasiSiniriAsmadanReddedilir) {
   auto gonder = [&](const std::string& govde, const char* kodlama) {
     HttpIstek istek{"POST", "/v1/terazi/urunler", govde};
     istek.icerikKodlamasi = kodlama;
-    BuyukAyirmaReddi red(kGovdeSiniri + 64);
+    BuyukAyirmaReddi red(istek::kGovdeSiniri + 64);
     return router(istek);
   };
   auto y = gonder(bomba, "gzip");

@@ -134,7 +134,7 @@ class MetrikRotasi : public ::testing::Test {
     };
   }
 
-  http::Yonlendirici router(ErisimAyarlari erisim = {}) {
+  http::Yonlendirici router(erisim::ErisimAyarlari erisim = {}) {
     model::KopruBilgisi kopru;
     kopru.surum = "1.2.3+deneme";
     kopru.kutuphaneYolu = "C:\\Varnik\\SDLSYNC.dll";
@@ -253,7 +253,7 @@ TEST_F(MetrikRotasi, EtiketlerIstektenGelmez) {
 
 // The same gate as every route: without the key 401, a wrong one 401, the right one 200.
 TEST_F(MetrikRotasi, AnahtarGerekir) {
-  ErisimAyarlari erisim;
+  erisim::ErisimAyarlari erisim;
   erisim.anahtar = kAnahtar;
   const auto r = router(std::move(erisim));
   struct Vaka {
@@ -290,6 +290,9 @@ TEST(Metrikler, SaklananTeslimler) {
                     {"192.168.1.21:4001", 1, simdi - 5s, std::nullopt, "", 0}};
   model::TeslimOzeti bozuk;
   bozuk.depoHatasi = "disk dolu";
+  model::TeslimOzeti okunamayan;  // the count is unknown while the store cannot be read
+  okunamayan.depoHatasi = "dosya kilitli";
+  okunamayan.bekleyen = std::nullopt;
   model::TeslimOzeti ileride;  // a clock set back since the job was accepted
   ileride.bekleyen = 1;
   ileride.enEskiBekleyen = simdi + 10s;
@@ -303,6 +306,7 @@ TEST(Metrikler, SaklananTeslimler) {
                       {"varnik_scale_deliveries_waiting{scale=\"192.168.1.21:4001\"}", "1"},
                       {"varnik_scale_deliveries_failed{scale=\"192.168.1.21:4001\"}", "0"}}},
       {"depo kullanılamıyor", bozuk, {{"varnik_delivery_store_usable", "0"}, {"varnik_deliveries_waiting", "0"}}},
+      {"sayı bilinmiyor", okunamayan, {{"varnik_delivery_store_usable", "0"}}},
       {"geri alınmış saat", ileride, {{"varnik_deliveries_oldest_waiting_age_seconds", "0"}}},
   };
   for (const auto& v : vakalar) {
@@ -313,6 +317,7 @@ TEST(Metrikler, SaklananTeslimler) {
       EXPECT_EQ(m.at(ad), deger) << v.ad << ": " << ad;
     }
     EXPECT_NE(metin.find("# TYPE varnik_scale_deliveries_waiting gauge\n"), std::string::npos) << v.ad;
+    EXPECT_EQ(m.contains("varnik_deliveries_waiting"), v.ozet.bekleyen.has_value()) << v.ad << "\n" << metin;
   }
 }
 

@@ -245,6 +245,14 @@ TEST(HttpDurdurma, HerCikistaBaglantiListedenDuser) {
     }
     for (auto& c : istemciler) c->kapat();
   }
+  // Connections are accepted in the order they were made: once one made after them all
+  // is answered, each of them is in the list or has left it already, so an empty list
+  // below is not one that a late acceptance fills again.
+  {
+    TestIstemcisi son(s.port());
+    ASSERT_TRUE(son.gonder(istekMetni("GET", "/hemen")));
+    ASSERT_TRUE(son.yanitAl());
+  }
   // The server ends its side of each within its limits; then none is left.
   const auto sonAn = Saat::now() + 20s;
   while (s.sunucu().acikBaglantiSayisi() != 0 && Saat::now() < sonAn) std::this_thread::sleep_for(10ms);
@@ -252,6 +260,35 @@ TEST(HttpDurdurma, HerCikistaBaglantiListedenDuser) {
   const auto once = Saat::now();
   s.sunucu().kapat(Saat::now() + 10s);
   EXPECT_LT(Saat::now() - once, 5s);
+}
+
+// The client half-closes while its answer is still being written, behind a pipelined
+// request already read ahead: the watching read sees the input end during the write,
+// after keep-alive was decided. As when the input ends while the work runs, the client
+// has gone: the answer goes out whole, the request behind it is not served, and the
+// connection ends at once instead of waiting for input that can no longer come.
+TEST(HttpDurdurma, YanitYazilirkenGirdisiBitenBaglantiKapanir) {
+  // Larger than the loopback socket buffers on both sides hold, so the write waits for
+  // the client to read.
+  constexpr std::size_t kBuyukGovde = 32 * 1024 * 1024;
+  CalisanSunucu s([&](HttpIstek& i) -> Yonlendirme {
+    if (i.hedef != "/buyuk") return yankila(i);
+    return ErtelenmisIs([&](const Baglam&) { return HttpYanit{200, {}, std::string(kBuyukGovde, 'y')}; }, testReddi);
+  });
+  TestIstemcisi c(s.port());
+  ASSERT_TRUE(c.gonder(istekMetni("GET", "/buyuk") + istekMetni("GET", "/sonraki")));
+  // The answer is on its way and stuck behind the full buffers; the end of the input
+  // reaches the watching read meanwhile.
+  ASSERT_TRUE(c.veriBekle());
+  c.yazmayiKapat();
+  std::this_thread::sleep_for(100ms);
+  auto y = c.yanitAl(false, 30s);
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->body().size(), kBuyukGovde);
+  EXPECT_EQ(c.sonuBekle(5s), Son::kapandi);
+  const auto sonAn = Saat::now() + 5s;
+  while (s.sunucu().acikBaglantiSayisi() != 0 && Saat::now() < sonAn) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.sunucu().acikBaglantiSayisi(), 0u);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calisan_sunucu.hpp"
-#include "internal/api/anahtar_denetimi.hpp"
+#include "internal/erisim/anahtar_denetimi.hpp"
 #include "internal/api/handler.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/ortak/makine_adi.hpp"
@@ -42,7 +42,7 @@ std::optional<test::Yanit> gidipGel(std::uint16_t port, const std::string& istek
 TEST(ErisimSoket, SunucuAdiHerIstekteDenetlenir) {
   SayanIstemci istemci;
   CalisanSunucu oncesi{api::NewHandler(istemci)};
-  api::ErisimAyarlari takma;
+  erisim::ErisimAyarlari takma;
   takma.izinliAdlar = {"kasa-takma"};
   CalisanSunucu sonrasi{api::NewHandler(istemci, {}, takma)};
 
@@ -103,7 +103,7 @@ TEST(ErisimSoket, SunucuAdiHerIstekteDenetlenir) {
 
 TEST(ErisimSoket, AnahtarTeldeVeOnUcus) {
   SayanIstemci istemci;
-  api::ErisimAyarlari a;
+  erisim::ErisimAyarlari a;
   a.anahtar = kAnahtar;
   a.izinliKokenler = {"http://localhost:8080"};
   CalisanSunucu sunucu{api::NewHandler(istemci, {}, a)};
@@ -180,7 +180,7 @@ TEST(ErisimSoket, AnahtarTeldeVeOnUcus) {
 // answered as wrong at all.
 TEST(ErisimSoket, HataliAnahtarlarSinirlanirDogruAnahtarHepGecer) {
   SayanIstemci istemci;
-  api::ErisimAyarlari a;
+  erisim::ErisimAyarlari a;
   a.anahtar = kAnahtar;
   CalisanSunucu sunucu{api::NewHandler(istemci, {}, a)};
   auto istek = [&](std::string_view anahtar) {
@@ -210,7 +210,7 @@ TEST(ErisimSoket, HataliAnahtarlarSinirlanirDogruAnahtarHepGecer) {
   }
   EXPECT_EQ(sayilar[401] + sayilar[429], 2500u);
   // One minute's budget, or two when the run crosses a minute's end.
-  EXPECT_LE(sayilar[401], 2 * api::AnahtarDenetimi::kGenelSinir);
+  EXPECT_LE(sayilar[401], 2 * erisim::AnahtarDenetimi::kGenelSinir);
   EXPECT_GE(sayilar[429], 2000u);
   istemci.sifirla();
   EXPECT_EQ(durumu(yerel, kAnahtar), 200u);

@@ -104,6 +104,17 @@ TestIstemcisi::Son TestIstemcisi::sonuBekle(std::chrono::milliseconds sinir) {
   return Son::sifirlandi;
 }
 
+bool TestIstemcisi::veriBekle(std::chrono::milliseconds sinir) {
+  if (tampon_.size() > 0) return true;
+  error_code hata = net::error::not_connected;
+  soket_.async_wait(tcp::socket::wait_read, [&](error_code ec) {
+    hata = ec;
+    zamanlayici_.cancel();
+  });
+  calistir(sinir);
+  return !hata;
+}
+
 void TestIstemcisi::yazmayiKapat() {
   error_code yoksay;
   soket_.shutdown(tcp::socket::shutdown_send, yoksay);

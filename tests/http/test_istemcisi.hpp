@@ -43,6 +43,10 @@ class TestIstemcisi {
   // Reads until the server ends the connection, data arrives or the limit passes.
   Son sonuBekle(std::chrono::milliseconds sinir = std::chrono::seconds(10));
 
+  // Waits until the server has sent something (or ended the connection), reading none
+  // of it; false when the limit passed first.
+  bool veriBekle(std::chrono::milliseconds sinir = std::chrono::seconds(10));
+
   // Ends the client's sending side; the server may still answer.
   void yazmayiKapat();
 

@@ -50,6 +50,13 @@ TEST(Ascii, HarfsizEsitlik) {
   }
 }
 
+TEST(YaDa, BosOlanYerineIkinci) {
+  EXPECT_EQ(yaDa("", "b"), "b");
+  EXPECT_EQ(yaDa(" \t\xC2\x85", "b"), "b");
+  EXPECT_EQ(yaDa(" neden ", "b"), " neden ");  // not trimmed
+  EXPECT_EQ(yaDa("a", ""), "a");
+}
+
 TEST(Kirp, UnicodeBosluklariIkiUctanSiler) {
   struct Durum {
     std::string girdi, beklenen;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "internal/api/handler.hpp"
-#include "internal/api/tercih.hpp"
+#include "internal/istek/tercih.hpp"
 #include "internal/http/kuyruk.hpp"
 #include "internal/teslim/teslimci.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
@@ -72,17 +72,14 @@ class AynaRotaTest : public testing::Test {
     TeslimciAyarlari a;
     a.depo.yol = GeciciKlasor::fsYolu(klasor_.yol(kDepoDosyasi));
     if (ayna) a.ayna.emplace();
+    // The scripted client is the scale: there is no port to probe.
+    a.yokla = [](const std::string&, int) -> Durum { return {}; };
     return a;
   }
-  void calistir(Teslimci& t) {
-    t.baslat([this](std::stop_source iptal, std::function<void()> calis, std::function<void(const Hata&)> reddet) {
-      return kuyruk_.ekle(std::move(iptal), std::move(calis), std::move(reddet));
-    });
-  }
+  static void calistir(Teslimci& t) { t.baslat(); }
 
   GeciciKlasor klasor_;
   KaydedenIstemci istemci_;
-  http::IsKuyrugu kuyruk_{1, 100};
 };
 
 TEST(Tercih, YalnizcaDegisenler) {
@@ -99,8 +96,8 @@ TEST(Tercih, YalnizcaDegisenler) {
       {R"(foo="yalnizca-degisenler")", false, false},
   };
   for (const auto& d : durumlar) {
-    EXPECT_EQ(api::yalnizcaDegisenlerIsteniyor(d.alan), d.yalnizca) << d.alan.value_or("<none>");
-    EXPECT_EQ(api::eszamansizIsteniyor(d.alan), d.eszamansiz) << d.alan.value_or("<none>");
+    EXPECT_EQ(istek::yalnizcaDegisenlerIsteniyor(d.alan), d.yalnizca) << d.alan.value_or("<none>");
+    EXPECT_EQ(istek::eszamansizIsteniyor(d.alan), d.eszamansiz) << d.alan.value_or("<none>");
   }
 }
 
@@ -170,7 +167,7 @@ TEST_F(AynaRotaTest, GonderimKaydedilirYalnizcaDegisenlerGider) {
 
 TEST_F(AynaRotaTest, AnahtarKayitRotalarindaDaGerekir) {
   Teslimci teslimci(ayarlar(true), istemci_);
-  api::ErisimAyarlari erisim;
+  erisim::ErisimAyarlari erisim;
   erisim.anahtar = "anahtar-0123456789abcdef";
   const auto router = api::NewHandler(istemci_, {}, erisim, &teslimci, teslimci.ayna());
   for (const auto& [yontem, hedef] : {std::pair{"GET", "/v1/teraziler"}, {"GET", "/v1/teraziler/127.0.0.1:4001/urunler"},

@@ -66,10 +66,14 @@ TEST_F(DepoTest, KabulEdilenIsSaklanirNumarasiSirayaGoreArtar) {
   ASSERT_TRUE(b && *b);
   EXPECT_EQ((*b)->govde, R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1"}]})");
   EXPECT_EQ((*b)->denemeSayisi, 1);
-  // Only a waiting job can be taken.
+  // A running job whose outcome was never written is taken again; an ended one never.
   auto ikinci = depo.baslat(*isNoCoz(nolar[0]), kT0 + 21s);
-  ASSERT_TRUE(ikinci);
-  EXPECT_FALSE(*ikinci);
+  ASSERT_TRUE(ikinci && *ikinci);
+  EXPECT_EQ((*ikinci)->denemeSayisi, 2);
+  ASSERT_TRUE(depo.tamamla(*isNoCoz(nolar[0]), kT0 + 22s, model::TeslimSonucu{200, "", 1}));
+  auto ucuncu = depo.baslat(*isNoCoz(nolar[0]), kT0 + 23s);
+  ASSERT_TRUE(ucuncu);
+  EXPECT_FALSE(*ucuncu);
 }
 
 TEST_F(DepoTest, AyniAnahtar) {

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "internal/api/handler.hpp"
-#include "internal/api/tercih.hpp"
+#include "internal/istek/tercih.hpp"
 #include "internal/http/kuyruk.hpp"
 #include "internal/teslim/teslimci.hpp"
 #include "tests/http/sonraki_yanit.hpp"
@@ -52,6 +52,7 @@ class RotaTest : public testing::Test {
   TeslimciAyarlari ayarlar() const {
     TeslimciAyarlari a;
     a.depo.yol = GeciciKlasor::fsYolu(klasor_.yol(kDepoDosyasi));
+    a.yokla = [](const std::string&, int) -> Durum { return {}; };  // the scripted scale is there
     return a;
   }
   GeciciKlasor klasor_;
@@ -82,17 +83,17 @@ TEST(Tercih, RespondAsync) {
       {"respond-async, wait=10", true},
   };
   for (const auto& d : durumlar) {
-    EXPECT_EQ(api::eszamansizIsteniyor(d.alan), d.beklenen) << d.alan.value_or("<none>");
+    EXPECT_EQ(istek::eszamansizIsteniyor(d.alan), d.beklenen) << d.alan.value_or("<none>");
   }
 }
 
 TEST(Tercih, IdempotencyKey) {
-  EXPECT_TRUE(api::isAnahtari(std::nullopt));
-  EXPECT_EQ(*api::isAnahtari("a"), "a");
-  EXPECT_TRUE(api::isAnahtari(std::string(255, '~')));
+  EXPECT_TRUE(istek::isAnahtari(std::nullopt));
+  EXPECT_EQ(*istek::isAnahtari("a"), "a");
+  EXPECT_TRUE(istek::isAnahtari(std::string(255, '~')));
   for (const std::string& kotu : {std::string(), std::string(256, 'a'), std::string("a b"), std::string("a, b"),
                                  std::string("ş"), std::string("a\tb")}) {
-    EXPECT_FALSE(api::isAnahtari(kotu)) << kotu;
+    EXPECT_FALSE(istek::isAnahtari(kotu)) << kotu;
   }
 }
 
@@ -305,12 +306,9 @@ TEST_F(RotaTest, BasariliBilgiSorgusuBekleyeniOneAlir) {
   TeslimciAyarlari a = ayarlar();
   a.ilkBekleme = std::chrono::hours(1);
   std::filesystem::remove(a.depo.yol);
-  http::IsKuyrugu kuyruk(1, 10);
   Teslimci t(a, istemci);
   const http::Yonlendirici r = api::NewHandler(istemci, {}, {}, &t);
-  t.baslat([&](std::stop_source i, std::function<void()> c, std::function<void(const Hata&)> red) {
-    return kuyruk.ekle(std::move(i), std::move(c), std::move(red));
-  });
+  t.baslat();
   auto kabul = yanit(r, istek("POST", "/v1/terazi/urunler", kGonder, "respond-async"));
   const std::string yer = baslik(kabul, "Location");
   auto durum = [&] { return yanit(r, istek("GET", yer)).govde; };

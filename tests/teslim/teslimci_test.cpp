@@ -1,6 +1,6 @@
-// The worker over a scripted scale client and the server's real queue of scale work:
-// retries with back-off, order per scale, scales that do not hold each other up, a
-// synchronous request behind stored jobs, expiry and the stop.
+// The deliveries over a scripted scale client: retries with back-off, order per scale,
+// scales that do not hold each other up, a synchronous request behind stored jobs,
+// expiry and the stop.
 
 #include "internal/teslim/teslimci.hpp"
 
@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "internal/http/kuyruk.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
 
 namespace varnik::teslim {
@@ -113,12 +112,27 @@ class TeslimciTest : public testing::Test {
     a.depo.yol = GeciciKlasor::fsYolu(klasor_.yol(kDepoDosyasi));
     a.ilkBekleme = 20ms;
     a.enUzunBekleme = 80ms;
+    // Every scale accepts a connection.
+    a.yokla = [](const std::string&, int) -> Durum { return {}; };
     return a;
   }
-  void calistir(Teslimci& t) {
-    t.baslat([this](std::stop_source iptal, std::function<void()> calis, std::function<void(const Hata&)> reddet) {
-      return kuyruk_.ekle(std::move(iptal), std::move(calis), std::move(reddet));
+  static void calistir(Teslimci& t) { t.baslat(); }
+  // A synchronous operation on the road, its place taken now: its outcome, or why it did
+  // not run.
+  static Sonuclu<model::Sonuc> eszamanli(model::TeraziSirasi& sira, const std::function<Sonuclu<model::Sonuc>()>& islem,
+                                         const Baglam& ctx = Baglam()) {
+    std::optional<Sonuclu<model::Sonuc>> sonuc;
+    auto d = sira.calistir(ctx, [&](const Baglam&) {
+      sonuc = islem();
+      return *sonuc && (*sonuc)->Basarili;
     });
+    if (!d) return hataDon(d.error());
+    return std::move(*sonuc);
+  }
+  // A scale answered a synchronous request well.
+  static void basariliTemas(Teslimci& t, const std::string& ip, int port) {
+    auto s = eszamanli(*t.siraAl(ip, port, false), [] { return Sonuclu<model::Sonuc>(model::Sonuc{true, "", 0}); });
+    EXPECT_TRUE(s);
   }
   std::string kabul(Teslimci& t, const std::string& g, int port = 4001) {
     govdeler_.push_back(std::make_unique<std::string>(g));
@@ -134,8 +148,6 @@ class TeslimciTest : public testing::Test {
   GeciciKlasor klasor_;
   std::vector<std::unique_ptr<std::string>> govdeler_;
   BetikliIstemci istemci_;
-  // The server's queue of scale work, one at a time as the program runs it.
-  http::IsKuyrugu kuyruk_{1, 100};
 };
 
 TEST_F(TeslimciTest, KapaliTeraziAcilincaIsUlasir) {
@@ -180,11 +192,14 @@ TEST_F(TeslimciTest, BasarisizDenemeninSonucuSaklanir) {
     ++port;
     istemci_.betik("127.0.0.1:" + std::to_string(port), d.betik);
     const std::string no = kabul(t, govde({"7"}, port), port);
+    // One reading, taken while the job waits: a later one may find its next try running.
+    model::TeslimIsi is;
     ASSERT_TRUE(bekleKadar([&] {
-      auto is = t.getir(no);
-      return is && *is && (*is)->denemeSayisi >= 2 && (*is)->durum == TeslimDurumu::Bekliyor;
+      auto okunan = t.getir(no);
+      if (!okunan || !*okunan) return false;
+      is = **okunan;
+      return is.denemeSayisi >= 2 && is.durum == TeslimDurumu::Bekliyor;
     }));
-    auto is = **t.getir(no);
     ASSERT_TRUE(is.sonuc);
     EXPECT_EQ(is.sonuc->durum, d.durum);
     EXPECT_EQ(is.sonuc->hataMesaji, d.mesaj);
@@ -234,10 +249,10 @@ TEST_F(TeslimciTest, EszamanliIstekOnceBekleyenleriTeslimEder) {
   Teslimci t(ayarlar(), istemci_);
   const std::string birinci = kabul(t, govde({"1"}));
   const std::string ikinci = kabul(t, govde({"2"}));
-  const std::uint64_t sira = t.kabulSirasi();
-  const std::string sonra = kabul(t, govde({"9"}));  // accepted after the request's mark
+  auto sira = t.siraAl("127.0.0.1", 4001, true);
+  const std::string sonra = kabul(t, govde({"9"}));  // accepted after the request's place
   bool kendisiCalisti = false;
-  auto sonuc = t.sirayla(Baglam(), "127.0.0.1", 4001, sira, [&](const Baglam&) -> Sonuclu<model::Sonuc> {
+  auto sonuc = eszamanli(*sira, [&]() -> Sonuclu<model::Sonuc> {
     kendisiCalisti = true;
     EXPECT_EQ(istemci_.pluNolari("127.0.0.1:4001"), (std::vector<std::string>{"1", "2"}));
     return model::Sonuc{true, "", 5};
@@ -249,8 +264,8 @@ TEST_F(TeslimciTest, EszamanliIstekOnceBekleyenleriTeslimEder) {
   EXPECT_EQ(durum(t, ikinci), TeslimDurumu::Tamamlandi);
   EXPECT_EQ(durum(t, sonra), TeslimDurumu::Bekliyor);
   // Other scales are not touched.
-  auto baska = t.sirayla(Baglam(), "127.0.0.2", 4001, t.kabulSirasi(),
-                         [&](const Baglam&) -> Sonuclu<model::Sonuc> { return model::Sonuc{true, "", 1}; });
+  auto baska = eszamanli(*t.siraAl("127.0.0.2", 4001, true),
+                         [&]() -> Sonuclu<model::Sonuc> { return model::Sonuc{true, "", 1}; });
   EXPECT_TRUE(baska);
   EXPECT_EQ(durum(t, sonra), TeslimDurumu::Bekliyor);
 }
@@ -260,14 +275,15 @@ TEST_F(TeslimciTest, EszamanliIstekBasarisizIsinOnuneGecmez) {
   Teslimci t(ayarlar(), istemci_);
   const std::string birinci = kabul(t, govde({"1"}));
   bool kendisiCalisti = false;
-  auto sonuc = t.sirayla(Baglam(), "127.0.0.1", 4001, t.kabulSirasi(), [&](const Baglam&) -> Sonuclu<model::Sonuc> {
+  auto sonuc = eszamanli(*t.siraAl("127.0.0.1", 4001, true), [&]() -> Sonuclu<model::Sonuc> {
     kendisiCalisti = true;
     return model::Sonuc{true, "", 1};
   });
   EXPECT_FALSE(kendisiCalisti) << "it would reach the scale before an earlier job";
-  ASSERT_TRUE(sonuc);
-  EXPECT_FALSE(sonuc->Basarili);
-  EXPECT_EQ(sonuc->HataMesaji, "Bağlantı kurulamadı");
+  // Not the job's own 502 as if it were the caller's: the caller's operation did not run.
+  ASSERT_FALSE(sonuc);
+  EXPECT_EQ(sonuc.error().metin(),
+            "bu terazinin önceki teslimi gönderilemedi (iş " + birinci + "): Bağlantı kurulamadı");
   auto is = **t.getir(birinci);
   EXPECT_EQ(is.durum, TeslimDurumu::Bekliyor);
   EXPECT_EQ(is.denemeSayisi, 1);
@@ -306,10 +322,10 @@ TEST_F(TeslimciTest, BasariliTemasBeklemeyiKisaltir) {
   const std::string no = kabul(t, govde({"1"}));
   ASSERT_TRUE(bekleKadar([&] { return (**t.getir(no)).denemeSayisi == 1 && durum(t, no) == TeslimDurumu::Bekliyor; }));
   acik = true;
-  t.basariliTemas("127.0.0.1", 4002);  // another scale: nothing changes
+  basariliTemas(t, "127.0.0.1", 4002);  // another scale: nothing changes
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ((**t.getir(no)).denemeSayisi, 1);
-  t.basariliTemas("127.0.0.1", 4001);
+  basariliTemas(t, "127.0.0.1", 4001);
   ASSERT_TRUE(bekleKadar([&] { return durum(t, no) == TeslimDurumu::Tamamlandi; }));
 }
 
@@ -331,7 +347,7 @@ TEST_F(TeslimciTest, DurdurmaBekleyenIsleriBeklemez) {
   ASSERT_TRUE(t.ac());
   EXPECT_EQ(durum(t, no), TeslimDurumu::Bekliyor);
   calistir(t);
-  t.basariliTemas("127.0.0.1", 4001);
+  basariliTemas(t, "127.0.0.1", 4001);
   ASSERT_TRUE(bekleKadar([&] { return durum(t, no) == TeslimDurumu::Tamamlandi; }));
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "tests/api/sikistirma.hpp"
 #include "tests/uctan/kopru.hpp"
@@ -265,6 +266,115 @@ TEST_F(TeslimUctan, BaskaKopruDurunacaDepoYenidenBaslatmadanAlinir) {
   auto d2 = ikinci.istek("GET", "/v1/durum");
   ASSERT_TRUE(d2);
   EXPECT_NE(d2->govde.find(R"("teslimler":{"bekleyen":2,)"), std::string::npos) << d2->govde;
+
+  // The jobs the store kept are the second bridge's to deliver now, the first one's too,
+  // in their order, once the scale is on.
+  TeraziSim terazi({"--port", std::to_string(teraziPortu)});
+  ASSERT_TRUE(bekleKadar([&] {
+    auto is = ikinci.istek("GET", "/v1/isler/" + alan(y->govde, "isNo"));
+    return is && alan(is->govde, "durum") == "tamamlandi";
+  }, 120s)) << ikinci.log();
+  auto is = ikinci.istek("GET", "/v1/isler/" + alan(a->govde, "isNo"));
+  ASSERT_TRUE(is);
+  EXPECT_EQ(alan(is->govde, "durum"), "tamamlandi") << is->govde;
+  std::vector<std::string> gelen;
+  for (const auto& satir : terazi.kayitSatirlari()) {
+    for (const auto& [plu, ad] : gonderilenler(satir)) gelen.push_back(plu);
+  }
+  EXPECT_EQ(gelen, (std::vector<std::string>{"1", "3"}));
+}
+
+// Behind a scale that accepts and never answers, with three stored jobs, each synchronous
+// send to a healthy scale waits for at most one small try, and each is answered 200.
+TEST_F(TeslimUctan, SessizTeraziEszamanliIstekleriBekletmez) {
+  TeraziSim sessiz({"--sessiz"});
+  TeraziSim saglam;
+  Kopru k(ortam());
+  std::string ilk;
+  for (int i = 0; i < 3; ++i) {
+    auto y = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler",
+                           gonderGovdesi(sessiz.port(), {{std::to_string(i + 1), "Su"}}), "Prefer: respond-async\r\n");
+    ASSERT_TRUE(y);
+    ASSERT_EQ(y->durum, 202) << y->govde;
+    if (i == 0) ilk = alan(y->govde, "isNo");
+  }
+  std::chrono::milliseconds enUzun{0};
+  for (int i = 0; i < 6; ++i) {
+    const auto bas = std::chrono::steady_clock::now();
+    auto y = k.istek("POST", "/v1/terazi/urunler", gonderGovdesi(saglam.port(), {{"7", "Çay"}}));
+    const auto sure = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - bas);
+    ASSERT_TRUE(y) << k.log();
+    EXPECT_EQ(y->durum, 200) << y->govde;
+    enUzun = std::max(enUzun, sure);
+    std::this_thread::sleep_for(3s);
+  }
+  EXPECT_LE(enUzun, 12s) << "a caller waited behind more than one try of the silent scale";
+  auto is = k.istek("GET", "/v1/isler/" + ilk);
+  ASSERT_TRUE(is);
+  const std::string durum = alan(is->govde, "durum");
+  EXPECT_TRUE(durum == "bekliyor" || durum == "calisiyor") << is->govde;
+  EXPECT_NE(alan(is->govde, "denemeSayisi"), "0") << "the silent scale was never tried: " << is->govde;
+}
+
+// A backlog for one scale does not hold another scale's one job: the scales take turns.
+TEST_F(TeslimUctan, YogunTeraziDigerininIsiniBekletmez) {
+  TeraziSim yogun({"--gecikme-ms", "20"});
+  TeraziSim diger;
+  Kopru k(ortam());
+  constexpr int kYigin = 100;
+  for (int i = 0; i < kYigin; ++i) {
+    auto y = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler",
+                           gonderGovdesi(yogun.port(), {{std::to_string(i + 1), "Su"}}), "Prefer: respond-async\r\n");
+    ASSERT_TRUE(y);
+    ASSERT_EQ(y->durum, 202) << y->govde;
+  }
+  auto y = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(diger.port(), {{"9", "Tuz"}}),
+                         "Prefer: respond-async\r\n");
+  ASSERT_TRUE(y);
+  const std::string no = alan(y->govde, "isNo");
+  ASSERT_TRUE(bekleKadar([&] {
+    auto is = k.istek("GET", "/v1/isler/" + no);
+    return is && alan(is->govde, "durum") == "tamamlandi";
+  }, 60s)) << k.log();
+  // Most of the backlog is still there when the other scale's job has gone.
+  auto liste = k.istek("GET", "/v1/isler?durum=bekliyor&limit=500&terazi=127.0.0.1:" + std::to_string(yogun.port()));
+  ASSERT_TRUE(liste);
+  std::size_t bekleyen = 0;
+  for (auto yer = liste->govde.find("isNo"); yer != std::string::npos; yer = liste->govde.find("isNo", yer + 1)) ++bekleyen;
+  EXPECT_GE(bekleyen, static_cast<std::size_t>(kYigin / 2)) << liste->govde;
+}
+
+// A job whose pack the library refuses for its data ends at its first try, with its
+// message and one log line; the scale's next job goes, and so does a caller's own send.
+TEST_F(TeslimUctan, ReddedilenPaketHemenBitirSonrakilerGider) {
+  TeraziSim terazi;
+  Ortam o = ortam();
+  o["SDLSYNC_SIM_ALAN_HATA"] = "33:raf omru reddedildi";  // only a product with a shelf life writes item 33
+  Kopru k(o);
+  const std::string reddedilen = R"({"ip":"127.0.0.1","port":)" + std::to_string(terazi.port()) +
+                                 R"(,"urunler":[{"pluNo":"P1","ad":"Süt","rafOmruGun":5}]})";
+  auto y1 = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", reddedilen, "Prefer: respond-async\r\n");
+  auto y2 = basliklaIstek(k.port(), "POST", "/v1/terazi/urunler", gonderGovdesi(terazi.port(), {{"2", "Ayran"}}),
+                          "Prefer: respond-async\r\n");
+  ASSERT_TRUE(y1 && y2);
+  ASSERT_EQ(y1->durum, 202) << y1->govde;
+  ASSERT_EQ(y2->durum, 202) << y2->govde;
+  const std::string no1 = alan(y1->govde, "isNo"), no2 = alan(y2->govde, "isNo");
+  ASSERT_TRUE(bekleKadar([&] {
+    auto is = k.istek("GET", "/v1/isler/" + no2);
+    return is && alan(is->govde, "durum") == "tamamlandi";
+  }, 60s)) << k.log();
+  auto is1 = k.istek("GET", "/v1/isler/" + no1);
+  ASSERT_TRUE(is1);
+  EXPECT_EQ(alan(is1->govde, "durum"), "basarisiz") << is1->govde;
+  EXPECT_EQ(alan(is1->govde, "denemeSayisi"), "1") << is1->govde;
+  EXPECT_NE(is1->govde.find("P1: alan 33 yazılamadı: raf omru reddedildi"), std::string::npos) << is1->govde;
+  EXPECT_NE(k.log().find("teslim: iş " + no1 + " hiç teslim edilemez, başarısız: P1: alan 33 yazılamadı"),
+            std::string::npos) << k.log();
+  auto es = k.istek("POST", "/v1/terazi/urunler", gonderGovdesi(terazi.port(), {{"3", "Kefir"}}));
+  ASSERT_TRUE(es);
+  EXPECT_EQ(es->durum, 200) << es->govde;
+  EXPECT_EQ(es->govde, R"({"basarili":true,"islenenKayitSayisi":1})" "\n");
 }
 
 // What the store cannot take is answered 503 with the reason; synchronous sends go on.
