@@ -58,6 +58,11 @@ teslim::TeslimciAyarlari teslimAyarlari() {
   const auto exe = calisanDosyaYolu();
   auto ayarlar = teslim::ortamdanAyarlar(exe ? exe->parent_path() : std::filesystem::path("."), uyari);
   if (!uyari.empty()) logla(uyari);
+  uyari.clear();
+  ayarlar.ayna = teslim::ortamdanAynaAyarlari(uyari);
+  if (!uyari.empty()) logla(uyari);
+  // The record compares texts as the pack carries them to the scale.
+  if (ayarlar.ayna) ayarlar.ayna->paketMetni = &sdl::paketMetni;
   return ayarlar;
 }
 
@@ -131,7 +136,8 @@ Durum serve(std::stop_token dur) {
     const http::IsKuyrugu* k = kuyruk.load();
     return k != nullptr ? model::KuyrukDurumu{k->bekleyen(), k->calisan()} : model::KuyrukDurumu{};
   };
-  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim), &teslimci));
+  http::HttpSunucu sunucu(ayarlar, api::NewHandler(*client, std::move(kopru), std::move(*erisim), &teslimci,
+                                                      teslimci.ayna()));
   kuyruk.store(&sunucu.isKuyrugu());
   const TeslimDurdurucu teslimDurdurucu{teslimci};
   // Stored tries go on the same road as the requests' scale work, behind them.

@@ -1,3 +1,4 @@
+#include "internal/api/ayna_rotalari.hpp"
 #include "internal/api/durum_yaniti.hpp"
 
 #include <algorithm>
@@ -20,7 +21,8 @@ const char* ajanAdi(model::AjanDurumu durum) {
 
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
                          const std::vector<RetSatiri>& retler, std::chrono::steady_clock::time_point simdi,
-                         const std::optional<model::TeslimOzeti>& teslimler) {
+                         const std::optional<model::TeslimOzeti>& teslimler,
+                         const std::optional<Sonuclu<std::vector<model::TeraziKaydi>>>& teraziKaydi) {
   const auto calisma = std::max(std::chrono::steady_clock::duration::zero(), simdi - kopru.baslangicAni);
   const auto ajan = kopru.ajanDurumu ? kopru.ajanDurumu() : model::AjanDurumu::Yok;
 
@@ -70,6 +72,7 @@ http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Gor
   }
   y.kapat(']');
   if (teslimler) teslimOzetiYaz(y, *teslimler);
+  if (teraziKaydi) teraziKaydiYaz(y, *teraziKaydi);
   y.kapat();
 
   return jsonYaniti(200, y.bitir());

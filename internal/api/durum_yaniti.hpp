@@ -9,6 +9,7 @@
 
 #include "internal/api/islem_kaydi.hpp"
 #include "internal/api/ret_kaydi.hpp"
+#include "internal/model/ayna.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
 #include "internal/model/teslim.hpp"
 
@@ -19,7 +20,8 @@ namespace varnik::api {
 // running time.
 http::HttpYanit yazDurum(const model::KopruBilgisi& kopru, const IslemKaydi::Goruntu& islemler,
                          const std::vector<RetSatiri>& retler, std::chrono::steady_clock::time_point simdi,
-                         const std::optional<model::TeslimOzeti>& teslimler = std::nullopt);
+                         const std::optional<model::TeslimOzeti>& teslimler = std::nullopt,
+                         const std::optional<Sonuclu<std::vector<model::TeraziKaydi>>>& teraziKaydi = std::nullopt);
 
 // "yok", "olusturuldu", "calisiyor".
 const char* ajanAdi(model::AjanDurumu durum);

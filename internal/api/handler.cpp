@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "internal/api/ayna_rotalari.hpp"
 #include "internal/istek/dogrulama.hpp"
 #include "internal/api/durum_rotalari.hpp"
 #include "internal/istek/govde_metni.hpp"
@@ -44,8 +45,8 @@ auto korumali(std::string_view rota, Rota r) {
 
 class Handler {
  public:
-  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit, model::Teslimat* teslim)
-      : istemci_(&istemci), kayit_(std::move(kayit)), teslim_(teslim) {}
+  Handler(model::Istemci& istemci, std::shared_ptr<IslemKaydi> kayit, model::Teslimat* teslim, model::Ayna* ayna)
+      : istemci_(&istemci), kayit_(std::move(kayit)), teslim_(teslim), ayna_(ayna) {}
 
   http::Yonlendirme gonder(http::HttpIstek& istek) const {
     istek::gonderIstek govde;
@@ -68,7 +69,7 @@ class Handler {
       // the body and its products are never held beside the store's own buffers.
       const auto sayi = static_cast<std::int64_t>(hazirlayici.sayi());
       { const model::UrunListesi atilan = std::move(hazirlayici).urunler(); }
-      return teslimeAl(istek, model::TeslimIslemi::UrunGonder, *hedef, sayi);
+      return teslimeAl(istek, model::TeslimIslemi::UrunGonder, *hedef, sayi, yalnizcaDegisenlerMi(istek));
     }
     // Shared rather than copied: the work is a std::function, which must be copyable.
     auto urunler = std::make_shared<const model::UrunListesi>(std::move(hazirlayici).urunler());
@@ -76,10 +77,16 @@ class Handler {
     // Taken before the work's captures move the address and the list away.
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     const std::size_t urunSayisi = urunler->size();
+    // With the record the send runs under it: it is consulted right before the products
+    // go, behind the scale's stored jobs, and brought up to date before the answer.
     return teraziIsi(kGonderRotasi, kayit_, IslemTuru::UrunGonder, std::move(terazi), urunSayisi,
-                     yolda<model::Sonuc>([istemci = istemci_, hedef = *hedef, urunler = std::move(urunler)](
-                                             const Baglam& baglam) {
-                       return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
+                     yolda<model::Sonuc>([istemci = istemci_, ayna = ayna_, yalnizca = yalnizcaDegisenlerMi(istek),
+                                          hedef = *hedef, urunler = std::move(urunler)](const Baglam& baglam) {
+                       if (ayna == nullptr) return istemci->UrunGonder(baglam, hedef.ip, hedef.port, *urunler);
+                       return ayna->urunGonder(hedef.ip, hedef.port, *urunler, yalnizca,
+                                               [&](const model::UrunListesi& gidecek) {
+                                                 return istemci->UrunGonder(baglam, hedef.ip, hedef.port, gidecek);
+                                               });
                      }, *hedef, true));
   }
 
@@ -103,12 +110,14 @@ class Handler {
     if (auto okundu = istek::okuJSON(istek, govde); !okundu) return yazGovdeHatasi(okundu.error());
     auto hedef = istek::adres(govde.IP, govde.Port);
     if (!hedef) return yazHata(hedef.error().metin());
-    if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt);
+    if (eszamansizMi(istek)) return teslimeAl(istek, model::TeslimIslemi::TumunuSil, *hedef, std::nullopt, false);
 
     std::string terazi = teraziAdi(hedef->ip, hedef->port);
     return teraziIsi(kSilRotasi, kayit_, IslemTuru::TumunuSil, std::move(terazi), std::nullopt,
-                     yolda<model::Sonuc>([istemci = istemci_, hedef = *hedef](const Baglam& baglam) {
-                       return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
+                     yolda<model::Sonuc>([istemci = istemci_, ayna = ayna_, hedef = *hedef](const Baglam& baglam) {
+                       if (ayna == nullptr) return istemci->TumunuSil(baglam, hedef.ip, hedef.port);
+                       return ayna->tumunuSil(hedef.ip, hedef.port,
+                                              [&] { return istemci->TumunuSil(baglam, hedef.ip, hedef.port); });
                      }, *hedef, true));
   }
 
@@ -119,11 +128,17 @@ class Handler {
     return teslim_ != nullptr && istek::eszamansizIsteniyor(istek.prefer);
   }
 
+  // "Prefer: yalnizca-degisenler" asks to leave out what the scale's record shows
+  // unchanged; without the record it is ignored, as an unknown preference is.
+  bool yalnizcaDegisenlerMi(const http::HttpIstek& istek) const {
+    return ayna_ != nullptr && istek::yalnizcaDegisenlerIsteniyor(istek.prefer);
+  }
+
   // A valid request committed to the store before it is answered: 202, or 409 for a key
   // that came with another request, or 503 when the store cannot take it. The answer
   // comes from the store's thread once the commit is done; the I/O thread goes on.
   http::Yonlendirme teslimeAl(http::HttpIstek& istek, model::TeslimIslemi islem, const istek::TeraziAdresi& hedef,
-                              std::optional<std::int64_t> urunSayisi) const {
+                              std::optional<std::int64_t> urunSayisi, bool yalnizcaDegisenler) const {
     auto anahtar = istek::isAnahtari(istek.idempotencyKey);
     if (!anahtar) return yazHata(anahtar.error().metin());
     // What is stored is the UTF-8 text the decoder read (opened, converted, without a byte
@@ -135,11 +150,12 @@ class Handler {
     auto sahip = std::make_shared<const std::string>(metin->donusmus() ? std::move(*metin).donusmusMetin()
                                                                        : std::move(istek.govde));
     model::TeslimIstegi teslimIstegi{islem,      hedef.ip, hedef.port, std::string_view(*sahip).substr(bas),
-                                     urunSayisi, std::move(*anahtar)};
+                                     urunSayisi, std::move(*anahtar),        yalnizcaDegisenler};
     return http::SonrakiYanit(
-        [teslim = teslim_, teslimIstegi = std::move(teslimIstegi), sahip](http::SonrakiYanit::Yanitla yanitla) {
-          teslim->kabulEt(teslimIstegi, sahip, [yanitla = std::move(yanitla)](Sonuclu<model::TeslimKabulu> kabul) {
-            yanitla(kabul ? yazKabul(*kabul) : yazServisHazirDegil(kabul.error()));
+        [teslim = teslim_, teslimIstegi = std::move(teslimIstegi), sahip,
+         yalnizcaDegisenler](http::SonrakiYanit::Yanitla yanitla) {
+          teslim->kabulEt(teslimIstegi, sahip, [yanitla = std::move(yanitla), yalnizcaDegisenler](Sonuclu<model::TeslimKabulu> kabul) {
+            yanitla(kabul ? yazKabul(*kabul, yalnizcaDegisenler) : yazServisHazirDegil(kabul.error()));
           });
         },
         [](const Hata& neden) { return yazServisHazirDegil(neden); });
@@ -175,6 +191,7 @@ class Handler {
   model::Istemci* istemci_;
   std::shared_ptr<IslemKaydi> kayit_;
   model::Teslimat* teslim_;
+  model::Ayna* ayna_;
 };
 
 // The answer given later passes the refusals' record on its way back. Only what the record
@@ -198,9 +215,9 @@ http::SonrakiYanit gozlenerek(http::SonrakiYanit is, const http::HttpIstek& iste
 }  // namespace
 
 http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru, erisim::ErisimAyarlari erisim,
-                              model::Teslimat* teslim) {
+                              model::Teslimat* teslim, model::Ayna* ayna) {
   auto kayit = std::make_shared<IslemKaydi>();
-  const Handler handler(istemci, kayit, teslim);
+  const Handler handler(istemci, kayit, teslim, ayna);
   auto rotalar = std::make_shared<http::Rotalar>();
   rotalar->ekle(kGonderRotasi, korumali(kGonderRotasi, [handler](http::HttpIstek& istek, std::string_view) {
     return handler.gonder(istek);
@@ -215,7 +232,8 @@ http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru
   kopru.izinliKokenler = erisim.izinliKokenler;
   auto retler = std::make_shared<RetKaydi>();
   if (teslim != nullptr) isRotalariniEkle(*rotalar, *teslim);
-  durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim);
+  if (ayna != nullptr) aynaRotalariniEkle(*rotalar, *ayna);
+  durumRotalariniEkle(*rotalar, std::move(kayit), retler, std::move(kopru), teslim, ayna);
   auto kapi = std::make_shared<erisim::Kapi>(std::move(erisim), makineAdlari(), &yazRet);
   auto yonlendir = [rotalar = std::shared_ptr<const http::Rotalar>(std::move(rotalar)),
                     kapi](http::HttpIstek& istek) -> http::Yonlendirme {

@@ -7,6 +7,7 @@
 
 #include "internal/erisim/erisim_ayarlari.hpp"
 #include "internal/http/tipler.hpp"
+#include "internal/model/ayna.hpp"
 #include "internal/model/istemci.hpp"
 #include "internal/model/kopru_bilgisi.hpp"
 #include "internal/model/teslim.hpp"
@@ -30,7 +31,13 @@ inline constexpr std::chrono::seconds islemSure{60};
 // "Prefer: respond-async" is stored and answered 202 at once, to be delivered later; the
 // job routes "/v1/isler" show and cancel such jobs, and a synchronous send or clear runs
 // behind the stored jobs of its scale.
+//
+// With `ayna` (the record of what each scale confirmed, which must outlive the router),
+// every send and clear runs under the record, a send carrying
+// "Prefer: yalnizca-degisenler" leaves out what the record shows unchanged, and the
+// routes "/v1/teraziler" show and forget the record; without it those routes are 404 and
+// the preference is ignored.
 http::Yonlendirici NewHandler(model::Istemci& istemci, model::KopruBilgisi kopru = {}, erisim::ErisimAyarlari erisim = {},
-                              model::Teslimat* teslim = nullptr);
+                              model::Teslimat* teslim = nullptr, model::Ayna* ayna = nullptr);
 
 }  // namespace varnik::api

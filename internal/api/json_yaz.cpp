@@ -129,13 +129,14 @@ http::HttpYanit yazJSON(unsigned durum, const hataGovde& govde) {
 }
 
 http::HttpYanit yazJSON(unsigned durum, const sonucGovde& govde) {
-  return jsonYaniti(durum, JsonYazici()
-                          .ac()
-                          .mantiksal("basarili", govde.Basarili)
-                          .bosDegilseMetin("hataMesaji", govde.HataMesaji)
-                          .sayi("islenenKayitSayisi", govde.IslenenKayitSayisi)
-                          .kapat()
-                          .bitir());
+  JsonYazici y;
+  y.ac()
+      .mantiksal("basarili", govde.Basarili)
+      .bosDegilseMetin("hataMesaji", govde.HataMesaji)
+      .sayi("islenenKayitSayisi", govde.IslenenKayitSayisi);
+  // Only a send that left products out for the scale's record has it.
+  if (govde.AtlananKayitSayisi) y.sayi("atlananKayitSayisi", *govde.AtlananKayitSayisi);
+  return jsonYaniti(durum, y.kapat().bitir());
 }
 
 http::HttpYanit yazJSON(unsigned durum, const bilgiGovde& govde) {

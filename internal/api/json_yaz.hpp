@@ -35,6 +35,8 @@ class JsonYazici {
   JsonYazici& sayi(std::string_view anahtar, Sayi deger) {
     return ham(anahtar, std::to_string(deger));
   }
+  // A value that is JSON already (an object the store kept as such).
+  JsonYazici& json(std::string_view anahtar, std::string_view deger) { return ham(anahtar, deger); }
   // null under the key: a value that is not known.
   JsonYazici& bos(std::string_view anahtar) { return ham(anahtar, "null"); }
   // The text so far with one line feed; the writer is left empty.

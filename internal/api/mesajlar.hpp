@@ -37,6 +37,7 @@ inline constexpr const char* kIsIptalEdilemez = "yalnız bekleyen bir iş iptal 
 inline constexpr const char* kGecersizDurumSuzgeci = "durum bekliyor, calisiyor, tamamlandi, basarisiz ya da iptal olmalı";
 inline constexpr const char* kGecersizTeraziSuzgeci = "terazi ip:port biçiminde olmalı";
 inline constexpr const char* kGecersizSinir = "limit 1 ile 500 arasında olmalı";
+inline constexpr const char* kTeraziKaydiYok = "terazinin kaydı yok";
 // The HTTP server's own refusals: a request it cannot parse or frame, headers over its limit.
 inline constexpr const char* kGecersizHttpIstegi = "geçersiz HTTP isteği";
 inline constexpr const char* kBasliklarCokBuyuk = "istek başlıkları çok büyük";

@@ -10,6 +10,8 @@
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/govdeler.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/api/terazi_sorgusu.hpp"
+#include "internal/istek/tercih.hpp"
 #include "internal/api/yanit.hpp"
 #include "internal/http/sorgu.hpp"
 #include "internal/ortak/zaman.hpp"
@@ -20,8 +22,6 @@ namespace {
 using model::TeslimDurumu;
 
 constexpr std::string_view kIslerYolu = "/v1/isler";
-constexpr std::size_t kVarsayilanSinir = 50;
-constexpr std::size_t kEnCokSinir = 500;
 
 const char* durumAdi(TeslimDurumu d) {
   switch (d) {
@@ -57,6 +57,7 @@ void isYaz(JsonYazici& y, const model::TeslimIsi& is) {
     if (is.sonuc->durum) y.sayi("durum", *is.sonuc->durum);
     if (!is.sonuc->hataMesaji.empty()) y.metin("hataMesaji", is.sonuc->hataMesaji);
     if (is.sonuc->islenenKayitSayisi) y.sayi("islenenKayitSayisi", *is.sonuc->islenenKayitSayisi);
+    if (is.sonuc->atlananKayitSayisi) y.sayi("atlananKayitSayisi", *is.sonuc->atlananKayitSayisi);
     y.kapat();
   }
   y.kapat();
@@ -81,42 +82,33 @@ std::string isNoYoldan(const http::HttpIstek& istek) {
 
 Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
   model::IsFiltresi f;
-  f.limit = kVarsayilanSinir;
   // "durum=" and "limit=" name no state and no number: refused like any other that is not one.
   if (const auto d = http::sorguParametresi(sorgu, "durum")) {
     f.durum = durumCoz(*d);
     if (!f.durum) return hataDon(kGecersizDurumSuzgeci);
   }
   if (const std::string t = http::sorguDegeri(sorgu, "terazi"); !t.empty()) {
-    const auto iki = t.rfind(':');
-    if (iki == std::string::npos) return hataDon(kGecersizTeraziSuzgeci);
-    const auto port = istek::portMetin(std::string_view(t).substr(iki + 1));
-    if (!port) return hataDon(port.error());
-    auto hedef = istek::adres(std::string_view(t).substr(0, iki), *port);
+    auto hedef = teraziMetni(t);
     if (!hedef) return hataDon(hedef.error());
     f.terazi = hedef->ip + ":" + std::to_string(hedef->port);
   }
-  if (const auto parametre = http::sorguParametresi(sorgu, "limit")) {
-    const std::string& l = *parametre;
-    std::size_t n = 0;
-    const auto [son, hata] = std::from_chars(l.data(), l.data() + l.size(), n);
-    if (hata != std::errc() || son != l.data() + l.size() || n < 1 || n > kEnCokSinir) {
-      return hataDon(kGecersizSinir);
-    }
-    f.limit = n;
-  }
+  auto sinir = listeSiniri(sorgu);
+  if (!sinir) return hataDon(sinir.error());
+  f.limit = *sinir;
   return f;
 }
 
 }  // namespace
 
-http::HttpYanit yazKabul(const model::TeslimKabulu& kabul) {
+http::HttpYanit yazKabul(const model::TeslimKabulu& kabul, bool yalnizcaDegisenler) {
   if (kabul.tur == model::TeslimKabulu::Tur::Cakisma) return yazHataDurumu(409, kAnahtarCakismasi);
   JsonYazici y;
   y.ac().mantiksal("basarili", true).metin("isNo", kabul.isNo).metin("durum", durumAdi(kabul.durum)).kapat();
   http::HttpYanit yanit = jsonYaniti(202, y.bitir());
   yanit.basliklar.push_back({"Location", std::string(kIslerYolu) + "/" + kabul.isNo});
-  yanit.basliklar.push_back({"Preference-Applied", "respond-async"});
+  yanit.basliklar.push_back(
+      {"Preference-Applied", yalnizcaDegisenler ? std::string(istek::kEszamansiz) + ", " + std::string(istek::kYalnizcaDegisenler)
+                                                : std::string(istek::kEszamansiz)});
   return yanit;
 }
 

@@ -12,8 +12,9 @@
 namespace varnik::api {
 
 // 202 with Location and Preference-Applied for a job stored now or earlier under the same
-// key; 409 for a key that came with another request.
-http::HttpYanit yazKabul(const model::TeslimKabulu& kabul);
+// key (naming yalnizca-degisenler too when it will be applied at delivery); 409 for a key
+// that came with another request.
+http::HttpYanit yazKabul(const model::TeslimKabulu& kabul, bool yalnizcaDegisenler = false);
 
 // "teslimler" of the status answer.
 void teslimOzetiYaz(JsonYazici& y, const model::TeslimOzeti& ozet);

@@ -6,6 +6,7 @@
 #include "internal/api/govdeler.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/mesajlar.hpp"
+#include "internal/istek/tercih.hpp"
 
 namespace varnik::api {
 using model::servisHazirDegil;
@@ -40,8 +41,13 @@ http::HttpYanit yazBellekYetersiz() {
 
 http::HttpYanit yazSonuc(const Sonuclu<model::Sonuc>& sonuc) {
   if (!sonuc) return yazJSON(503, hataGovde{false, yanitMesaji(sonuc)});
-  if (sonuc->Basarili) return yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi});
-  return yazJSON(502, sonucGovde{false, yanitMesaji(sonuc), sonuc->IslenenKayitSayisi});
+  http::HttpYanit yanit =
+      sonuc->Basarili
+          ? yazJSON(200, sonucGovde{true, {}, sonuc->IslenenKayitSayisi, false, sonuc->AtlananKayitSayisi})
+          : yazJSON(502, sonucGovde{false, yanitMesaji(sonuc), sonuc->IslenenKayitSayisi, false,
+                                    sonuc->AtlananKayitSayisi});
+  if (sonuc->AtlananKayitSayisi) yanit.basliklar.push_back({"Preference-Applied", std::string(istek::kYalnizcaDegisenler)});
+  return yanit;
 }
 
 http::HttpYanit yazBilgi(const Sonuclu<model::Bilgi>& bilgi) {

@@ -20,7 +20,7 @@ bool harfSizEsit(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool eszamansizIsteniyor(const std::optional<std::string>& prefer) {
+bool tercihVar(const std::optional<std::string>& prefer, std::string_view ad) {
   if (!prefer) return false;
   const std::string_view m(*prefer);
   std::size_t i = 0;
@@ -30,7 +30,7 @@ bool eszamansizIsteniyor(const std::optional<std::string>& prefer) {
     while (i < m.size() && (bosluk(m[i]) || m[i] == ',')) ++i;
     const std::size_t bas = i;
     while (i < m.size() && m[i] != '=' && m[i] != ';' && m[i] != ',' && !bosluk(m[i])) ++i;
-    if (harfSizEsit(m.substr(bas, i - bas), "respond-async")) return true;
+    if (harfSizEsit(m.substr(bas, i - bas), ad)) return true;
     bool tirnakta = false;
     for (; i < m.size(); ++i) {
       if (tirnakta) {
@@ -47,6 +47,12 @@ bool eszamansizIsteniyor(const std::optional<std::string>& prefer) {
     }
   }
   return false;
+}
+
+bool eszamansizIsteniyor(const std::optional<std::string>& prefer) { return tercihVar(prefer, kEszamansiz); }
+
+bool yalnizcaDegisenlerIsteniyor(const std::optional<std::string>& prefer) {
+  return tercihVar(prefer, kYalnizcaDegisenler);
 }
 
 Sonuclu<std::optional<std::string>> isAnahtari(const std::optional<std::string>& alan) {

@@ -1,6 +1,7 @@
 #pragma once
-// The two request headers of a stored delivery: "Prefer: respond-async" (RFC 7240) and
-// "Idempotency-Key".
+// The request headers of a stored delivery, "Prefer: respond-async" (RFC 7240) and
+// "Idempotency-Key", and the preference of a send of only what changed,
+// "Prefer: yalnizca-degisenler".
 
 #include <optional>
 #include <string>
@@ -10,10 +11,15 @@
 
 namespace varnik::istek {
 
-// Whether the preferences (every Prefer field, joined with ", ") hold respond-async. The
-// name is compared without regard to case; its value, parameters and the other
+inline constexpr std::string_view kEszamansiz = "respond-async";
+inline constexpr std::string_view kYalnizcaDegisenler = "yalnizca-degisenler";
+
+// Whether the preferences (every Prefer field, joined with ", ") hold the one named `ad`.
+// The name is compared without regard to case; its value, parameters and the other
 // preferences are ignored, also a comma inside a quoted value.
+bool tercihVar(const std::optional<std::string>& prefer, std::string_view ad);
 bool eszamansizIsteniyor(const std::optional<std::string>& prefer);
+bool yalnizcaDegisenlerIsteniyor(const std::optional<std::string>& prefer);
 
 // The key, when one was sent: 1 to 255 visible ASCII characters. Two fields joined
 // hold a blank, so a repeated key is refused too.

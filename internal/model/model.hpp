@@ -145,6 +145,9 @@ struct Sonuc {
   // the pack could not be made or filled): sending them again cannot succeed. Never on
   // the wire.
   bool VeriReddi = false;
+  // Products left out because the scale's record showed them unchanged; only when that
+  // was asked for and the record could be consulted.
+  std::optional<std::int32_t> AtlananKayitSayisi = {};
 };
 
 // Outcome of an information query.

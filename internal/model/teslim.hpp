@@ -32,6 +32,7 @@ struct TeslimSonucu {
   std::optional<unsigned> durum;  // none when the job ended without a try
   std::string hataMesaji;
   std::optional<std::int64_t> islenenKayitSayisi;
+  std::optional<std::int64_t> atlananKayitSayisi = {};  // only when only changed products were asked for
 };
 
 struct TeslimIsi {
@@ -56,6 +57,8 @@ struct TeslimIstegi {
   std::string_view govde;  // the body as received, valid UTF-8; only read while accepting
   std::optional<std::int64_t> urunSayisi;
   std::optional<std::string> anahtar;  // Idempotency-Key
+  // Only the products that differ from the scale's record go, decided at delivery.
+  bool yalnizcaDegisenler = false;
 };
 
 struct TeslimKabulu {

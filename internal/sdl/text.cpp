@@ -55,6 +55,14 @@ Sonuclu<std::string> acpBytesToString(std::string_view b) {
   return detay::ansidenCevir(b);
 }
 
+Sonuclu<std::string> paketMetni(std::string_view s) {
+  if (nulsuzAscii(s) && detay::asciiAynen()) return std::string(s);
+  auto bayt = utf8ToACP(s);
+  if (!bayt) return hataDon(bayt.error());
+  bayt->pop_back();  // the NUL the library is given after it
+  return acpBytesToString(*bayt);
+}
+
 std::string readANSI(Kelime p) {
   if (p == 0) return {};
   const char* kaynak = reinterpret_cast<const char*>(p);

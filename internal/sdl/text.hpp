@@ -48,6 +48,10 @@ Sonuclu<AnsiCString> ansiCString(std::string_view s);
 // ANSI bytes (explicit length; a NUL inside is converted like any other byte) to UTF-8.
 Sonuclu<std::string> acpBytesToString(std::string_view b);
 
+// A UTF-8 text as the scale receives it in a pack: through the ANSI code page and back,
+// so a letter the code page lacks is what the conversion put in its place.
+Sonuclu<std::string> paketMetni(std::string_view s);
+
 // Copies at most 4096 bytes of the NUL-terminated ANSI text at p and converts it; empty
 // on every failure, and for p == 0.
 std::string readANSI(Kelime p);

@@ -30,9 +30,12 @@ DenemeSonucu sinifla(Sonuclu<model::Sonuc> sonuc) {
 
 }  // namespace
 
-DenemeSonucu isiDene(model::Istemci& istemci, BaslayanIs& is, const Baglam& ctx) {
+DenemeSonucu isiDene(model::Istemci& istemci, BaslayanIs& is, const Baglam& ctx, TeraziAynasi* ayna) {
   try {
-    if (is.islem == model::TeslimIslemi::TumunuSil) return sinifla(istemci.TumunuSil(ctx, is.ip, is.port));
+    if (is.islem == model::TeslimIslemi::TumunuSil) {
+      if (ayna != nullptr) ayna->silmeOncesi(aynaTeraziAdi(is.ip, is.port));
+      return sinifla(istemci.TumunuSil(ctx, is.ip, is.port));
+    }
     // The body as it was received, decoded again as the request route decodes it.
     http::HttpIstek istek;
     istek.govde = std::move(is.govde);
@@ -45,8 +48,15 @@ DenemeSonucu isiDene(model::Istemci& istemci, BaslayanIs& is, const Baglam& ctx)
     std::string().swap(istek.govde);
     if (hazirlayici.sayi() == 0) return DenemeSonucu{hataDon(istek::kUrunListesiBos), DenemeTuru::Kalici};
     if (const auto& hata = hazirlayici.hata()) return DenemeSonucu{hataDon(*hata), DenemeTuru::Kalici};
-    const model::UrunListesi urunler = std::move(hazirlayici).urunler();
-    return sinifla(istemci.UrunGonder(ctx, is.ip, is.port, urunler));
+    auto urunler = std::make_shared<model::UrunListesi>(std::move(hazirlayici).urunler());
+    if (ayna == nullptr) return sinifla(istemci.UrunGonder(ctx, is.ip, is.port, *urunler));
+    AynaPlani plan = ayna->planla(is.ip, is.port, *urunler, is.yalnizcaDegisenler);
+    if (plan.secilen) *urunler = std::move(*plan.secilen);
+    DenemeSonucu d = sinifla(urunler->empty() ? Sonuclu<model::Sonuc>(model::Sonuc{true, {}, 0})
+                                              : istemci.UrunGonder(ctx, is.ip, is.port, *urunler));
+    if (d.sonuc && plan.uygulandi) d.sonuc->AtlananKayitSayisi = plan.atlanan;
+    if (!urunler->empty()) d.gidenler = std::move(urunler);
+    return d;
   } catch (const std::bad_alloc&) {
     return DenemeSonucu{hataDon(istek::kBellekYetersiz), DenemeTuru::Yeniden};
   }
@@ -59,6 +69,7 @@ model::TeslimSonucu sonucKaydi(const Sonuclu<model::Sonuc>& sonuc) {
   } else {
     s.durum = sonuc->Basarili ? 200 : 502;
     s.islenenKayitSayisi = sonuc->IslenenKayitSayisi;
+    s.atlananKayitSayisi = sonuc->AtlananKayitSayisi;
   }
   s.hataMesaji = model::yanitMesaji(sonuc);
   return s;

@@ -11,6 +11,7 @@
 #include "internal/model/istemci.hpp"
 #include "internal/model/teslim.hpp"
 #include "internal/ortak/baglam.hpp"
+#include "internal/teslim/ayna.hpp"
 #include "internal/teslim/depo.hpp"
 
 namespace varnik::teslim {
@@ -20,12 +21,17 @@ enum class DenemeTuru { Teslim, Yeniden, Kalici };
 struct DenemeSonucu {
   Sonuclu<model::Sonuc> sonuc;
   DenemeTuru tur = DenemeTuru::Yeniden;
+  // With the scales' record: the products that went, for the record to hold once the job
+  // is delivered (none for a clear).
+  std::shared_ptr<const model::UrunListesi> gidenler = {};
 };
 
 // A try's deadline fits its body: 10 s, and 1 s more for each MiB begun.
 std::chrono::milliseconds denemeSuresi(std::int64_t govdeBoyu);
 
-DenemeSonucu isiDene(model::Istemci& istemci, BaslayanIs& is, const Baglam& ctx);
+// With `ayna`, the try runs under the record: what to leave out is decided now, against
+// the record of this moment, and the products that go are made unknown first.
+DenemeSonucu isiDene(model::Istemci& istemci, BaslayanIs& is, const Baglam& ctx, TeraziAynasi* ayna = nullptr);
 // A try that never reached the library (the scale did not accept a connection).
 DenemeSonucu denenmedi(Hata neden);
 

@@ -13,6 +13,7 @@
 
 #include "internal/ortak/log.hpp"
 #include "internal/ortak/sistem.hpp"
+#include "internal/teslim/ayna.hpp"
 #include "internal/teslim/depo_ipligi.hpp"
 #include "internal/teslim/depo_ozeti.hpp"
 #include "internal/teslim/depo_sema.hpp"
@@ -77,6 +78,7 @@ model::TeslimIsi isOku(const Ifade& s) {
     if (const auto d = s.tamsayiYaDaBos(11)) sonuc.durum = static_cast<unsigned>(*d);
     sonuc.hataMesaji = s.metin(12);
     sonuc.islenenKayitSayisi = s.tamsayiYaDaBos(13);
+    sonuc.atlananKayitSayisi = s.tamsayiYaDaBos(14);
     is.sonuc = std::move(sonuc);
   }
   return is;
@@ -174,6 +176,7 @@ class TeslimDeposu::Cekirdek {
   }
 
   bool acikMi() const { return acik_.load(); }
+  bool aynaVar() const { return ayarlar_.ayna; }
   std::uint64_t acilisSayaci() const { return acilis_.load(); }
   const fs::path& yol() const { return ayarlar_.yol; }
   std::int64_t sonNo() const { return sonNoGorunen_.load(); }
@@ -387,6 +390,7 @@ class TeslimDeposu::Cekirdek {
       boy = s.tamsayi(5);
       ozet = s.tamsayi(6);
       govdeVar = s.tamsayi(7) != 0;
+      b.yalnizcaDegisenler = s.tamsayi(8) != 0;
     });
     if (!r) return hataDon(depoHatasi(r.error()));
     if (!*r) return std::optional<BaslayanIs>();
@@ -415,8 +419,9 @@ class TeslimDeposu::Cekirdek {
   }
 
   // One job's end or its wait for the next try: the row and, at an end, its body, together.
+  // `ek` runs in the same transaction (what the job's end changes elsewhere in the store).
   Durum sonucYaz(std::int64_t no, TeslimDurumu durum, std::optional<Zaman> bitis, std::optional<Zaman> sonraki,
-                 const model::TeslimSonucu& sonuc) {
+                 const model::TeslimSonucu& sonuc, const VtYazimi& ek = {}) {
     if (!vt_) return {};
     auto islem = VtIslem::basla(vt_);
     if (!islem) return hataDon(depoHatasi(islem.error()));
@@ -429,10 +434,14 @@ class TeslimDeposu::Cekirdek {
         .bagla(4, sonrakiMs)
         .bagla(5, sonuc.durum ? std::optional<std::int64_t>(*sonuc.durum) : std::nullopt)
         .bagla(6, std::string_view(sonuc.hataMesaji))
-        .bagla(7, sonuc.islenenKayitSayisi);
+        .bagla(7, sonuc.islenenKayitSayisi)
+        .bagla(8, sonuc.atlananKayitSayisi);
     if (auto d = ifade_->sonucYaz.calistir(); !d) return hataDon(depoHatasi(d.error()));
     if (bitis) {
       if (auto d = ifade_->govdeSil.bagla(1, no).calistir(); !d) return hataDon(depoHatasi(d.error()));
+    }
+    if (ek) {
+      if (auto d = ek(vt_); !d) return hataDon(depoHatasi(d.error()));
     }
     if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
     if (const DepoOzeti::Bekleyen* b = ozet_.bul(no)) {
@@ -755,7 +764,8 @@ class TeslimDeposu::Cekirdek {
         .bagla(7, ozet)
         .bagla(8, istek.anahtar)
         .bagla(9, ms(k.simdi))
-        .bagla(10, ms(omurSonu));
+        .bagla(10, ms(omurSonu))
+        .bagla(11, std::int64_t{istek.yalnizcaDegisenler ? 1 : 0});
     if (auto d = ifade_->isEkle.calistir(); !d) return d;
     // The row first with room for the body, then the body written into it in place: bound
     // as a value it would be copied whole into the row's record first.
@@ -812,8 +822,48 @@ Durum TeslimDeposu::baslangictaAc(Zaman simdi) {
   return c_->calistir([&]() -> Durum {
     auto v = c_->vt(false, simdi);
     if (!v) return hataDon(v.error());
+    // What the scales confirmed is kept only while it is kept up to date: the sends of a
+    // run without the record would leave it claiming products the scales no longer hold.
+    if (*v != nullptr && !c_->aynaVar()) {
+      if (auto d = aynayiBosalt(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+    }
     return {};
   });
+}
+
+Durum TeslimDeposu::islemdeBurada(const VtYazimi& yazim) {
+  auto v = c_->vt(true, std::chrono::system_clock::now());
+  if (!v) return hataDon(v.error());
+  if (*v == nullptr) return hataDon(Hata::sar("teslim deposu", Hata("açılamadı")));
+  auto islem = VtIslem::basla(**v);
+  if (!islem) return hataDon(Hata::sar("teslim deposu", islem.error()));
+  if (auto d = yazim(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+  if (auto d = islem->onayla(); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+  return {};
+}
+
+Durum TeslimDeposu::okurkenBurada(const VtYazimi& okuma) {
+  auto v = c_->vt(false, std::chrono::system_clock::now());
+  if (!v) return hataDon(v.error());
+  if (*v == nullptr) return {};  // no store: nothing recorded
+  if (auto d = okuma(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+  return {};
+}
+
+Durum TeslimDeposu::islemde(const VtYazimi& yazim) {
+  return c_->calistir([&] { return islemdeBurada(yazim); });
+}
+
+void TeslimDeposu::islemdeSonra(VtYazimi yazim, model::Bildirim<void> bildir) {
+  c_->sonra(std::move(bildir), [this, yazim = std::move(yazim)] { return islemdeBurada(yazim); });
+}
+
+void TeslimDeposu::okurkenSonra(VtYazimi okuma, model::Bildirim<void> bildir) {
+  c_->sonra(std::move(bildir), [this, okuma = std::move(okuma)] { return okurkenBurada(okuma); });
+}
+
+Durum TeslimDeposu::okurken(const VtYazimi& okuma) {
+  return c_->calistir([&] { return okurkenBurada(okuma); });
 }
 
 Sonuclu<model::TeslimKabulu> TeslimDeposu::kabulEt(const model::TeslimIstegi& istek, Zaman simdi) {
@@ -872,8 +922,8 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
   return c_->calistir([&] { return c_->baslat(no, simdi); });
 }
 
-Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc) {
-  return c_->calistir([&] { return c_->sonucYaz(no, TeslimDurumu::Tamamlandi, simdi, std::nullopt, sonuc); });
+Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek) {
+  return c_->calistir([&] { return c_->sonucYaz(no, TeslimDurumu::Tamamlandi, simdi, std::nullopt, sonuc, ek); });
 }
 
 Durum TeslimDeposu::basarisiz(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc) {

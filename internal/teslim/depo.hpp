@@ -36,6 +36,7 @@
 
 #include "internal/model/teslim.hpp"
 #include "internal/ortak/hata.hpp"
+#include "internal/teslim/vt.hpp"
 
 namespace varnik::teslim {
 
@@ -51,6 +52,7 @@ struct DepoAyarlari {
   std::chrono::milliseconds ozetSuresi = std::chrono::hours(24 * 7);  // how long a finished job's summary stays
   // A store that could not be opened is tried again at least this often.
   std::chrono::milliseconds yenidenDeneme = std::chrono::seconds(30);
+  bool ayna = false;  // the record of what each scale confirmed is kept
 };
 
 // The oldest undelivered job of one scale, the only one of that scale that may be tried.
@@ -87,7 +89,11 @@ struct BaslayanIs {
   std::int64_t denemeSayisi = 0;  // this try included
   model::Zaman omurSonu;
   std::string govde;
+  bool yalnizcaDegisenler = false;
 };
+
+// Statements run on the store's connection inside a transaction of the store's.
+using VtYazimi = std::function<Durum(Vt&)>;
 
 class TeslimDeposu {
  public:
@@ -136,7 +142,9 @@ class TeslimDeposu {
   // its job as failed ("teslim deposunda bozuk gövde"), and nothing comes back.
   Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, model::Zaman simdi);
   // The try's end: delivered, failed for good, or waiting again until `sonraki`.
-  Durum tamamla(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc);
+  // `ek` runs in the same transaction: the job's end and what it changes elsewhere in the
+  // store are committed together or not at all.
+  Durum tamamla(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek = {});
   Durum basarisiz(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc);
   Durum yenidenBekle(std::int64_t no, model::Zaman sonraki, const model::TeslimSonucu& sonuc);
   // Waiting jobs whose lifetime has ended fail, the last try's outcome kept.
@@ -146,8 +154,19 @@ class TeslimDeposu {
   // Summaries older than a week go.
   Durum eskileriSil(model::Zaman simdi);
 
+  // On the store's thread: `yazim` in one transaction, the file made when there is none
+  // yet; `okuma` on the open store, nothing run while no file was made.
+  Durum islemde(const VtYazimi& yazim);
+  Durum okurken(const VtYazimi& okuma);
+  // The same, handed to the store's thread; `bildir` is called exactly once, from there.
+  void islemdeSonra(VtYazimi yazim, model::Bildirim<void> bildir);
+  void okurkenSonra(VtYazimi okuma, model::Bildirim<void> bildir);
+
  private:
   class Cekirdek;
+  // On the store's thread.
+  Durum islemdeBurada(const VtYazimi& yazim);
+  Durum okurkenBurada(const VtYazimi& okuma);
   std::unique_ptr<Cekirdek> c_;
 };
 

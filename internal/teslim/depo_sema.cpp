@@ -5,6 +5,7 @@
 #include <string>
 
 #include "internal/ortak/log.hpp"
+#include "internal/teslim/ayna.hpp"
 #include "internal/teslim/depo_sql.hpp"
 
 namespace varnik::teslim {
@@ -63,16 +64,26 @@ Durum semayiHazirla(Vt& v, std::string_view yol, bool& bozuk) {
     if (!islem) return hataDon(islem.error());
     if (auto d = v.yurut(std::string(sql::kTablolar).c_str()); !d) return d;
     if (auto d = v.yurut(std::string(sql::kListeDizinleri).c_str()); !d) return d;
+    if (auto d = v.yurut(std::string(sql::kUcuncuSurum).c_str()); !d) return d;
+    if (auto d = v.yurut(kAynaSemasi); !d) return d;
     if (auto d = v.yurut(fmt::format("PRAGMA user_version = {}", sql::kSemaSurumu).c_str()); !d) return d;
     return islem->onayla();
   }
-  if (*bulunan == 1) {
-    // A store of the last version: its free pages are given back from now on (which
-    // needs the file rewritten once) and its lists get their indexes.
-    if (auto d = v.yurut("PRAGMA auto_vacuum = INCREMENTAL; VACUUM"); !d) return d;
+  if (*bulunan < sql::kSemaSurumu) {
+    // A store of an earlier version, every job kept: from the first, its free pages are
+    // given back from now on (which needs the file rewritten once) and its lists get
+    // their indexes; from the second, its jobs get the columns of a send of only the
+    // changed products, and the store the record of the scales.
+    if (*bulunan == 1) {
+      if (auto d = v.yurut("PRAGMA auto_vacuum = INCREMENTAL; VACUUM"); !d) return d;
+    }
     auto islem = VtIslem::basla(v);
     if (!islem) return hataDon(islem.error());
-    if (auto d = v.yurut(std::string(sql::kListeDizinleri).c_str()); !d) return d;
+    if (*bulunan == 1) {
+      if (auto d = v.yurut(std::string(sql::kListeDizinleri).c_str()); !d) return d;
+    }
+    if (auto d = v.yurut(std::string(sql::kUcuncuSurum).c_str()); !d) return d;
+    if (auto d = v.yurut(kAynaSemasi); !d) return d;
     if (auto d = v.yurut(fmt::format("PRAGMA user_version = {}", sql::kSemaSurumu).c_str()); !d) return d;
     if (auto d = islem->onayla(); !d) return d;
     loglaf("teslim deposu yeni sürümüne çevrildi: {}", yol);

@@ -10,7 +10,7 @@
 
 namespace varnik::teslim::sql {
 
-inline constexpr int kSemaSurumu = 2;
+inline constexpr int kSemaSurumu = 3;
 
 // The body lives in a table of its own: a row of the jobs' table stays one small record
 // that the queries read without walking a body's overflow pages. The digest of the body
@@ -51,17 +51,25 @@ CREATE INDEX isler_durum ON isler(durum);
 CREATE INDEX isler_terazi ON isler(ip, port);
 )sql";
 
+// What the third version adds to the tables above: a send of only the changed products,
+// decided at delivery, and how many it left out. The record of the scales (ayna.hpp)
+// comes with it. A new file gets both, as an older one is converted.
+inline constexpr std::string_view kUcuncuSurum = R"sql(
+ALTER TABLE isler ADD COLUMN yalnizcaDegisenler INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE isler ADD COLUMN sonucAtlanan INTEGER;
+)sql";
+
 // A job as the routes show it.
 #define VARNIK_IS_SUTUNLARI \
   "no, islem, ip, port, urunSayisi, durum, kabul, denemeSayisi, sonDeneme, sonrakiDeneme, bitis, sonucDurum, " \
-  "sonucMesaj, sonucSayi"
+  "sonucMesaj, sonucSayi, sonucAtlanan"
 
 inline constexpr std::string_view kAnahtarBul =
     "SELECT no, durum, islem, ip, port, govdeBoyu, govdeOzeti FROM isler "
     "WHERE anahtar = ?1 AND anahtar IS NOT NULL AND omurSonu > ?2 ORDER BY no DESC LIMIT 1";
 inline constexpr std::string_view kIsEkle =
     "INSERT INTO isler(no, islem, ip, port, urunSayisi, govdeBoyu, govdeOzeti, anahtar, durum, kabul, omurSonu, "
-    "sonrakiDeneme) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10, ?9)";
+    "sonrakiDeneme, yalnizcaDegisenler) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10, ?9, ?11)";
 inline constexpr std::string_view kGovdeEkle = "INSERT INTO govdeler(no, govde) VALUES (?1, zeroblob(?2))";
 inline constexpr std::string_view kGovdeSil = "DELETE FROM govdeler WHERE no = ?1";
 inline constexpr std::string_view kIsGetir = "SELECT " VARNIK_IS_SUTUNLARI " FROM isler WHERE no = ?1";
@@ -78,11 +86,11 @@ inline constexpr std::string_view kIptal = "UPDATE isler SET durum = 4, bitis = 
 inline constexpr std::string_view kBaslat =
     "UPDATE isler SET durum = 1, denemeSayisi = denemeSayisi + 1, sonDeneme = ?2 WHERE no = ?1 AND durum IN (0, 1)";
 inline constexpr std::string_view kBaslayan =
-    "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, i.govdeBoyu, i.govdeOzeti, g.no IS NOT NULL "
-    "FROM isler i LEFT JOIN govdeler g ON g.no = i.no WHERE i.no = ?1";
+    "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, i.govdeBoyu, i.govdeOzeti, g.no IS NOT NULL, "
+    "i.yalnizcaDegisenler FROM isler i LEFT JOIN govdeler g ON g.no = i.no WHERE i.no = ?1";
 inline constexpr std::string_view kSonucYaz =
-    "UPDATE isler SET durum = ?2, bitis = ?3, sonrakiDeneme = ?4, sonucDurum = ?5, sonucMesaj = ?6, sonucSayi = ?7 "
-    "WHERE no = ?1";
+    "UPDATE isler SET durum = ?2, bitis = ?3, sonrakiDeneme = ?4, sonucDurum = ?5, sonucMesaj = ?6, sonucSayi = ?7, "
+    "sonucAtlanan = ?8 WHERE no = ?1";
 // A job never tried keeps no outcome of a try; it says why it ended.
 inline constexpr std::string_view kOmruBitti =
     "UPDATE isler SET durum = 3, bitis = ?2, sonrakiDeneme = NULL, "

@@ -133,8 +133,18 @@ class Teslimci::Sira final : public model::TeraziSirasi {
   const std::int64_t sonNo_;  // 0: nothing goes ahead
 };
 
+namespace {
+DepoAyarlari depoAyarlari(const TeslimciAyarlari& a) {
+  DepoAyarlari d = a.depo;
+  d.ayna = a.ayna.has_value();
+  return d;
+}
+}  // namespace
+
 Teslimci::Teslimci(TeslimciAyarlari ayarlar, model::Istemci& istemci)
-    : ayarlar_(std::move(ayarlar)), istemci_(istemci), depo_(ayarlar_.depo) {}
+    : ayarlar_(std::move(ayarlar)), istemci_(istemci), depo_(depoAyarlari(ayarlar_)) {
+  if (ayarlar_.ayna) ayna_.emplace(*ayarlar_.ayna, depo_);
+}
 
 Teslimci::~Teslimci() {
   durdur();
@@ -309,7 +319,7 @@ Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token ipta
   const Baglam ctx(std::move(iptal), Baglam::Saat::now() + denemeSuresi(boy));
   DenemeSonucu d;
   try {
-    d = isiDene(istemci_, **is, ctx);
+    d = isiDene(istemci_, **is, ctx, ayna_ ? &*ayna_ : nullptr);
   } catch (const std::exception& e) {
     // Whatever the client throws ends here, as a try that may pass another time.
     d = denenmedi(Hata(fmt::format("deneme beklenmeyen hata verdi: {}", e.what())));
@@ -347,7 +357,22 @@ Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& 
     ++is->denemeSayisi;
     if (d.tur == DenemeTuru::Teslim) {
       biter = true;
-      yazildi = depo_.tamamla(no, duvar, kayit);
+      // The record changes in the same transaction as the job's end.
+      VtYazimi aynaYazimi;
+      const std::string terazi = aynaTeraziAdi(is->ip, is->port);
+      if (ayna_ && d.gidenler) {
+        aynaYazimi = ayna_->gonderimiYaz(terazi, *d.gidenler, no);
+      } else if (ayna_ && is->islem == model::TeslimIslemi::TumunuSil) {
+        aynaYazimi = ayna_->silmeyiYaz(terazi);
+      }
+      yazildi = depo_.tamamla(no, duvar, kayit, aynaYazimi);
+      if (aynaYazimi) {
+        if (yazildi) {
+          ayna_->yazildi(terazi);
+        } else {
+          ayna_->yazilamadi(terazi, yazildi.error());
+        }
+      }
     } else if (d.tur == DenemeTuru::Kalici) {
       biter = true;
       yazildi = depo_.basarisiz(no, duvar, kayit);

@@ -44,6 +44,7 @@
 
 #include "internal/model/istemci.hpp"
 #include "internal/model/teslim.hpp"
+#include "internal/teslim/ayna.hpp"
 #include "internal/teslim/deneme.hpp"
 #include "internal/teslim/depo.hpp"
 #include "internal/teslim/hat.hpp"
@@ -63,6 +64,8 @@ struct TeslimciAyarlari {
   std::chrono::milliseconds ilkBekleme{5000};
   std::chrono::milliseconds enUzunBekleme{300000};
   TeslimSaatleri saat;
+  // With it, what each scale confirmed is recorded in the store (see ayna.hpp).
+  std::optional<AynaAyarlari> ayna;
   // Whether the scale accepts a connection, asked before each try.
   std::function<Durum(const std::string& ip, int port)> yokla = [](const std::string& ip, int port) {
     return baglantiKabulEdiyor(ip, port);
@@ -86,6 +89,8 @@ class Teslimci final : public model::Teslimat {
   // Opens a store that exists and takes its waiting jobs in view; the error says why it
   // cannot be used.
   Durum ac();
+  // The record of what each scale confirmed; none without it.
+  model::Ayna* ayna() { return ayna_ ? &*ayna_ : nullptr; }
   // From now on stored jobs are tried.
   void baslat();
   // No further try begins and a running one is cancelled; returns once the worker has
@@ -144,6 +149,7 @@ class Teslimci final : public model::Teslimat {
   const TeslimciAyarlari ayarlar_;
   model::Istemci& istemci_;
   TeslimDeposu depo_;
+  std::optional<TeraziAynasi> ayna_;
   KutuphaneHatti hat_;
 
   // Guards the plan and the worker's state; never held across the store, a probe or the

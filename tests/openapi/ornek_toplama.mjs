@@ -257,7 +257,17 @@ export function ornekleriTopla(belge) {
                 continue;
               }
               const ek = basliklar ? { basliklar } : {};
-              istek = { yontem: x.yontem.toUpperCase(), yap: () => ({ hedef: x.hedef, govde, ...ek }) };
+              // With `simPortu`, the example scale's port in the target and the body is the
+              // simulator's (a request that must reach the scale, or name it in its path).
+              const simPortu = x.simPortu === true;
+              istek = {
+                yontem: x.yontem.toUpperCase(),
+                yap: (port) => ({
+                  hedef: simPortu ? sorguPortu(x.hedef, port) : x.hedef,
+                  govde: simPortu && govde !== null ? hamGovdePortu(govde, port) : govde,
+                  ...ek,
+                }),
+              };
               baslik = `${x.hedef} ${ad} → ${durum}`;
             } else {
               const istekAdi = typeof x === 'string' ? x : ad;

@@ -195,6 +195,25 @@ describe('port substitution', () => {
     assert.equal(sorguPortu('14001', 7), '14001');
     assert.equal(sorguPortu('40011', 7), '40011');
   });
+
+  it("puts the scale's port into an example's own request only when it asks with simPortu", () => {
+    const istek = (simPortu) => ({
+      yontem: 'POST',
+      hedef: '/a/127.0.0.1:4001/b?port=4001',
+      govde: '{"ip":"127.0.0.1","port":4001}',
+      ...(simPortu === undefined ? {} : { simPortu }),
+    });
+    for (const [simPortu, hedef, govde] of [
+      [true, '/a/127.0.0.1:7/b?port=7', '{"ip":"127.0.0.1","port":7}'],
+      [false, '/a/127.0.0.1:4001/b?port=4001', '{"ip":"127.0.0.1","port":4001}'],
+      [undefined, '/a/127.0.0.1:4001/b?port=4001', '{"ip":"127.0.0.1","port":4001}'],
+    ]) {
+      const d = tekDurum(belge({
+        '/a': { post: { responses: { 200: { content: json({ bir: { 'x-istek': istek(simPortu), value: {} } }) } } } },
+      }));
+      assert.deepEqual(d.istek(7), { hedef, govde }, String(simPortu));
+    }
+  });
 });
 
 describe('padded bodies', () => {

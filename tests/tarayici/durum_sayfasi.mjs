@@ -12,7 +12,8 @@
 // It checks that the page loads with no console error and asks nothing of any other
 // server, that a send made outside the browser appears in the table with its status in
 // words, that the information form shows terazi-sim's summary and a validation message,
-// and it writes a screenshot.
+// that the scales' record (VARNIK_AYNA) lists the scale and shows what it was last sent
+// for a PLU, and it writes a screenshot.
 
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -89,7 +90,7 @@ async function main() {
       varnikOnu: calistirma.varnikOnu,
       teraziSim: secenek['terazi-sim'],
       teraziSimArgumanlari: ['--bilgi', bilgiDosyasi],
-      ortam: { LC_ALL: 'tr_TR.UTF-8', ...calistirma.ortam },
+      ortam: { LC_ALL: 'tr_TR.UTF-8', VARNIK_AYNA: '1', ...calistirma.ortam },
     });
     const { port, simPortu } = kopru;
     const kok = `http://127.0.0.1:${port}`;
@@ -132,6 +133,21 @@ async function main() {
     denetle(renk === 'rgb(23, 105, 47)', `başarı yeşil yazılıyor (${renk})`);
     denetle((await sayfa.locator('#toplam').textContent()) === '1', 'toplam 1');
 
+    // The record of what the scale confirmed: the scale with its count, and PLU 101 as it
+    // was last sent, name and price as the scale received them.
+    const kayitSatiri = sayfa.locator('#teraziler tr', { hasText: `127.0.0.1:${simPortu}` });
+    await kayitSatiri.waitFor({ timeout: BEKLEME_MS });
+    const kayitHucreleri = await kayitSatiri.locator('td').allTextContents();
+    denetle(kayitHucreleri[1] === '2' && kayitHucreleri[2] !== '–',
+      `terazi kaydı sayısıyla ve son gönderimiyle: ${JSON.stringify(kayitHucreleri)}`);
+    await sayfa.selectOption('#plu-terazi', `127.0.0.1:${simPortu}`);
+    await sayfa.fill('#plu-no', '101');
+    await sayfa.click('#plu-formu button');
+    await sayfa.locator('#plu-sonucu.iyi').waitFor({ timeout: BEKLEME_MS });
+    const pluMetni = await sayfa.locator('#plu-sonucu').textContent();
+    denetle(pluMetni.startsWith('PLU 101: Şeftali Reçeli · fiyat 12.50 · birim 3') && pluMetni.includes('eşzamanlı gönderim'),
+      `PLU 101'in son gönderimi (${JSON.stringify(pluMetni)})`);
+
     // A scale that is not there: the failure is shown in words and in red.
     const kapaliPort = await bosPort();
     const basarisiz = await jsonIstekAt(port, 'POST', '/v1/terazi/urunler',
@@ -160,7 +176,7 @@ async function main() {
     // The information form: terazi-sim's summary, then a validation message for a bad address.
     await sayfa.fill('input[name="ip"]', '127.0.0.1');
     await sayfa.fill('input[name="port"]', String(simPortu));
-    await sayfa.click('button[type="submit"]');
+    await sayfa.click('#bilgi-formu button');
     await sayfa.locator('#bilgi-sonucu.iyi').waitFor({ timeout: BEKLEME_MS });
     const ozet = await sayfa.locator('#bilgi-sonucu').textContent();
     denetle(ozet === OZET, `bilgi formu terazinin özetini gösteriyor (${JSON.stringify(ozet)})`);
@@ -171,7 +187,7 @@ async function main() {
     denetle(konsolHatalari.length === 0, `konsolda hata yok ${JSON.stringify(konsolHatalari)}`);
     const hataOncesi = konsolHatalari.length;
     await sayfa.fill('input[name="ip"]', '300.1.1.1');
-    await sayfa.click('button[type="submit"]');
+    await sayfa.click('#bilgi-formu button');
     await sayfa.locator('#bilgi-sonucu.kotu').waitFor({ timeout: BEKLEME_MS });
     const hata = await sayfa.locator('#bilgi-sonucu').textContent();
     denetle(hata === 'geçerli bir IPv4 adresi gerekli', `geçersiz adres hata metniyle (${JSON.stringify(hata)})`);
@@ -199,7 +215,7 @@ async function main() {
 
     // Back to the good address for the picture.
     await sayfa.fill('input[name="ip"]', '127.0.0.1');
-    await sayfa.click('button[type="submit"]');
+    await sayfa.click('#bilgi-formu button');
     await sayfa.locator('#bilgi-sonucu.iyi').waitFor({ timeout: BEKLEME_MS });
     mkdirSync(path.dirname(secenek.ekran), { recursive: true });
     await sayfa.screenshot({ path: secenek.ekran, fullPage: true });

@@ -15,6 +15,7 @@
 #include "internal/teslim/teslimci.hpp"
 #include "tests/http/sonraki_yanit.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
+#include "tests/teslim/rota_istegi.hpp"
 
 namespace varnik::teslim {
 namespace {
@@ -40,27 +41,9 @@ class SayanIstemci : public model::Istemci {
   }
 };
 
-std::string baslik(const HttpYanit& y, std::string_view ad) {
-  for (const auto& b : y.basliklar)
-    if (b.ad == ad) return b.deger;
-  return "<yok>";
-}
-
-// The answer, the deferred work run the way the server runs it.
-HttpYanit yanit(const http::Yonlendirici& r, HttpIstek istek) {
-  auto y = r(istek);
-  if (auto* h = std::get_if<HttpYanit>(&y)) return *h;
-  if (auto* s = std::get_if<http::SonrakiYanit>(&y)) return http::test::sonrakiYaniti(*s);
-  return std::get<http::ErtelenmisIs>(y)(Baglam());
-}
-
-HttpIstek istek(std::string yontem, std::string hedef, std::string govde = {}, std::optional<std::string> prefer = {},
-                std::optional<std::string> anahtar = {}) {
-  HttpIstek i{std::move(yontem), std::move(hedef), std::move(govde)};
-  i.prefer = std::move(prefer);
-  i.idempotencyKey = std::move(anahtar);
-  return i;
-}
+using test::baslik;
+using test::istek;
+using test::yanit;
 
 constexpr const char* kGonder = R"({"ip":"127.0.0.1","urunler":[{"pluNo":"1","ad":"Çay"},{"pluNo":"2"}]})";
 
