@@ -128,6 +128,8 @@ TEST_F(HandlerTest, TemizOlmayanYolYonlendirilir) {
   }
 }
 
+// Every case is refused by validation: the fixture's recording client is never called,
+// and no connection is made for any address here.
 TEST_F(HandlerTest, BilgiDogrulamasi) {
   const struct {
     const char* hedef;
@@ -332,7 +334,8 @@ TEST_F(HandlerTest, GonderAsiriBuyukGovde) {
 }
 
 TEST_F(HandlerTest, GonderHazirlanmisUrunleriSirasiylaVerir) {
-  // Only validated: the fake client makes no connection.
+  // Only validated: the fixture's router has no deliveries (so no probe of the scale) and
+  // its recording client makes no connection; the address is only compared.
   istemci.sonuc = model::Sonuc{true, "yok sayılır", 2};
   const HttpYanit y = ertelenmis("POST", "/v1/terazi/urunler", R"({
     "ip":" ::ffff:192.168.1.10 ",

@@ -282,6 +282,7 @@ TEST(Metrikler, SaklananTeslimler) {
     model::TeslimOzeti ozet;
     std::vector<std::pair<std::string, std::string>> beklenen;
   };
+  // A summary made by hand: the scales' addresses are label texts only, nothing connects.
   model::TeslimOzeti dolu;
   dolu.bekleyen = 3;
   dolu.basarisiz = 1;

@@ -18,6 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::HasSubstr;
 
+// Requests made by hand and handed to the record: the peers' addresses are its text only,
+// nothing is served or sent anywhere.
 class RetKaydiTest : public testing::Test {
  protected:
   static http::HttpIstek istek(std::string yontem, std::string hedef, std::string istemci = "127.0.0.1") {
