@@ -317,17 +317,14 @@ void TeraziAynasi::teraziler(model::Bildirim<std::vector<model::TeraziKaydi>> bi
             "SELECT t.terazi, (SELECT count(*) FROM aynaUrunleri u WHERE u.terazi = t.terazi), t.sonGonderim, "
             "t.sonSilme FROM aynaTeraziler t ORDER BY t.terazi");
         if (!s) return hataDon(s.error());
-        for (;;) {
-          auto r = s->adim();
-          if (!r) return hataDon(r.error());
-          if (!*r) return {};
+        return herSatir(*s, [&](const Ifade& i) {
           model::TeraziKaydi t;
-          t.terazi = s->metin(0);
-          t.urunSayisi = s->tamsayi(1);
-          if (auto z = s->tamsayiYaDaBos(2)) t.sonGonderim = zaman(*z);
-          if (auto z = s->tamsayiYaDaBos(3)) t.sonSilme = zaman(*z);
+          t.terazi = i.metin(0);
+          t.urunSayisi = i.tamsayi(1);
+          if (auto z = i.tamsayiYaDaBos(2)) t.sonGonderim = zaman(*z);
+          if (auto z = i.tamsayiYaDaBos(3)) t.sonSilme = zaman(*z);
           liste.push_back(std::move(t));
-        }
+        });
       },
       std::move(bildir));
 }
@@ -358,16 +355,13 @@ void TeraziAynasi::urunler(std::string ip, int port, model::KayitFiltresi filtre
           s->bagla(2, static_cast<std::int64_t>(filtre.limit));
         }
         sonuc.emplace();
-        for (;;) {
-          auto satir = s->adim();
-          if (!satir) return hataDon(satir.error());
-          if (!*satir) return {};
+        return herSatir(*s, [&](const Ifade& i) {
           model::KayitliUrun u;
-          u.alanlarJson = s->metin(0);
-          u.teslimZamani = zaman(s->tamsayi(1));
-          if (auto no = s->tamsayiYaDaBos(2)) u.isNo = isNoMetni(*no);
+          u.alanlarJson = i.metin(0);
+          u.teslimZamani = zaman(i.tamsayi(1));
+          if (auto no = i.tamsayiYaDaBos(2)) u.isNo = isNoMetni(*no);
           sonuc->push_back(std::move(u));
-        }
+        });
       },
       std::move(bildir));
 }

@@ -279,16 +279,9 @@ class TeslimDeposu::Cekirdek {
     if (filtre.durum) s.bagla(1, static_cast<std::int64_t>(*filtre.durum));
     if (filtre.terazi) s.bagla(2, std::string_view(ip)).bagla(3, port);
     s.bagla(4, static_cast<std::int64_t>(filtre.limit));
-    for (;;) {
-      auto r = s.adim();
-      if (!r) {
-        s.sifirla();
-        return hataDon(depoHatasi(r.error()));
-      }
-      if (!*r) break;
-      isler.push_back(gorunur(isOku(s), s.tamsayi(0)));
+    if (auto d = herSatir(s, [&](const Ifade& i) { isler.push_back(gorunur(isOku(i), i.tamsayi(0))); }); !d) {
+      return hataDon(depoHatasi(d.error()));
     }
-    s.sifirla();
     return isler;
   }
 
@@ -334,29 +327,27 @@ class TeslimDeposu::Cekirdek {
         "SELECT no, islem, ip, port, govdeBoyu, denemeSayisi, kabul, omurSonu, sonrakiDeneme, sonucDurum, "
         "sonucMesaj, sonucSayi FROM isler WHERE durum IN (0, 1) ORDER BY no");
     if (!s) return hataDon(depoHatasi(s.error()));
-    for (;;) {
-      auto r = s->adim();
-      if (!r) return hataDon(depoHatasi(r.error()));
-      if (!*r) break;
+    auto d = herSatir(*s, [&](const Ifade& i) {
       BekleyenIs b;
-      b.no = s->tamsayi(0);
-      b.islem = s->tamsayi(1) == 1 ? TeslimIslemi::TumunuSil : TeslimIslemi::UrunGonder;
-      b.ip = s->metin(2);
-      b.port = static_cast<int>(s->tamsayi(3));
-      b.govdeBoyu = s->tamsayi(4);
-      b.denemeSayisi = s->tamsayi(5);
-      b.kabul = zaman(s->tamsayi(6));
-      b.omurSonu = zaman(s->tamsayi(7));
-      b.sonrakiDeneme = zaman(s->tamsayiYaDaBos(8));
-      if (!s->bosMu(9) || !s->bosMu(10)) {
+      b.no = i.tamsayi(0);
+      b.islem = i.tamsayi(1) == 1 ? TeslimIslemi::TumunuSil : TeslimIslemi::UrunGonder;
+      b.ip = i.metin(2);
+      b.port = static_cast<int>(i.tamsayi(3));
+      b.govdeBoyu = i.tamsayi(4);
+      b.denemeSayisi = i.tamsayi(5);
+      b.kabul = zaman(i.tamsayi(6));
+      b.omurSonu = zaman(i.tamsayi(7));
+      b.sonrakiDeneme = zaman(i.tamsayiYaDaBos(8));
+      if (!i.bosMu(9) || !i.bosMu(10)) {
         model::TeslimSonucu sonuc;
-        if (const auto d = s->tamsayiYaDaBos(9)) sonuc.durum = static_cast<unsigned>(*d);
-        sonuc.hataMesaji = s->metin(10);
-        sonuc.islenenKayitSayisi = s->tamsayiYaDaBos(11);
+        if (const auto durum = i.tamsayiYaDaBos(9)) sonuc.durum = static_cast<unsigned>(*durum);
+        sonuc.hataMesaji = i.metin(10);
+        sonuc.islenenKayitSayisi = i.tamsayiYaDaBos(11);
         b.sonuc = std::move(sonuc);
       }
       isler.push_back(std::move(b));
-    }
+    });
+    if (!d) return hataDon(depoHatasi(d.error()));
     return isler;
   }
 
@@ -501,18 +492,12 @@ class TeslimDeposu::Cekirdek {
     s.bagla(1, ms(simdi - ayarlar_.ozetSuresi));
     std::map<std::pair<std::string, int>, std::int64_t> basarisizlar;
     std::set<std::pair<std::string, int>> teraziler;
-    for (;;) {
-      auto r = s.adim();
-      if (!r) {
-        s.sifirla();
-        return hataDon(depoHatasi(r.error()));
-      }
-      if (!*r) break;
-      std::pair<std::string, int> t{s.metin(0), static_cast<int>(s.tamsayi(1))};
-      if (s.tamsayi(2) == static_cast<std::int64_t>(TeslimDurumu::Basarisiz)) ++basarisizlar[t];
+    auto d = herSatir(s, [&](const Ifade& i) {
+      std::pair<std::string, int> t{i.metin(0), static_cast<int>(i.tamsayi(1))};
+      if (i.tamsayi(2) == static_cast<std::int64_t>(TeslimDurumu::Basarisiz)) ++basarisizlar[t];
       teraziler.insert(std::move(t));
-    }
-    s.sifirla();
+    });
+    if (!d) return hataDon(depoHatasi(d.error()));
     for (const auto& [t, n] : basarisizlar) ozet_.basarisizlarGitti(t.first, t.second, n);
     // The last message of a scale may have gone with its job.
     for (const auto& t : teraziler) {

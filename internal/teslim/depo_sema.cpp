@@ -101,22 +101,20 @@ Durum ozetiKur(Vt& v, DepoOzeti& ozet) {
       "SELECT no, ip, port, durum, kabul, coalesce(sonrakiDeneme, kabul), omurSonu, govdeBoyu FROM isler "
       "WHERE durum IN (0, 1) ORDER BY no");
   if (!s) return hataDon(s.error());
-  for (;;) {
-    auto r = s->adim();
-    if (!r) return hataDon(r.error());
-    if (!*r) break;
-    ozet.ekle(DepoOzeti::Bekleyen{s->tamsayi(0), s->metin(1), static_cast<int>(s->tamsayi(2)),
-                                   static_cast<model::TeslimDurumu>(s->tamsayi(3)), s->tamsayi(4), s->tamsayi(5),
-                                   s->tamsayi(6), s->tamsayi(7)});
-  }
+  if (auto d = herSatir(*s, [&](const Ifade& i) {
+        ozet.ekle(DepoOzeti::Bekleyen{i.tamsayi(0), i.metin(1), static_cast<int>(i.tamsayi(2)),
+                                       static_cast<model::TeslimDurumu>(i.tamsayi(3)), i.tamsayi(4), i.tamsayi(5),
+                                       i.tamsayi(6), i.tamsayi(7)});
+      });
+      !d)
+    return d;
   auto b = v.hazirla("SELECT ip, port, count(*) FROM isler WHERE durum = 3 GROUP BY ip, port");
   if (!b) return hataDon(b.error());
-  for (;;) {
-    auto r = b->adim();
-    if (!r) return hataDon(r.error());
-    if (!*r) break;
-    ozet.basarisizlarVar(b->metin(0), static_cast<int>(b->tamsayi(1)), b->tamsayi(2));
-  }
+  if (auto d = herSatir(*b, [&](const Ifade& i) {
+        ozet.basarisizlarVar(i.metin(0), static_cast<int>(i.tamsayi(1)), i.tamsayi(2));
+      });
+      !d)
+    return d;
   auto m = v.hazirla(sql::kSonMesaj);
   if (!m) return hataDon(m.error());
   for (const auto& [ip, port] : ozet.teraziler()) {

@@ -142,6 +142,18 @@ Sonuclu<bool> tekSatir(Ifade& s, Oku oku) {
   return *r;
 }
 
+// Every row of a query, each read by `oku` in turn; the statement is reset at its end or
+// at an error (as adim leaves it).
+template <class Oku>
+Durum herSatir(Ifade& s, Oku oku) {
+  for (;;) {
+    auto r = s.adim();
+    if (!r) return hataDon(r.error());
+    if (!*r) return {};
+    oku(s);
+  }
+}
+
 // A query's value from its first row, for the few run when a store is opened.
 Sonuclu<std::int64_t> tekDeger(Vt& v, std::string_view sql);
 Sonuclu<std::string> tekMetin(Vt& v, std::string_view sql);

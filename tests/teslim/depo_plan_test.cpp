@@ -44,7 +44,9 @@ TEST(DepoPlani, HicbirIfadeIslerTablosunuTaramaz) {
       EXPECT_FALSE(ayrinti.starts_with("SCAN ")) << ayrinti;
     }
     // An insert has no plan of its own; every query and change has one.
-    if (!metin.starts_with("INSERT")) EXPECT_GT(satir, 0);
+    if (!metin.starts_with("INSERT")) {
+      EXPECT_GT(satir, 0);
+    }
   }
 }
 
