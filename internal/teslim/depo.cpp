@@ -84,11 +84,12 @@ model::TeslimIsi isOku(const Ifade& s) {
   return is;
 }
 
+enum class Bekleme { Disk, Sonra };
+
 // The statements of one opening, each prepared once.
 struct Ifadeler {
   Ifade anahtarBul, isEkle, govdeEkle, govdeSil, isGetir, liste, listeDurum, listeTerazi, listeTeraziDurum, iptal,
-      baslat, baslayan, sonucYaz, omruBitti, oneAl, eskileriSil, sonMesaj, bekletmeden, bekleyerek, vakum,
-      denetimNoktasi;
+      baslat, baslayan, sonucYaz, omruBitti, oneAl, eskileriSil, sonMesaj, vakum, denetimNoktasi;
 
   static Sonuclu<Ifadeler> hazirla(Vt& v) {
     Ifadeler i;
@@ -101,8 +102,7 @@ struct Ifadeler {
         {&i.baslat, sql::kBaslat},         {&i.baslayan, sql::kBaslayan},
         {&i.sonucYaz, sql::kSonucYaz},     {&i.omruBitti, sql::kOmruBitti},
         {&i.oneAl, sql::kOneAl},           {&i.eskileriSil, sql::kEskileriSil},
-        {&i.sonMesaj, sql::kSonMesaj},     {&i.bekletmeden, "PRAGMA synchronous = NORMAL"},
-        {&i.bekleyerek, "PRAGMA synchronous = FULL"}, {&i.vakum, "PRAGMA incremental_vacuum"},
+        {&i.sonMesaj, sql::kSonMesaj},     {&i.vakum, "PRAGMA incremental_vacuum"},
         {&i.denetimNoktasi, "PRAGMA wal_checkpoint(TRUNCATE)"},
     };
     for (const auto& [ifade, metin] : liste) {
@@ -151,6 +151,8 @@ class TeslimDeposu::Cekirdek {
 
   void kapat() {
     iplik_.durdur();
+    // The thread has ended: what its last commits left in the log goes to the disk here.
+    if (auto d = diskeYaz(); !d) loglaf("teslim deposu: {}", d.error().metin());
     // Accepts handed in after the last batch was taken.
     std::vector<Kabul> kalan;
     {
@@ -176,6 +178,7 @@ class TeslimDeposu::Cekirdek {
   }
 
   bool acikMi() const { return acik_.load(); }
+  bool diskteOlmayanVar() const { return diskteOlmayan_.load(); }
   bool aynaVar() const { return ayarlar_.ayna; }
   std::uint64_t acilisSayaci() const { return acilis_.load(); }
   const fs::path& yol() const { return ayarlar_.yol; }
@@ -221,6 +224,7 @@ class TeslimDeposu::Cekirdek {
 
   // The idle wake-up: a store that could not be opened for a passing reason is tried again.
   void yenidenDene() {
+    if (auto d = diskeYaz(); !d) loglaf("teslim deposu: {}", d.error().metin());
     if (vt_ || kaliciHata_ || !geciciHata_) return;
     (void)vt(false, std::chrono::system_clock::now());  // a failure stays in the summary
   }
@@ -289,7 +293,7 @@ class TeslimDeposu::Cekirdek {
     auto v = vt(false, simdi);
     if (!v) return hataDon(v.error());
     if (*v == nullptr) return model::TeslimIptali{};
-    auto islem = VtIslem::basla(vt_);
+    auto islem = islemAc();
     if (!islem) return hataDon(depoHatasi(islem.error()));
     ifade_->iptal.bagla(1, no).bagla(2, ms(simdi));
     if (auto d = ifade_->iptal.calistir(); !d) return hataDon(depoHatasi(d.error()));
@@ -351,58 +355,72 @@ class TeslimDeposu::Cekirdek {
     return isler;
   }
 
-  Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, Zaman simdi) {
-    if (!vt_) return std::optional<BaslayanIs>();
-    // A try's start is committed without waiting for the disk: lost in a power cut, it
-    // only leaves the job waiting with one try less, and it is tried again, as a running
-    // job is after any restart. The next commit that waits for the disk takes it along.
-    if (auto d = ifade_->bekletmeden.calistir(); !d) return hataDon(depoHatasi(d.error()));
-    struct Bekleyerek {
-      Ifade& ifade;
-      // Every later commit waits for the disk again.
-      ~Bekleyerek() {
-        if (auto d = ifade.calistir(); !d) loglaf("teslim deposu: {}", d.error().metin());
-      }
-    } bekleyerek{ifade_->bekleyerek};
-    auto islem = VtIslem::basla(vt_);
-    if (!islem) return hataDon(depoHatasi(islem.error()));
-    if (auto d = ifade_->baslat.bagla(1, no).bagla(2, ms(simdi)).calistir(); !d) return hataDon(depoHatasi(d.error()));
-    if (vt_.degisen() != 1) return std::optional<BaslayanIs>();
-    BaslayanIs b;
+  // Job `no` read for a try, its body checked against its digest before anything reads it:
+  // a body changed on disk is never delivered.
+  enum class Okunan { Hazir, Bitmis, Bozuk };
+  Sonuclu<Okunan> baslayaniOku(std::int64_t no, BaslayanIs& b, std::string& bozukluk) {
+    b = BaslayanIs{};
     b.no = no;
-    std::int64_t boy = 0, ozet = 0;
+    std::int64_t boy = 0, ozet = 0, durum = -1;
     bool govdeVar = false;
     auto r = tekSatir(ifade_->baslayan.bagla(1, no), [&](const Ifade& s) {
       b.islem = s.tamsayi(0) == 1 ? TeslimIslemi::TumunuSil : TeslimIslemi::UrunGonder;
       b.ip = s.metin(1);
       b.port = static_cast<int>(s.tamsayi(2));
-      b.denemeSayisi = s.tamsayi(3);
+      b.denemeSayisi = s.tamsayi(3) + 1;  // this try
       b.omurSonu = zaman(s.tamsayi(4));
       boy = s.tamsayi(5);
       ozet = s.tamsayi(6);
       govdeVar = s.tamsayi(7) != 0;
       b.yalnizcaDegisenler = s.tamsayi(8) != 0;
+      durum = s.tamsayi(9);
     });
-    if (!r) return hataDon(depoHatasi(r.error()));
-    if (!*r) return std::optional<BaslayanIs>();
+    if (!r) return hataDon(r.error());
+    const bool bekliyor = durum == static_cast<std::int64_t>(TeslimDurumu::Bekliyor) ||
+                          durum == static_cast<std::int64_t>(TeslimDurumu::Calisiyor);
+    if (!*r || !bekliyor) return Okunan::Bitmis;
     if (govdeVar) {
       auto govde = vt_.baytOku("govdeler", "govde", no);
-      if (!govde) return hataDon(depoHatasi(govde.error()));
+      if (!govde) return hataDon(govde.error());
       b.govde = std::move(*govde);
     }
-    // Checked before anything reads it: a body changed on disk is never delivered.
     if (!govdeVar || static_cast<std::int64_t>(b.govde.size()) != boy || ozetle(b.govde) != ozet) {
-      loglaf("teslim: iş {} deposunda bozuk gövde ({} bayt bekleniyordu, {} bayt {}), başarısız sayıldı",
-             isNoMetni(no), boy, govdeVar ? b.govde.size() : 0,
-             govdeVar ? "özeti tutmuyor" : "bulunamadı");
+      bozukluk = fmt::format("{} bayt bekleniyordu, {} bayt {}", boy, govdeVar ? b.govde.size() : 0,
+                             govdeVar ? "özeti tutmuyor" : "bulunamadı");
+      return Okunan::Bozuk;
+    }
+    return Okunan::Hazir;
+  }
+
+  // Marks job `no` running, one try more; false when it was not waiting any more.
+  Sonuclu<bool> baslamayiYaz(std::int64_t no, Zaman simdi) {
+    if (auto d = ifade_->baslat.bagla(1, no).bagla(2, ms(simdi)).calistir(); !d) return hataDon(d.error());
+    return vt_.degisen() == 1;
+  }
+
+  Sonuclu<std::optional<BaslayanIs>> baslat(std::int64_t no, Zaman simdi) {
+    if (!vt_) return std::optional<BaslayanIs>();
+    // Lost in a power cut, a try's start only leaves the job waiting with one try less,
+    // and it is tried again, as a running job is after any restart.
+    auto islem = islemAc(Bekleme::Sonra);
+    if (!islem) return hataDon(depoHatasi(islem.error()));
+    BaslayanIs b;
+    std::string bozukluk;
+    auto okunan = baslayaniOku(no, b, bozukluk);
+    if (!okunan) return hataDon(depoHatasi(okunan.error()));
+    if (*okunan == Okunan::Bitmis) return std::optional<BaslayanIs>();
+    if (*okunan == Okunan::Bozuk) {
+      loglaf("teslim: iş {} deposunda bozuk gövde ({}), başarısız sayıldı", isNoMetni(no), bozukluk);
       islem->geriAl();
-      if (auto d = ifade_->bekleyerek.calistir(); !d) return hataDon(depoHatasi(d.error()));
       if (auto d = sonucYaz(no, TeslimDurumu::Basarisiz, simdi, std::nullopt,
-                            model::TeslimSonucu{std::nullopt, kBozukGovde, std::nullopt});
+                            model::TeslimSonucu{std::nullopt, kBozukGovde, std::nullopt}, Bekleme::Disk);
           !d)
         return hataDon(d.error());
       return std::optional<BaslayanIs>();
     }
+    auto basladi = baslamayiYaz(no, simdi);
+    if (!basladi) return hataDon(depoHatasi(basladi.error()));
+    if (!*basladi) return std::optional<BaslayanIs>();
     if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
     ozet_.basladi(no);
     yayinla();
@@ -412,9 +430,10 @@ class TeslimDeposu::Cekirdek {
   // One job's end or its wait for the next try: the row and, at an end, its body, together.
   // `ek` runs in the same transaction (what the job's end changes elsewhere in the store).
   Durum sonucYaz(std::int64_t no, TeslimDurumu durum, std::optional<Zaman> bitis, std::optional<Zaman> sonraki,
-                 const model::TeslimSonucu& sonuc, const VtYazimi& ek = {}) {
+                 const model::TeslimSonucu& sonuc, Bekleme bekleme, const VtYazimi& ek = {},
+                 ArdindakiIs* ardindaki = nullptr) {
     if (!vt_) return {};
-    auto islem = VtIslem::basla(vt_);
+    auto islem = islemAc(bekleme);
     if (!islem) return hataDon(depoHatasi(islem.error()));
     const auto bitisMs = bitis ? std::optional<std::int64_t>(ms(*bitis)) : std::nullopt;
     const std::int64_t sonrakiAni = sonraki ? ms(*sonraki) : 0;
@@ -434,7 +453,18 @@ class TeslimDeposu::Cekirdek {
     if (ek) {
       if (auto d = ek(vt_); !d) return hataDon(depoHatasi(d.error()));
     }
+    BaslayanIs sonrakiIs;
+    bool sonrakiBasladi = false;
+    if (ardindaki != nullptr) {
+      auto b = ardindakiniBaslat(*ardindaki, sonrakiIs);
+      if (!b) return hataDon(depoHatasi(b.error()));
+      sonrakiBasladi = *b;
+    }
     if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
+    if (sonrakiBasladi) {
+      ozet_.basladi(sonrakiIs.no);
+      ardindaki->baslayan = std::move(sonrakiIs);
+    }
     if (const DepoOzeti::Bekleyen* b = ozet_.bul(no)) {
       ozet_.mesaj(b->ip, b->port, sonuc.hataMesaji, ms(std::chrono::system_clock::now()));
     }
@@ -447,11 +477,27 @@ class TeslimDeposu::Cekirdek {
     return {};
   }
 
+  // Inside the transaction of the job before it: whether the job behind it started. One
+  // that is not ready for its try (ended meanwhile, a body that does not match) is left to
+  // baslat, which reports it; so is one whose start a statement could not write.
+  Sonuclu<bool> ardindakiniBaslat(const ArdindakiIs& ardindaki, BaslayanIs& b) {
+    if (!ardindaki.baslasinMi || !ardindaki.baslasinMi()) return false;
+    std::string bozukluk;
+    auto okunan = baslayaniOku(ardindaki.no, b, bozukluk);
+    if (!okunan || *okunan != Okunan::Hazir) return false;
+    auto basladi = baslamayiYaz(ardindaki.no, ardindaki.simdi);
+    if (basladi) return *basladi;
+    // A statement that failed alone is undone alone; one that took the transaction with
+    // it takes the job before it too.
+    if (!vt_.islemde()) return hataDon(basladi.error());
+    return false;
+  }
+
   Durum omruBitenleriBitir(Zaman simdi) {
     if (!vt_) return {};
     const auto nolar = ozet_.omruBitenler(ms(simdi));
     if (nolar.empty()) return {};
-    auto islem = VtIslem::basla(vt_);
+    auto islem = islemAc();
     if (!islem) return hataDon(depoHatasi(islem.error()));
     std::vector<std::pair<std::int64_t, std::string>> bitenler;
     for (const std::int64_t no : nolar) {
@@ -475,7 +521,7 @@ class TeslimDeposu::Cekirdek {
     if (!vt_) return {};
     const auto nolar = ozet_.ilerideBekleyenler(ip, port, ms(simdi));
     if (nolar.empty()) return {};
-    auto islem = VtIslem::basla(vt_);
+    auto islem = islemAc();
     if (!islem) return hataDon(depoHatasi(islem.error()));
     for (const std::int64_t no : nolar) {
       if (auto d = ifade_->oneAl.bagla(1, no).bagla(2, ms(simdi)).calistir(); !d) return hataDon(depoHatasi(d.error()));
@@ -505,6 +551,42 @@ class TeslimDeposu::Cekirdek {
     }
     yayinla();
     return {};
+  }
+
+  // How a transaction's commit meets the disk. Disk: it waits until its writes are there,
+  // for what a caller has been or will be told rests on it. Sonra: the worker's marks of a
+  // try and of its outcome, which reach the disk at the next flush (diskeYaz): the worker
+  // asks for one as its next try goes to the scale and when it rests, a synchronous send
+  // or delete before its own operation, and the idle wake-up. Lost in a power cut before
+  // it, such a mark only makes its job, and those after it on its scale, happen again in
+  // their order (the log keeps commits in order and a cut loses only its end), so the
+  // scale still ends with the newest accepted data.
+  Sonuclu<VtIslem> islemAc(Bekleme bekleme = Bekleme::Disk) {
+    const bool bekle = bekleme == Bekleme::Disk;
+    if (diskiBekliyor_ != bekle) {
+      if (auto d = vt_.diskiBekle(bekle); d) {
+        diskiBekliyor_ = bekle;
+      } else if (bekle) {
+        return hataDon(d.error());
+      }
+      // A commit that could not be told not to wait waits: slower, as safe.
+    }
+    if (!diskiBekliyor_) diskteOlmayan_ = true;
+    return VtIslem::basla(vt_);
+  }
+
+  // What the commits that did not wait left in the log reaches the disk.
+  Durum diskeYaz() {
+    if (!vt_ || !diskteOlmayan_) return {};
+    if (auto d = vt_.gunluguDiskeYaz(); !d) return hataDon(depoHatasi(d.error()));
+    diskteOlmayan_ = false;
+    return {};
+  }
+
+  void diskeYazSonra() {
+    (void)iplik_.ekle([this] {
+      if (auto d = diskeYaz(); !d) loglaf("teslim deposu: {}", d.error().metin());
+    });
   }
 
   // Gives the file back the pages its freed bodies held, and folds the log into it.
@@ -579,6 +661,7 @@ class TeslimDeposu::Cekirdek {
     if (auto o = ozetiKur(v, ozet_); !o) return o;
     vt_ = std::move(v);
     ifade_ = std::move(*ifadeler);
+    diskiBekliyor_ = true;  // as the schema's set-up left it
     sonNoGorunen_ = numaralar_.son();
     return {};
   }
@@ -690,7 +773,7 @@ class TeslimDeposu::Cekirdek {
     if (!v) return hataDon(v.error());
     if (auto d = numaralar_.ayir(static_cast<std::int64_t>(grup.size())); !d) return hataDon(depoHatasi(d.error()));
     const std::int64_t ilkNo = numaralar_.son();
-    auto islem = VtIslem::basla(vt_);
+    auto islem = islemAc();
     if (!islem) return hataDon(depoHatasi(islem.error()));
     std::int64_t no = ilkNo;
     std::int64_t sayi = ozet_.bekleyenSayisi(), bayt = ozet_.bekleyenBayti();
@@ -775,10 +858,14 @@ class TeslimDeposu::Cekirdek {
   std::optional<Hata> geciciHata_;
   DepoOzeti ozet_;
   std::int64_t bosaltilan_ = 0;  // body bytes freed since the last vacuum
+  bool diskiBekliyor_ = true;    // the connection's commits wait for the disk
   int sonAcmaKodu_ = 0;          // SQLite's code for the last failed opening
   std::atomic<bool> acik_{false};
   std::atomic<std::uint64_t> acilis_{0};  // how often a store was opened in this run
   std::atomic<std::int64_t> sonNoGorunen_{0};
+  // Commits in the log that may not be on the disk yet; read by any thread to skip a
+  // needless hand-over.
+  std::atomic<bool> diskteOlmayan_{false};
 
   std::mutex kabulMu_;
   std::vector<Kabul> kabuller_;
@@ -820,7 +907,7 @@ Durum TeslimDeposu::islemdeBurada(const VtYazimi& yazim) {
   auto v = c_->vt(true, std::chrono::system_clock::now());
   if (!v) return hataDon(v.error());
   if (*v == nullptr) return hataDon(Hata::sar("teslim deposu", Hata("açılamadı")));
-  auto islem = VtIslem::basla(**v);
+  auto islem = c_->islemAc();
   if (!islem) return hataDon(Hata::sar("teslim deposu", islem.error()));
   if (auto d = yazim(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
   if (auto d = islem->onayla(); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
@@ -907,16 +994,30 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
   return c_->calistir([&] { return c_->baslat(no, simdi); });
 }
 
-Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek) {
-  return c_->calistir([&] { return c_->sonucYaz(no, TeslimDurumu::Tamamlandi, simdi, std::nullopt, sonuc, ek); });
+Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek,
+                            ArdindakiIs* ardindaki) {
+  return c_->calistir([&] {
+    return c_->sonucYaz(no, TeslimDurumu::Tamamlandi, simdi, std::nullopt, sonuc, Bekleme::Sonra, ek, ardindaki);
+  });
 }
 
 Durum TeslimDeposu::basarisiz(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc) {
-  return c_->calistir([&] { return c_->sonucYaz(no, TeslimDurumu::Basarisiz, simdi, std::nullopt, sonuc); });
+  return c_->calistir(
+      [&] { return c_->sonucYaz(no, TeslimDurumu::Basarisiz, simdi, std::nullopt, sonuc, Bekleme::Disk); });
 }
 
 Durum TeslimDeposu::yenidenBekle(std::int64_t no, Zaman sonraki, const model::TeslimSonucu& sonuc) {
-  return c_->calistir([&] { return c_->sonucYaz(no, TeslimDurumu::Bekliyor, std::nullopt, sonraki, sonuc); });
+  return c_->calistir(
+      [&] { return c_->sonucYaz(no, TeslimDurumu::Bekliyor, std::nullopt, sonraki, sonuc, Bekleme::Sonra); });
+}
+
+Durum TeslimDeposu::diskeYaz() {
+  if (!c_->diskteOlmayanVar()) return {};
+  return c_->calistir([&] { return c_->diskeYaz(); });
+}
+
+void TeslimDeposu::diskeYazSonra() {
+  if (c_->diskteOlmayanVar()) c_->diskeYazSonra();
 }
 
 Durum TeslimDeposu::omruBitenleriBitir(Zaman simdi) {

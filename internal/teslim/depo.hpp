@@ -92,6 +92,16 @@ struct BaslayanIs {
   bool yalnizcaDegisenler = false;
 };
 
+// The job behind a delivered one on its scale, started in the same commit as the end of
+// the one before it when `baslasinMi()` still says so at that moment: a steady drain
+// of one scale costs one commit and one hand-over per job. `baslayan` is what started.
+struct ArdindakiIs {
+  std::int64_t no = 0;
+  model::Zaman simdi;
+  std::function<bool()> baslasinMi;
+  std::optional<BaslayanIs> baslayan;
+};
+
 // Statements run on the store's connection inside a transaction of the store's.
 using VtYazimi = std::function<Durum(Vt&)>;
 
@@ -144,9 +154,18 @@ class TeslimDeposu {
   // The try's end: delivered, failed for good, or waiting again until `sonraki`.
   // `ek` runs in the same transaction: the job's end and what it changes elsewhere in the
   // store are committed together or not at all.
-  Durum tamamla(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek = {});
+  // With `ardindaki`, the job behind it starts in the same commit (see ArdindakiIs);
+  // nothing starts when the end cannot be written.
+  Durum tamamla(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek = {},
+                ArdindakiIs* ardindaki = nullptr);
   Durum basarisiz(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc);
   Durum yenidenBekle(std::int64_t no, model::Zaman sonraki, const model::TeslimSonucu& sonuc);
+  // A try's start, its delivery and its wait for the next try are committed without
+  // waiting for the disk; these make them as safe as the rest. diskeYaz returns once they
+  // are on the disk (at once when nothing waits for it); diskeYazSonra hands the flush in
+  // behind the work already there, so that it runs while the scale is busy.
+  Durum diskeYaz();
+  void diskeYazSonra();
   // Waiting jobs whose lifetime has ended fail, the last try's outcome kept.
   Durum omruBitenleriBitir(model::Zaman simdi);
   // The scale answered well: its waiting jobs may be tried now.

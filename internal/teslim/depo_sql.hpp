@@ -87,7 +87,7 @@ inline constexpr std::string_view kBaslat =
     "UPDATE isler SET durum = 1, denemeSayisi = denemeSayisi + 1, sonDeneme = ?2 WHERE no = ?1 AND durum IN (0, 1)";
 inline constexpr std::string_view kBaslayan =
     "SELECT i.islem, i.ip, i.port, i.denemeSayisi, i.omurSonu, i.govdeBoyu, i.govdeOzeti, g.no IS NOT NULL, "
-    "i.yalnizcaDegisenler FROM isler i LEFT JOIN govdeler g ON g.no = i.no WHERE i.no = ?1";
+    "i.yalnizcaDegisenler, i.durum FROM isler i LEFT JOIN govdeler g ON g.no = i.no WHERE i.no = ?1";
 inline constexpr std::string_view kSonucYaz =
     "UPDATE isler SET durum = ?2, bitis = ?3, sonrakiDeneme = ?4, sonucDurum = ?5, sonucMesaj = ?6, sonucSayi = ?7, "
     "sonucAtlanan = ?8 WHERE no = ?1";

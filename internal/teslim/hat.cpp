@@ -27,6 +27,11 @@ void KutuphaneHatti::cagiranGitti() {
   cv_.notify_all();
 }
 
+bool KutuphaneHatti::cagiranBekliyor() const {
+  std::lock_guard k(mu_);
+  return cagiran_ != 0;
+}
+
 Sonuclu<KutuphaneHatti::Sira> KutuphaneHatti::cagiranIcinAl(const Baglam& ctx) {
   std::unique_lock k(mu_);
   ctx.bekle(cv_, k, [&] { return kapali_ || !tutuluyor_; });

@@ -41,6 +41,7 @@ class KutuphaneHatti {
   // A caller begins or ends waiting for the library.
   void cagiranGeldi();
   void cagiranGitti();
+  bool cagiranBekliyor() const;
 
   // A caller's turn, as soon as the library is free; an error when `ctx` ends first or
   // the line is closed.

@@ -54,6 +54,18 @@ const PlanIsi* TeslimPlani::siradaki(Tekduze::time_point simdi) const {
   return nullptr;
 }
 
+PlanIsi* TeslimPlani::ardindaki(std::int64_t no, Tekduze::time_point simdi) {
+  const auto hat = std::find_if(hatlar_.begin(), hatlar_.end(), [&](const auto& h) { return h.second.front().no == no; });
+  if (hat == hatlar_.end() || hat->second.size() < 2) return nullptr;
+  PlanIsi& sonraki = hat->second[1];
+  if (sonraki.calisiyor || sonraki.sonraki > simdi || (!sonraki.denenmeli && sonraki.omurSonu <= simdi)) return nullptr;
+  for (auto it = hatlar_.begin(); it != hatlar_.end(); ++it) {
+    const PlanIsi& bas = it->second.front();
+    if (it != hat && !bas.calisiyor && bas.sonraki <= simdi) return nullptr;
+  }
+  return &sonraki;
+}
+
 std::vector<std::int64_t> TeslimPlani::omruBitenler(Tekduze::time_point simdi) const {
   std::vector<std::int64_t> nolar;
   for (const auto& [terazi, hat] : hatlar_) {

@@ -51,6 +51,10 @@ class TeslimPlani {
   // The oldest undelivered job of the scale, the only one of it that may be tried.
   PlanIsi* bastaki(const std::string& terazi);
 
+  // The job behind the head `no`, when it may be tried right after it: due at `simdi`,
+  // within its lifetime (or owed a try), and no other scale has a head due, so the scale
+  // would have the next turn anyway.
+  PlanIsi* ardindaki(std::int64_t no, Tekduze::time_point simdi);
   // The head due at `simdi` of the scale whose turn it is: the first one after the scale
   // served last, in the order of their names, wrapping round. Running heads are passed.
   const PlanIsi* siradaki(Tekduze::time_point simdi) const;

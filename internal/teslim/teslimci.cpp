@@ -20,6 +20,13 @@ constexpr int kEnCokOmurSaat = 720;
 constexpr auto kEnUzunUyku = std::chrono::seconds(60);
 constexpr auto kTemizlikAraligi = std::chrono::hours(1);
 constexpr const char* kSuresiDoldu = "teslim süresi doldu";
+// Within this long of a good answer from a scale its probe could only say what that
+// answer said, and is left out; a scale that went silent since costs its try's deadline,
+// as one that goes silent between the probe and the try does.
+constexpr auto kYoklamasizSure = std::chrono::seconds(1);
+// A scale that keeps the turn has at most this many jobs tried one after another before
+// the worker looks round again (lifetimes, a store taken up again, the clean-up).
+constexpr int kEnUzunZincir = 64;
 
 template <class Sure>
 Sure aralikta(Sure s, Sure en) {
@@ -54,8 +61,8 @@ TeslimciAyarlari ortamdanAyarlar(const std::filesystem::path& varsayilanKlasor, 
 // A synchronous request's place: counted as a caller waiting for as long as it lives.
 class Teslimci::Sira final : public model::TeraziSirasi {
  public:
-  Sira(Teslimci& t, const std::string& ip, int port, std::int64_t sonNo)
-      : t_(t), ip_(ip), port_(port), terazi_(teraziAnahtari(ip, port)), sonNo_(sonNo) {
+  Sira(Teslimci& t, const std::string& ip, int port, bool degistirir, std::int64_t sonNo)
+      : t_(t), ip_(ip), port_(port), terazi_(teraziAnahtari(ip, port)), degistirir_(degistirir), sonNo_(sonNo) {
     t_.hat_.cagiranGeldi();
   }
   ~Sira() override { t_.hat_.cagiranGitti(); }
@@ -69,6 +76,11 @@ class Teslimci::Sira final : public model::TeraziSirasi {
     {
       auto tur = t_.hat_.cagiranIcinAl(ctx);
       if (!tur) return hataDon(tur.error());
+      // The stored outcomes committed so far reach the disk before anything of this caller
+      // reaches a scale: a power cut never sends an older job again over it.
+      if (degistirir_) {
+        if (auto d = t_.depo_.diskeYaz(); !d) loglaf("teslim: {}", d.error().metin());
+      }
       iyi = islem(ctx);
     }
     if (iyi) t_.oneAl(ip_, port_);
@@ -109,7 +121,7 @@ class Teslimci::Sira final : public model::TeraziSirasi {
         ip = p->ip;
         port = p->port;
       }
-      if (auto y = t_.ayarlar_.yokla(ip, port); !y) {
+      if (auto y = t_.yokla(ip, port); !y) {
         const DenemeOzeti o = t_.yoklanamadi(no, std::move(y.error()));
         if (o.engel) return hataDon(oncekiGonderilemedi(no, o.neden));
         continue;
@@ -119,7 +131,7 @@ class Teslimci::Sira final : public model::TeraziSirasi {
         t_.birak(no);
         return hataDon(tur.error());
       }
-      const DenemeOzeti o = t_.calistirIs(no, t_.yolIptal_.get_token(), std::move(*tur));
+      const DenemeOzeti o = t_.calistirIs(no, t_.yolIptal_.get_token(), std::move(*tur), false);
       if (o.engel) return hataDon(oncekiGonderilemedi(no, o.neden));
       beklenen.reset();
     }
@@ -130,6 +142,7 @@ class Teslimci::Sira final : public model::TeraziSirasi {
   const std::string ip_;
   const int port_;
   const std::string terazi_;
+  const bool degistirir_;     // a send or a delete, not an information query
   const std::int64_t sonNo_;  // 0: nothing goes ahead
 };
 
@@ -268,7 +281,7 @@ void Teslimci::calis(std::stop_token dur) {
     }
     if (secilen) {
       // The probe first, off the library's line and holding nothing.
-      auto y = ayarlar_.yokla(ip, port);
+      auto y = yokla(ip, port);
       if (!y) {
         if (al(*secilen)) (void)yoklanamadi(*secilen, std::move(y.error()));
         continue;
@@ -276,9 +289,11 @@ void Teslimci::calis(std::stop_token dur) {
       auto tur = hat_.denemeIcinAl(dur);
       if (!tur) continue;
       // A caller may have tried it meanwhile, or it may have ended.
-      if (al(*secilen)) (void)calistirIs(*secilen, isciIptal_.get_token(), std::move(*tur));
+      if (al(*secilen)) (void)calistirIs(*secilen, isciIptal_.get_token(), std::move(*tur), true);
       continue;
     }
+    // Nothing is due: the last outcomes reach the disk while the worker rests.
+    depo_.diskeYazSonra();
     std::unique_lock k(mu_);
     cv_.wait_for(k, dur, uyku - simdi, [&] { return uyan_ || durdu_; });
     uyan_ = false;
@@ -311,25 +326,60 @@ Teslimci::DenemeOzeti Teslimci::yoklanamadi(std::int64_t no, Hata neden) {
   return sonucuIsle(no, denenmedi(std::move(neden)), std::nullopt);
 }
 
-Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token iptal, KutuphaneHatti::Sira tur) {
+Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token iptal,
+                                           [[maybe_unused]] KutuphaneHatti::Sira tur, bool zincirle) {
   auto is = depo_.baslat(no, ayarlar_.saat.duvar());
   if (!is) return sonucuIsle(no, denenmedi(is.error()), is.error());
   if (!*is) return sonucuIsle(no, DenemeSonucu{}, std::nullopt, true);
-  const auto boy = static_cast<std::int64_t>((*is)->govde.size());
+  BaslayanIs baslayan = std::move(**is);
+  // The turn is held until the outcome is committed (which does not wait for the disk):
+  // the next caller of the library finds it in the log and has it flushed before its own
+  // operation.
+  for (int kalan = kEnUzunZincir;; --kalan) {
+    // The last try's outcome and this start reach the disk while the scale works.
+    depo_.diskeYazSonra();
+    const DenemeSonucu d = dene(baslayan, iptal);
+    std::optional<ArdindakiIs> ardindaki;
+    if (zincirle && kalan > 1 && d.tur == DenemeTuru::Teslim) ardindaki = ardindakiniAyir(no);
+    const DenemeOzeti o = sonucuIsle(no, d, std::nullopt, false, ardindaki ? &*ardindaki : nullptr);
+    if (!ardindaki) return o;
+    if (!ardindaki->baslayan) {
+      birak(ardindaki->no);
+      return o;
+    }
+    no = ardindaki->no;
+    baslayan = std::move(*ardindaki->baslayan);
+  }
+}
+
+DenemeSonucu Teslimci::dene(BaslayanIs& is, std::stop_token iptal) {
+  const auto boy = static_cast<std::int64_t>(is.govde.size());
   const Baglam ctx(std::move(iptal), Baglam::Saat::now() + denemeSuresi(boy));
-  DenemeSonucu d;
   try {
-    d = isiDene(istemci_, **is, ctx, ayna_ ? &*ayna_ : nullptr);
+    return isiDene(istemci_, is, ctx, ayna_ ? &*ayna_ : nullptr);
   } catch (const std::exception& e) {
     // Whatever the client throws ends here, as a try that may pass another time.
-    d = denenmedi(Hata(fmt::format("deneme beklenmeyen hata verdi: {}", e.what())));
+    return denenmedi(Hata(fmt::format("deneme beklenmeyen hata verdi: {}", e.what())));
   }
-  { const KutuphaneHatti::Sira birakilan = std::move(tur); }  // the store's write needs no library
-  return sonucuIsle(no, d, std::nullopt);
+}
+
+std::optional<ArdindakiIs> Teslimci::ardindakiniAyir(std::int64_t no) {
+  std::lock_guard k(mu_);
+  if (durdu_) return std::nullopt;
+  PlanIsi* p = plan_.ardindaki(no, ayarlar_.saat.tekduze());
+  if (p == nullptr) return std::nullopt;
+  p->calisiyor = true;
+  ArdindakiIs a;
+  a.no = p->no;
+  a.simdi = ayarlar_.saat.duvar();
+  // Asked on the store's thread just before the commit: a caller that came meanwhile goes
+  // first, as it would before any other try.
+  a.baslasinMi = [this] { return !hat_.cagiranBekliyor() && !isciIptal_.stop_requested(); };
+  return a;
 }
 
 Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& d, std::optional<Hata> baslamadi,
-                                           bool bitmis) {
+                                           bool bitmis, ArdindakiIs* ardindaki) {
   const auto simdi = ayarlar_.saat.tekduze();
   const auto duvar = ayarlar_.saat.duvar();
   std::optional<PlanIsi> is;
@@ -357,6 +407,7 @@ Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& 
     ++is->denemeSayisi;
     if (d.tur == DenemeTuru::Teslim) {
       biter = true;
+      iyiCevap(teraziAnahtari(is->ip, is->port));
       // The record changes in the same transaction as the job's end.
       VtYazimi aynaYazimi;
       const std::string terazi = aynaTeraziAdi(is->ip, is->port);
@@ -365,7 +416,7 @@ Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& 
       } else if (ayna_ && is->islem == model::TeslimIslemi::TumunuSil) {
         aynaYazimi = ayna_->silmeyiYaz(terazi);
       }
-      yazildi = depo_.tamamla(no, duvar, kayit, aynaYazimi);
+      yazildi = depo_.tamamla(no, duvar, kayit, aynaYazimi, ardindaki);
       if (aynaYazimi) {
         if (yazildi) {
           ayna_->yazildi(terazi);
@@ -443,7 +494,24 @@ void Teslimci::omurleriBitir() {
   }
 }
 
+void Teslimci::iyiCevap(const std::string& terazi) {
+  const auto simdi = ayarlar_.saat.tekduze();
+  std::lock_guard k(mu_);
+  std::erase_if(iyiCevaplar_, [&](const auto& c) { return simdi - c.second >= kYoklamasizSure; });
+  iyiCevaplar_[terazi] = simdi;
+}
+
+Durum Teslimci::yokla(const std::string& ip, int port) {
+  {
+    std::lock_guard k(mu_);
+    const auto c = iyiCevaplar_.find(teraziAnahtari(ip, port));
+    if (c != iyiCevaplar_.end() && ayarlar_.saat.tekduze() - c->second < kYoklamasizSure) return {};
+  }
+  return ayarlar_.yokla(ip, port);
+}
+
 void Teslimci::oneAl(const std::string& ip, int port) {
+  iyiCevap(teraziAnahtari(ip, port));
   {
     std::lock_guard k(mu_);
     plan_.oneAl(teraziAnahtari(ip, port), ayarlar_.saat.tekduze());
@@ -545,7 +613,7 @@ void Teslimci::iptalEt(std::string isNo, model::Bildirim<model::TeslimIptali> bi
 model::TeslimOzeti Teslimci::ozet() { return depo_.ozet(); }
 
 std::unique_ptr<model::TeraziSirasi> Teslimci::siraAl(const std::string& ip, int port, bool teslimlerOnce) {
-  return std::make_unique<Sira>(*this, ip, port, teslimlerOnce ? sonKabul_.load() : 0);
+  return std::make_unique<Sira>(*this, ip, port, teslimlerOnce, teslimlerOnce ? sonKabul_.load() : 0);
 }
 
 }  // namespace varnik::teslim

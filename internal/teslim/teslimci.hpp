@@ -7,13 +7,16 @@
 //     of its scale's line, on the monotonic clock;
 //   the worker here picks the head that is due of the scale whose turn it is (plan.*),
 //     asks whether the scale accepts a connection at all (yoklama.*, off the library's
-//     line), waits until no caller waits for the library (hat.*), then runs the try:
+//     line; not within a second of a good answer from it), waits until no caller waits
+//     for the library (hat.*), then runs the try:
 //     deneme.* decodes the body as a request is decoded and runs the one operation with a
 //     deadline that fits the body (10 s + 1 s per MiB);
 //   its outcome goes to the store (depo.*): delivered, tried again after a back-off (5 s,
 //     doubling, at most 5 minutes apart) while its lifetime lasts, or failed at once when
 //     it can never succeed. An outcome the store cannot write leaves the job waiting in
-//     its place, tried again once the store writes again.
+//     its place, tried again once the store writes again. A try's start and its outcome
+//     do not wait for the disk; they reach it while the next try is on its way, when the
+//     worker rests, and before a synchronous send or delete runs (see depo.cpp).
 // A synchronous send or clear never passes a stored job of its scale accepted before it:
 // that job runs first as an item of its own (its own deadline and context); when it does
 // not get through, the caller hears so (503, naming the job) and its own operation does
@@ -36,6 +39,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -136,13 +140,23 @@ class Teslimci final : public model::Teslimat {
   // For a job marked running: a try that failed at the probe, without the library; a try
   // holding the library's turn `tur`, under a context of its own cancelled by `iptal`.
   DenemeOzeti yoklanamadi(std::int64_t no, Hata neden);
-  DenemeOzeti calistirIs(std::int64_t no, std::stop_token iptal, KutuphaneHatti::Sira tur);
+  // `zincirle` (the worker's own tries): while the scale answers well and keeps the turn,
+  // the job behind it starts in the same commit as the end of the one before it, and is
+  // tried under the same turn.
+  DenemeOzeti calistirIs(std::int64_t no, std::stop_token iptal, KutuphaneHatti::Sira tur, bool zincirle);
+  DenemeSonucu dene(BaslayanIs& is, std::stop_token iptal);  // its body goes with it
+  // The job behind `no`, marked running, when it may go right after it (plan.ardindaki).
+  std::optional<ArdindakiIs> ardindakiniAyir(std::int64_t no);
   // The try's end in the store and in the plan. `baslamadi`: the store could not mark it
   // begun; `bitmis`: the job had ended already.
-  DenemeOzeti sonucuIsle(std::int64_t no, const DenemeSonucu& d, std::optional<Hata> baslamadi, bool bitmis = false);
+  DenemeOzeti sonucuIsle(std::int64_t no, const DenemeSonucu& d, std::optional<Hata> baslamadi, bool bitmis = false,
+                         ArdindakiIs* ardindaki = nullptr);
   void omurleriBitir();
   // After a successful contact with a scale: its waiting head need not wait any more.
   void oneAl(const std::string& ip, int port);
+  // The scale answered well just now; the probe before a try, left out right after one.
+  void iyiCevap(const std::string& terazi);
+  Durum yokla(const std::string& ip, int port);
   std::chrono::milliseconds bekleme(std::int64_t denemeSayisi) const;
   void uyandir();
 
@@ -160,6 +174,7 @@ class Teslimci final : public model::Teslimat {
   bool uyan_ = false;
   bool durdu_ = false;
   std::atomic<std::int64_t> sonKabul_{0};  // the newest job in the plan
+  std::map<std::string, Tekduze::time_point> iyiCevaplar_;  // each scale's last good answer, recent ones
   std::uint64_t yuklenenAcilis_ = 0;  // the store's opening whose jobs are in the plan (worker and ac only)
   // Cancels the tries that run at the stop: the worker's at durdur, a caller's at
   // yoluKapat.

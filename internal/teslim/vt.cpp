@@ -203,6 +203,22 @@ Durum Vt::yurut(const char* sql) {
   return {};
 }
 
+Durum Vt::diskiBekle(bool bekle) { return yurut(bekle ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL"); }
+
+Durum Vt::gunluguDiskeYaz() {
+  sqlite3_file* gunluk = nullptr;
+  if (const int r = sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &gunluk); r != SQLITE_OK) {
+    return hataDon(vtHatasi(nullptr, "günlük bulunamadı", r));
+  }
+  if (gunluk == nullptr || gunluk->pMethods == nullptr) return {};
+  // The same flush SQLite makes of the log at a commit that waits for the disk.
+  if (const int r = gunluk->pMethods->xSync(gunluk, SQLITE_SYNC_NORMAL); r != SQLITE_OK) {
+    // Called past SQLite: its own last message is not about this.
+    return hataDon(vtHatasi(nullptr, "günlük diske yazılamadı", r));
+  }
+  return {};
+}
+
 Sonuclu<std::string> Vt::baytOku(const char* tablo, const char* sutun, std::int64_t satir) {
   sqlite3_blob* b = nullptr;
   int r = sqlite3_blob_open(db_, "main", tablo, sutun, satir, 0, &b);

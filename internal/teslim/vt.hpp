@@ -84,6 +84,13 @@ class Vt {
   Sonuclu<Ifade> hazirla(std::string_view sql);
   // One or more statements without parameters.
   Durum yurut(const char* sql);
+  // Whether a commit waits until its writes are on the disk (synchronous FULL or NORMAL).
+  // SQLite applies this setting when the statement is prepared, so it is prepared anew
+  // each time, never kept.
+  Durum diskiBekle(bool bekle);
+  // What the log holds so far reaches the disk: commits that did not wait for it are
+  // then as safe as those that did. Nothing when no log is open.
+  Durum gunluguDiskeYaz();
   // A transaction's begin (BEGIN IMMEDIATE), commit and rollback, each prepared once.
   enum class Komut { Basla, Onayla, GeriAl };
   Durum komut(Komut k);
