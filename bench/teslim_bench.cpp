@@ -28,6 +28,8 @@
 #include <variant>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench/govde.hpp"
 #include "bench/tablo.hpp"
 #include "internal/api/handler.hpp"
@@ -312,6 +314,9 @@ int calistir(bool kisa, int teraziPortu) {
     const http::Yonlendirici esRouter = api::NewHandler(*client, {}, {}, nullptr);
     double es = 0, bosaltma = 0;
     for (int tur = 0; tur < kTur; ++tur) {
+      // Each timed part begins on a settled disk: what the part before it left to write
+      // back (the accepts' flushed commits) is not counted against either.
+      ::sync();
       auto bas = Saat::now();
       for (int i = 0; i < sayi / kTur; ++i) {
         if (yanit(esRouter, gonderim(hedefli, false)).durum != 200) hata("a synchronous send failed");
@@ -323,6 +328,7 @@ int calistir(bool kisa, int teraziPortu) {
       for (int i = 0; i < sayi / kTur; ++i) {
         if (yanit(router, gonderim(hedefli, true)).durum != 202) hata("an accept failed");
       }
+      ::sync();
       bas = Saat::now();
       // The worker tries each job at once: nothing else waits for the library.
       teslimci.baslat();

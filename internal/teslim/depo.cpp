@@ -289,15 +289,18 @@ class TeslimDeposu::Cekirdek {
     return isler;
   }
 
-  Sonuclu<model::TeslimIptali> iptalEt(std::int64_t no, Zaman simdi) {
+  Sonuclu<model::TeslimIptali> iptalEt(std::int64_t no, Zaman simdi, bool deneniyor) {
     auto v = vt(false, simdi);
     if (!v) return hataDon(v.error());
     if (*v == nullptr) return model::TeslimIptali{};
     auto islem = islemAc();
     if (!islem) return hataDon(depoHatasi(islem.error()));
-    ifade_->iptal.bagla(1, no).bagla(2, ms(simdi));
-    if (auto d = ifade_->iptal.calistir(); !d) return hataDon(depoHatasi(d.error()));
-    const bool iptal = vt_.degisen() == 1;
+    bool iptal = false;
+    if (!deneniyor) {
+      ifade_->iptal.bagla(1, no).bagla(2, ms(simdi));
+      if (auto d = ifade_->iptal.calistir(); !d) return hataDon(depoHatasi(d.error()));
+      iptal = vt_.degisen() == 1;
+    }
     if (iptal) {
       if (auto d = ifade_->govdeSil.bagla(1, no).calistir(); !d) return hataDon(depoHatasi(d.error()));
     }
@@ -305,6 +308,11 @@ class TeslimDeposu::Cekirdek {
     std::optional<model::TeslimIsi> is;
     if (auto r = isOkuNo(no, is); !r) return hataDon(depoHatasi(r.error()));
     if (is) {
+      // Its start may not be written yet: the try has begun all the same.
+      if (deneniyor && is->durum == TeslimDurumu::Bekliyor) {
+        is->durum = TeslimDurumu::Calisiyor;
+        is->sonrakiDeneme.reset();
+      }
       sonuc.tur = iptal ? model::TeslimIptali::Tur::Iptal : model::TeslimIptali::Tur::Olmaz;
       sonuc.is = std::move(is);
     }
@@ -431,7 +439,7 @@ class TeslimDeposu::Cekirdek {
   // `ek` runs in the same transaction (what the job's end changes elsewhere in the store).
   Durum sonucYaz(std::int64_t no, TeslimDurumu durum, std::optional<Zaman> bitis, std::optional<Zaman> sonraki,
                  const model::TeslimSonucu& sonuc, Bekleme bekleme, const VtYazimi& ek = {},
-                 ArdindakiIs* ardindaki = nullptr) {
+                 std::optional<std::int64_t> ardindaki = std::nullopt) {
     if (!vt_) return {};
     auto islem = islemAc(bekleme);
     if (!islem) return hataDon(depoHatasi(islem.error()));
@@ -453,18 +461,18 @@ class TeslimDeposu::Cekirdek {
     if (ek) {
       if (auto d = ek(vt_); !d) return hataDon(depoHatasi(d.error()));
     }
-    BaslayanIs sonrakiIs;
-    bool sonrakiBasladi = false;
-    if (ardindaki != nullptr) {
-      auto b = ardindakiniBaslat(*ardindaki, sonrakiIs);
-      if (!b) return hataDon(depoHatasi(b.error()));
-      sonrakiBasladi = *b;
+    // The try of the job behind it has begun already, with the body it was accepted with.
+    // Its start is no condition of this end: a statement that failed alone is undone
+    // alone (the job is then tried on as waiting); one that took the transaction with it
+    // takes this end too.
+    bool ardindakiBasladi = false;
+    if (ardindaki) {
+      auto b = baslamayiYaz(*ardindaki, bitis.value_or(std::chrono::system_clock::now()));
+      if (!b && !vt_.islemde()) return hataDon(depoHatasi(b.error()));
+      ardindakiBasladi = b && *b;
     }
     if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
-    if (sonrakiBasladi) {
-      ozet_.basladi(sonrakiIs.no);
-      ardindaki->baslayan = std::move(sonrakiIs);
-    }
+    if (ardindakiBasladi) ozet_.basladi(*ardindaki);
     if (const DepoOzeti::Bekleyen* b = ozet_.bul(no)) {
       ozet_.mesaj(b->ip, b->port, sonuc.hataMesaji, ms(std::chrono::system_clock::now()));
     }
@@ -475,22 +483,6 @@ class TeslimDeposu::Cekirdek {
       yayinla();
     }
     return {};
-  }
-
-  // Inside the transaction of the job before it: whether the job behind it started. One
-  // that is not ready for its try (ended meanwhile, a body that does not match) is left to
-  // baslat, which reports it; so is one whose start a statement could not write.
-  Sonuclu<bool> ardindakiniBaslat(const ArdindakiIs& ardindaki, BaslayanIs& b) {
-    if (!ardindaki.baslasinMi || !ardindaki.baslasinMi()) return false;
-    std::string bozukluk;
-    auto okunan = baslayaniOku(ardindaki.no, b, bozukluk);
-    if (!okunan || *okunan != Okunan::Hazir) return false;
-    auto basladi = baslamayiYaz(ardindaki.no, ardindaki.simdi);
-    if (basladi) return *basladi;
-    // A statement that failed alone is undone alone; one that took the transaction with
-    // it takes the job before it too.
-    if (!vt_.islemde()) return hataDon(basladi.error());
-    return false;
   }
 
   Durum omruBitenleriBitir(Zaman simdi) {
@@ -966,12 +958,13 @@ void TeslimDeposu::listeleSonra(model::IsFiltresi filtre, model::Bildirim<std::v
   c_->sonra(std::move(bildir), [c = c_.get(), filtre = std::move(filtre)] { return c->listele(filtre); });
 }
 
-Sonuclu<model::TeslimIptali> TeslimDeposu::iptalEt(std::int64_t no, Zaman simdi) {
-  return c_->calistir([&] { return c_->iptalEt(no, simdi); });
+Sonuclu<model::TeslimIptali> TeslimDeposu::iptalEt(std::int64_t no, Zaman simdi, bool deneniyor) {
+  return c_->calistir([&] { return c_->iptalEt(no, simdi, deneniyor); });
 }
 
-void TeslimDeposu::iptalEtSonra(std::int64_t no, Zaman simdi, model::Bildirim<model::TeslimIptali> bildir) {
-  c_->sonra(std::move(bildir), [c = c_.get(), no, simdi] { return c->iptalEt(no, simdi); });
+void TeslimDeposu::iptalEtSonra(std::int64_t no, Zaman simdi, bool deneniyor,
+                                model::Bildirim<model::TeslimIptali> bildir) {
+  c_->sonra(std::move(bildir), [c = c_.get(), no, simdi, deneniyor] { return c->iptalEt(no, simdi, deneniyor); });
 }
 
 model::TeslimOzeti TeslimDeposu::ozet() const { return *c_->ozet(); }
@@ -994,11 +987,21 @@ Sonuclu<std::optional<BaslayanIs>> TeslimDeposu::baslat(std::int64_t no, Zaman s
   return c_->calistir([&] { return c_->baslat(no, simdi); });
 }
 
-Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek,
-                            ArdindakiIs* ardindaki) {
-  return c_->calistir([&] {
-    return c_->sonucYaz(no, TeslimDurumu::Tamamlandi, simdi, std::nullopt, sonuc, Bekleme::Sonra, ek, ardindaki);
-  });
+Durum TeslimDeposu::tamamla(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek) {
+  return c_->calistir(
+      [&] { return c_->sonucYaz(no, TeslimDurumu::Tamamlandi, simdi, std::nullopt, sonuc, Bekleme::Sonra, ek); });
+}
+
+std::future<Durum> TeslimDeposu::tamamlaArkadan(std::int64_t no, Zaman simdi, model::TeslimSonucu sonuc,
+                                                std::int64_t ardindaki) {
+  auto soz = std::make_shared<std::promise<Durum>>();
+  auto yazildi = soz->get_future();
+  c_->sonra(model::Bildirim<void>([soz](Durum d) { soz->set_value(std::move(d)); }),
+            [c = c_.get(), no, simdi, sonuc = std::move(sonuc), ardindaki] {
+              return c->sonucYaz(no, TeslimDurumu::Tamamlandi, simdi, std::nullopt, sonuc, Bekleme::Sonra, {},
+                                 ardindaki);
+            });
+  return yazildi;
 }
 
 Durum TeslimDeposu::basarisiz(std::int64_t no, Zaman simdi, const model::TeslimSonucu& sonuc) {

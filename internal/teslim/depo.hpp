@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,16 +93,6 @@ struct BaslayanIs {
   bool yalnizcaDegisenler = false;
 };
 
-// The job behind a delivered one on its scale, started in the same commit as the end of
-// the one before it when `baslasinMi()` still says so at that moment: a steady drain
-// of one scale costs one commit and one hand-over per job. `baslayan` is what started.
-struct ArdindakiIs {
-  std::int64_t no = 0;
-  model::Zaman simdi;
-  std::function<bool()> baslasinMi;
-  std::optional<BaslayanIs> baslayan;
-};
-
 // Statements run on the store's connection inside a transaction of the store's.
 using VtYazimi = std::function<Durum(Vt&)>;
 
@@ -128,7 +119,9 @@ class TeslimDeposu {
   Sonuclu<model::TeslimKabulu> kabulEt(const model::TeslimIstegi& istek, model::Zaman simdi);
   Sonuclu<std::optional<model::TeslimIsi>> getir(std::int64_t no);
   Sonuclu<std::vector<model::TeslimIsi>> listele(const model::IsFiltresi& filtre);
-  Sonuclu<model::TeslimIptali> iptalEt(std::int64_t no, model::Zaman simdi);
+  // `deneniyor`: the job's try has begun (its start may not be written yet): it is not
+  // cancelled, and shown running.
+  Sonuclu<model::TeslimIptali> iptalEt(std::int64_t no, model::Zaman simdi, bool deneniyor = false);
   // From memory: never waits for the store's thread.
   model::TeslimOzeti ozet() const;
   std::int64_t sonNo() const;
@@ -139,7 +132,7 @@ class TeslimDeposu {
                     model::Bildirim<model::TeslimKabulu> bildir);
   void getirSonra(std::int64_t no, model::Bildirim<std::optional<model::TeslimIsi>> bildir);
   void listeleSonra(model::IsFiltresi filtre, model::Bildirim<std::vector<model::TeslimIsi>> bildir);
-  void iptalEtSonra(std::int64_t no, model::Zaman simdi, model::Bildirim<model::TeslimIptali> bildir);
+  void iptalEtSonra(std::int64_t no, model::Zaman simdi, bool deneniyor, model::Bildirim<model::TeslimIptali> bildir);
 
   // For the worker: the head of each scale's jobs.
   Sonuclu<std::vector<SiradakiIs>> siradakiler();
@@ -154,10 +147,13 @@ class TeslimDeposu {
   // The try's end: delivered, failed for good, or waiting again until `sonraki`.
   // `ek` runs in the same transaction: the job's end and what it changes elsewhere in the
   // store are committed together or not at all.
-  // With `ardindaki`, the job behind it starts in the same commit (see ArdindakiIs);
-  // nothing starts when the end cannot be written.
-  Durum tamamla(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek = {},
-                ArdindakiIs* ardindaki = nullptr);
+  Durum tamamla(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc, const VtYazimi& ek = {});
+  // The same written behind a try that has begun already, that of job `ardindaki` (the
+  // one behind it on its scale, tried with the body it was accepted with), whose start
+  // goes into the same commit. The future tells whether the end was written; until it
+  // has, nothing of that scale may be written as delivered after it.
+  std::future<Durum> tamamlaArkadan(std::int64_t no, model::Zaman simdi, model::TeslimSonucu sonuc,
+                                    std::int64_t ardindaki);
   Durum basarisiz(std::int64_t no, model::Zaman simdi, const model::TeslimSonucu& sonuc);
   Durum yenidenBekle(std::int64_t no, model::Zaman sonraki, const model::TeslimSonucu& sonuc);
   // A try's start, its delivery and its wait for the next try are committed without

@@ -14,6 +14,7 @@ void TeslimPlani::ekle(PlanIsi is) {
   // accepted meanwhile, and take their place by number.
   const auto yer = std::find_if(hat.rbegin(), hat.rend(), [&](const PlanIsi& i) { return i.no <= is.no; });
   if (yer != hat.rend() && yer->no == is.no) return;
+  if (is.govdeSahibi) tutulanGovdeBayti_ += static_cast<std::int64_t>(is.govde.size());
   hat.insert(yer.base(), std::move(is));
 }
 
@@ -22,6 +23,7 @@ void TeslimPlani::cikar(std::int64_t no) {
     auto& hat = it->second;
     const auto yer = std::find_if(hat.begin(), hat.end(), [&](const PlanIsi& i) { return i.no == no; });
     if (yer == hat.end()) continue;
+    if (yer->govdeSahibi) tutulanGovdeBayti_ -= static_cast<std::int64_t>(yer->govde.size());
     hat.erase(yer);
     if (hat.empty()) hatlar_.erase(it);
     return;

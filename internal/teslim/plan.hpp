@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/model/teslim.hpp"
@@ -37,6 +39,15 @@ struct PlanIsi {
   bool oneAlindi = false;
   std::optional<model::TeslimSonucu> sonuc;  // of the last try
   std::string neden;                         // why the last try did not deliver
+  // The body as accepted, when it is small: kept so that a try right behind the one before
+  // it needs nothing from the store. `govde` lies in what `govdeSahibi` owns.
+  std::shared_ptr<const std::string> govdeSahibi;
+  std::string_view govde;
+  bool yalnizcaDegisenler = false;
+  // Its try began before its start was written (behind the end of the job before it).
+  bool yazilmadanDeneniyor = false;
+  // Cancels on their way to the store: it is not tried so meanwhile.
+  int iptalEdiliyor = 0;
 };
 
 std::string teraziAnahtari(const std::string& ip, int port);
@@ -69,9 +80,12 @@ class TeslimPlani {
   std::optional<Tekduze::time_point> enYakin() const;
 
   std::size_t sayi() const;
+  // The bytes of the bodies the jobs keep.
+  std::int64_t tutulanGovdeBayti() const { return tutulanGovdeBayti_; }
 
  private:
   std::map<std::string, std::deque<PlanIsi>> hatlar_;
+  std::int64_t tutulanGovdeBayti_ = 0;
   std::string sonTerazi_;
 };
 

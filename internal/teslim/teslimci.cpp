@@ -27,6 +27,10 @@ constexpr auto kYoklamasizSure = std::chrono::seconds(1);
 // A scale that keeps the turn has at most this many jobs tried one after another before
 // the worker looks round again (lifetimes, a store taken up again, the clean-up).
 constexpr int kEnUzunZincir = 64;
+// Bodies up to this size are kept at hand from their accept, up to a total.
+constexpr std::int64_t kTutulanGovde = 256 << 10;
+constexpr std::int64_t kTutulanGovdeToplami = 4 << 20;
+constexpr auto kDiskeYazmaAraligi = std::chrono::milliseconds(200);
 
 template <class Sure>
 Sure aralikta(Sure s, Sure en) {
@@ -332,24 +336,56 @@ Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token ipta
   if (!is) return sonucuIsle(no, denenmedi(is.error()), is.error());
   if (!*is) return sonucuIsle(no, DenemeSonucu{}, std::nullopt, true);
   BaslayanIs baslayan = std::move(**is);
+  // The end of the job before this one, being written behind this try.
+  std::optional<ArkadanYazilan> onceki;
   // The turn is held until the outcome is committed (which does not wait for the disk):
   // the next caller of the library finds it in the log and has it flushed before its own
   // operation.
   for (int kalan = kEnUzunZincir;; --kalan) {
-    // The last try's outcome and this start reach the disk while the scale works.
-    depo_.diskeYazSonra();
+    diskeYazdir();
     const DenemeSonucu d = dene(baslayan, iptal);
-    std::optional<ArdindakiIs> ardindaki;
-    if (zincirle && kalan > 1 && d.tur == DenemeTuru::Teslim) ardindaki = ardindakiniAyir(no);
-    const DenemeOzeti o = sonucuIsle(no, d, std::nullopt, false, ardindaki ? &*ardindaki : nullptr);
-    if (!ardindaki) return o;
-    if (!ardindaki->baslayan) {
-      birak(ardindaki->no);
-      return o;
+    if (onceki) {
+      if (auto y = oncekiYazildi(std::move(*onceki), no); !y) return DenemeOzeti{no, true, y.error().metin()};
+      onceki.reset();
     }
-    no = ardindaki->no;
-    baslayan = std::move(*ardindaki->baslayan);
+    std::optional<BaslayanIs> sonraki;
+    if (zincirle && kalan > 1 && d.tur == DenemeTuru::Teslim) sonraki = ardindakiniAyir(no);
+    if (!sonraki) return sonucuIsle(no, d, std::nullopt);
+    iyiCevap(teraziAnahtari(baslayan.ip, baslayan.port));
+    const model::TeslimSonucu kayit = sonucKaydi(d.sonuc);
+    onceki = ArkadanYazilan{no, baslayan.denemeSayisi, kayit,
+                            depo_.tamamlaArkadan(no, ayarlar_.saat.duvar(), kayit, sonraki->no)};
+    no = sonraki->no;
+    baslayan = std::move(*sonraki);
   }
+}
+
+Durum Teslimci::oncekiYazildi(ArkadanYazilan onceki, std::int64_t simdiki) {
+  Durum yazildi = onceki.yazildi.get();
+  if (yazildi) {
+    plandanCikar(onceki.no);
+    return {};
+  }
+  // That job waits in its place as after any end the store could not write, and this
+  // try counts for nothing: that job goes again first, and this one after it, so the
+  // scale still ends with the newest data.
+  loglaf("teslim: iş {}: {}", isNoMetni(onceki.no), yazildi.error().metin());
+  yerindeBeklesin(onceki.no, true, onceki.denemeSayisi, onceki.kayit, yazildi.error().metin());
+  {
+    std::lock_guard k(mu_);
+    if (PlanIsi* p = plan_.bul(simdiki); p != nullptr) p->yazilmadanDeneniyor = false;
+  }
+  birak(simdiki);
+  return yazildi;
+}
+
+void Teslimci::diskeYazdir() {
+  // While tries follow each other, what they committed reaches the disk at this pace,
+  // during a try; and at once whenever the worker rests or a caller comes.
+  const auto simdi = Tekduze::now();
+  if (sonDiskeYazma_ && simdi - *sonDiskeYazma_ < kDiskeYazmaAraligi) return;
+  sonDiskeYazma_ = simdi;
+  depo_.diskeYazSonra();
 }
 
 DenemeSonucu Teslimci::dene(BaslayanIs& is, std::stop_token iptal) {
@@ -363,23 +399,56 @@ DenemeSonucu Teslimci::dene(BaslayanIs& is, std::stop_token iptal) {
   }
 }
 
-std::optional<ArdindakiIs> Teslimci::ardindakiniAyir(std::int64_t no) {
+std::optional<BaslayanIs> Teslimci::ardindakiniAyir(std::int64_t no) {
+  // A caller that waits goes first, as before any try; with the record on, each end is
+  // written with what it changes in the record before the next try.
+  if (ayna_ || hat_.cagiranBekliyor()) return std::nullopt;
   std::lock_guard k(mu_);
   if (durdu_) return std::nullopt;
   PlanIsi* p = plan_.ardindaki(no, ayarlar_.saat.tekduze());
-  if (p == nullptr) return std::nullopt;
+  if (p == nullptr || !p->govdeSahibi || p->iptalEdiliyor) return std::nullopt;
   p->calisiyor = true;
-  ArdindakiIs a;
-  a.no = p->no;
-  a.simdi = ayarlar_.saat.duvar();
-  // Asked on the store's thread just before the commit: a caller that came meanwhile goes
-  // first, as it would before any other try.
-  a.baslasinMi = [this] { return !hat_.cagiranBekliyor() && !isciIptal_.stop_requested(); };
-  return a;
+  p->yazilmadanDeneniyor = true;
+  BaslayanIs b;
+  b.no = p->no;
+  b.islem = p->islem;
+  b.ip = p->ip;
+  b.port = p->port;
+  b.denemeSayisi = p->denemeSayisi + 1;
+  b.govde = std::string(p->govde);
+  b.yalnizcaDegisenler = p->yalnizcaDegisenler;
+  return b;
+}
+
+void Teslimci::plandanCikar(std::int64_t no) {
+  {
+    std::lock_guard k(mu_);
+    plan_.cikar(no);
+  }
+  cv_.notify_all();
+}
+
+void Teslimci::yerindeBeklesin(std::int64_t no, bool denendi, std::int64_t denemeSayisi,
+                               const model::TeslimSonucu& kayit, const std::string& neden) {
+  const auto simdi = ayarlar_.saat.tekduze();
+  {
+    std::lock_guard k(mu_);
+    if (PlanIsi* p = plan_.bul(no); p != nullptr) {
+      p->calisiyor = false;
+      p->yazilmadanDeneniyor = false;
+      if (denendi) p->denenmeli = false;
+      p->denemeSayisi = denemeSayisi;
+      p->sonraki = p->oneAlindi ? simdi : simdi + bekleme(std::max<std::int64_t>(denemeSayisi, 1));
+      p->oneAlindi = false;
+      p->sonuc = kayit;
+      p->neden = neden;
+    }
+  }
+  cv_.notify_all();
 }
 
 Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& d, std::optional<Hata> baslamadi,
-                                           bool bitmis, ArdindakiIs* ardindaki) {
+                                           bool bitmis) {
   const auto simdi = ayarlar_.saat.tekduze();
   const auto duvar = ayarlar_.saat.duvar();
   std::optional<PlanIsi> is;
@@ -389,11 +458,7 @@ Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& 
   }
   if (bitmis || !is) {
     // Ended or taken back while it waited (cancelled, expired): nothing is in the way.
-    {
-      std::lock_guard k(mu_);
-      plan_.cikar(no);
-    }
-    cv_.notify_all();
+    plandanCikar(no);
     return DenemeOzeti{no, false, {}};
   }
   const model::TeslimSonucu kayit = sonucKaydi(d.sonuc);
@@ -416,7 +481,7 @@ Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& 
       } else if (ayna_ && is->islem == model::TeslimIslemi::TumunuSil) {
         aynaYazimi = ayna_->silmeyiYaz(terazi);
       }
-      yazildi = depo_.tamamla(no, duvar, kayit, aynaYazimi, ardindaki);
+      yazildi = depo_.tamamla(no, duvar, kayit, aynaYazimi);
       if (aynaYazimi) {
         if (yazildi) {
           ayna_->yazildi(terazi);
@@ -442,21 +507,11 @@ Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& 
     neden = yazildi.error().metin();
     biter = false;
   }
-  {
-    std::lock_guard k(mu_);
-    if (biter) {
-      plan_.cikar(no);
-    } else if (PlanIsi* p = plan_.bul(no); p != nullptr) {
-      p->calisiyor = false;
-      if (!baslamadi) p->denenmeli = false;
-      p->denemeSayisi = is->denemeSayisi;
-      p->sonraki = p->oneAlindi ? simdi : simdi + bekleme(std::max<std::int64_t>(is->denemeSayisi, 1));
-      p->oneAlindi = false;
-      p->sonuc = kayit;
-      p->neden = neden;
-    }
+  if (biter) {
+    plandanCikar(no);
+  } else {
+    yerindeBeklesin(no, !baslamadi, is->denemeSayisi, kayit, neden);
   }
-  cv_.notify_all();
   return DenemeOzeti{no, !biter, std::move(neden)};
 }
 
@@ -522,24 +577,31 @@ void Teslimci::oneAl(const std::string& ip, int port) {
 
 Sonuclu<model::TeslimKabulu> Teslimci::kabulEt(const model::TeslimIstegi& istek) {
   auto k = depo_.kabulEt(istek, ayarlar_.saat.duvar());
-  if (k) kabulPlanda(*k, istek.islem, istek.ip, istek.port, static_cast<std::int64_t>(istek.govde.size()));
+  if (k) kabulPlanda(*k, istek, nullptr);
   return k;
 }
 
-void Teslimci::kabulPlanda(const model::TeslimKabulu& kabul, model::TeslimIslemi islem, const std::string& ip,
-                           int port, std::int64_t govdeBoyu) {
+void Teslimci::kabulPlanda(const model::TeslimKabulu& kabul, const model::TeslimIstegi& istek,
+                           std::shared_ptr<const std::string> govdeSahibi) {
   if (kabul.tur != model::TeslimKabulu::Tur::Yeni) return;
   if (const auto no = isNoCoz(kabul.isNo)) {
     const auto simdi = ayarlar_.saat.tekduze();
     PlanIsi p;
     p.no = *no;
-    p.islem = islem;
-    p.ip = ip;
-    p.port = port;
-    p.govdeBoyu = govdeBoyu;
+    p.islem = istek.islem;
+    p.ip = istek.ip;
+    p.port = istek.port;
+    p.govdeBoyu = static_cast<std::int64_t>(istek.govde.size());
+    p.yalnizcaDegisenler = istek.yalnizcaDegisenler;
     p.sonraki = simdi;
     p.omurSonu = simdi + ayarlar_.depo.omur;
     std::lock_guard kilit(mu_);
+    // A small body stays at hand (up to a total), for a try right behind the one before it.
+    if (govdeSahibi && p.govdeBoyu <= kTutulanGovde &&
+        plan_.tutulanGovdeBayti() + p.govdeBoyu <= kTutulanGovdeToplami) {
+      p.govdeSahibi = std::move(govdeSahibi);
+      p.govde = istek.govde;
+    }
     plan_.ekle(std::move(p));
     sonKabul_ = std::max<std::int64_t>(sonKabul_, *no);
   }
@@ -559,17 +621,28 @@ Sonuclu<std::vector<model::TeslimIsi>> Teslimci::listele(const model::IsFiltresi
 Sonuclu<model::TeslimIptali> Teslimci::iptalEt(std::string_view isNo) {
   const auto no = isNoCoz(isNo);
   if (!no) return model::TeslimIptali{};
-  auto sonuc = depo_.iptalEt(*no, ayarlar_.saat.duvar());
-  if (sonuc) iptalPlanda(*no, *sonuc);
+  auto sonuc = depo_.iptalEt(*no, ayarlar_.saat.duvar(), iptaleHazirla(*no));
+  iptalPlanda(*no, sonuc);
   return sonuc;
 }
 
-void Teslimci::iptalPlanda(std::int64_t no, const model::TeslimIptali& iptal) {
-  if (iptal.tur != model::TeslimIptali::Tur::Iptal) return;
+bool Teslimci::iptaleHazirla(std::int64_t no) {
+  std::lock_guard k(mu_);
+  PlanIsi* p = plan_.bul(no);
+  if (p == nullptr) return false;
+  if (p->yazilmadanDeneniyor) return true;
+  ++p->iptalEdiliyor;
+  return false;
+}
+
+void Teslimci::iptalPlanda(std::int64_t no, const Sonuclu<model::TeslimIptali>& iptal) {
   {
     std::lock_guard k(mu_);
-    // One being claimed for a try finds it ended at the store and lets it go there.
-    if (const PlanIsi* p = plan_.bul(no); p != nullptr && !p->calisiyor) plan_.cikar(no);
+    if (PlanIsi* p = plan_.bul(no); p != nullptr) {
+      if (p->iptalEdiliyor > 0) --p->iptalEdiliyor;
+      // One being claimed for a try finds it ended at the store and lets it go there.
+      if (iptal && iptal->tur == model::TeslimIptali::Tur::Iptal && !p->calisiyor) plan_.cikar(no);
+    }
   }
   cv_.notify_all();
   uyandir();
@@ -579,14 +652,14 @@ void Teslimci::iptalPlanda(std::int64_t no, const model::TeslimIptali& iptal) {
 // validation after it goes behind it.
 void Teslimci::kabulEt(model::TeslimIstegi istek, std::shared_ptr<const std::string> govdeSahibi,
                        model::Bildirim<model::TeslimKabulu> bildir) {
-  const model::TeslimIslemi islem = istek.islem;
-  std::string ip = istek.ip;
-  const int port = istek.port;
-  const auto govdeBoyu = static_cast<std::int64_t>(istek.govde.size());
+  // What the plan keeps of it; the body is the owner's, valid while the owner lives.
+  model::TeslimIstegi planda = istek;
+  planda.anahtar.reset();
+  auto tutulacak = static_cast<std::int64_t>(istek.govde.size()) <= kTutulanGovde ? govdeSahibi : nullptr;
   depo_.kabulEtSonra(std::move(istek), std::move(govdeSahibi), ayarlar_.saat.duvar(),
-                     [this, islem, ip = std::move(ip), port, govdeBoyu,
-                      bildir = std::move(bildir)](Sonuclu<model::TeslimKabulu> k) {
-                       if (k) kabulPlanda(*k, islem, ip, port, govdeBoyu);
+                     [this, planda = std::move(planda), govdeSahibi = std::move(tutulacak),
+                      bildir = std::move(bildir)](Sonuclu<model::TeslimKabulu> k) mutable {
+                       if (k) kabulPlanda(*k, planda, std::move(govdeSahibi));
                        bildir(std::move(k));
                      });
 }
@@ -604,10 +677,11 @@ void Teslimci::listele(model::IsFiltresi filtre, model::Bildirim<std::vector<mod
 void Teslimci::iptalEt(std::string isNo, model::Bildirim<model::TeslimIptali> bildir) {
   const auto no = isNoCoz(isNo);
   if (!no) return bildir(model::TeslimIptali{});
-  depo_.iptalEtSonra(*no, ayarlar_.saat.duvar(), [this, no = *no, bildir = std::move(bildir)](Sonuclu<model::TeslimIptali> i) {
-    if (i) iptalPlanda(no, *i);
-    bildir(std::move(i));
-  });
+  depo_.iptalEtSonra(*no, ayarlar_.saat.duvar(), iptaleHazirla(*no),
+                     [this, no = *no, bildir = std::move(bildir)](Sonuclu<model::TeslimIptali> i) {
+                       iptalPlanda(no, i);
+                       bildir(std::move(i));
+                     });
 }
 
 model::TeslimOzeti Teslimci::ozet() { return depo_.ozet(); }

@@ -39,6 +39,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,9 +130,13 @@ class Teslimci final : public model::Teslimat {
   // store has been opened.
   Durum bekleyenleriAl();
   // An accepted job joins its scale's line; a cancelled one leaves it.
-  void kabulPlanda(const model::TeslimKabulu& kabul, model::TeslimIslemi islem, const std::string& ip, int port,
-                   std::int64_t govdeBoyu);
-  void iptalPlanda(std::int64_t no, const model::TeslimIptali& iptal);
+  void kabulPlanda(const model::TeslimKabulu& kabul, const model::TeslimIstegi& istek,
+                   std::shared_ptr<const std::string> govdeSahibi);
+  // Before a cancel goes to the store: whether the job's try has begun ahead of its start
+  // on disk (it is then not cancelled); otherwise it is not tried so until the cancel's
+  // answer.
+  bool iptaleHazirla(std::int64_t no);
+  void iptalPlanda(std::int64_t no, const Sonuclu<model::TeslimIptali>& iptal);
   void calis(std::stop_token dur);
   // Marks job `no` running when it is its scale's head, due and not running already.
   bool al(std::int64_t no);
@@ -145,12 +150,28 @@ class Teslimci final : public model::Teslimat {
   // tried under the same turn.
   DenemeOzeti calistirIs(std::int64_t no, std::stop_token iptal, KutuphaneHatti::Sira tur, bool zincirle);
   DenemeSonucu dene(BaslayanIs& is, std::stop_token iptal);  // its body goes with it
-  // The job behind `no`, marked running, when it may go right after it (plan.ardindaki).
-  std::optional<ArdindakiIs> ardindakiniAyir(std::int64_t no);
+  // The job behind `no`, marked running, when it may be tried right after it with the body
+  // kept from its accept (plan.ardindaki): nothing to read from the store.
+  std::optional<BaslayanIs> ardindakiniAyir(std::int64_t no);
+  // A delivered job's end written behind the try of the job after it.
+  struct ArkadanYazilan {
+    std::int64_t no = 0;
+    std::int64_t denemeSayisi = 0;  // its tries, this one included
+    model::TeslimSonucu kayit;
+    std::future<Durum> yazildi;
+  };
+  // Once the try of `simdiki` has ended: the job before it leaves the plan, or, when its
+  // end could not be written, waits in its place with `simdiki` behind it as untried.
+  Durum oncekiYazildi(ArkadanYazilan onceki, std::int64_t simdiki);
+  // Has what the tries committed flushed, at most every kDiskeYazmaAraligi.
+  void diskeYazdir();
   // The try's end in the store and in the plan. `baslamadi`: the store could not mark it
   // begun; `bitmis`: the job had ended already.
-  DenemeOzeti sonucuIsle(std::int64_t no, const DenemeSonucu& d, std::optional<Hata> baslamadi, bool bitmis = false,
-                         ArdindakiIs* ardindaki = nullptr);
+  DenemeOzeti sonucuIsle(std::int64_t no, const DenemeSonucu& d, std::optional<Hata> baslamadi, bool bitmis = false);
+  // A try's end in the plan: the job gone, or waiting in its place for its next try.
+  void plandanCikar(std::int64_t no);
+  void yerindeBeklesin(std::int64_t no, bool denendi, std::int64_t denemeSayisi, const model::TeslimSonucu& kayit,
+                       const std::string& neden);
   void omurleriBitir();
   // After a successful contact with a scale: its waiting head need not wait any more.
   void oneAl(const std::string& ip, int port);
@@ -175,6 +196,7 @@ class Teslimci final : public model::Teslimat {
   bool durdu_ = false;
   std::atomic<std::int64_t> sonKabul_{0};  // the newest job in the plan
   std::map<std::string, Tekduze::time_point> iyiCevaplar_;  // each scale's last good answer, recent ones
+  std::optional<Tekduze::time_point> sonDiskeYazma_;        // the worker's only
   std::uint64_t yuklenenAcilis_ = 0;  // the store's opening whose jobs are in the plan (worker and ac only)
   // Cancels the tries that run at the stop: the worker's at durdur, a caller's at
   // yoluKapat.

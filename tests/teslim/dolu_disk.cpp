@@ -8,7 +8,8 @@ namespace {
 // Our file: the default VFS's own file lives right behind it.
 struct Dosya {
   sqlite3_file temel;
-  const DoluDisk* disk;
+  DoluDisk* disk;
+  bool gunluk;  // a write-ahead log
   sqlite3_file* asil() { return reinterpret_cast<sqlite3_file*>(this + 1); }
 };
 Dosya* d(sqlite3_file* f) { return reinterpret_cast<Dosya*>(f); }
@@ -18,13 +19,22 @@ const sqlite3_io_methods* y(sqlite3_file* f) { return a(f)->pMethods; }
 int kapat(sqlite3_file* f) { return y(f)->xClose(a(f)); }
 int oku(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return y(f)->xRead(a(f), b, n, o); }
 int yaz(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-  if (d(f)->disk->dolu()) return SQLITE_FULL;
+  if (d(f)->disk->dolu()) {
+    d(f)->disk->reddetti();
+    return SQLITE_FULL;
+  }
+  if (d(f)->gunluk) d(f)->disk->gunlugeYazildi();
   return y(f)->xWrite(a(f), b, n, o);
 }
 int kes(sqlite3_file* f, sqlite3_int64 n) { return y(f)->xTruncate(a(f), n); }
 int esle(sqlite3_file* f, int b) {
-  if (d(f)->disk->dolu()) return SQLITE_FULL;
-  return y(f)->xSync(a(f), b);
+  if (d(f)->disk->dolu()) {
+    d(f)->disk->reddetti();
+    return SQLITE_FULL;
+  }
+  const int r = y(f)->xSync(a(f), b);
+  if (r == SQLITE_OK && d(f)->gunluk) d(f)->disk->gunlukEsitlendi();
+  return r;
 }
 int boyut(sqlite3_file* f, sqlite3_int64* n) { return y(f)->xFileSize(a(f), n); }
 int kilitle(sqlite3_file* f, int k) { return y(f)->xLock(a(f), k); }
@@ -63,6 +73,7 @@ DoluDisk::DoluDisk() : asil_(sqlite3_vfs_find(nullptr)) {
     Dosya* dosya = d(f);
     dosya->temel.pMethods = nullptr;
     dosya->disk = disk;
+    dosya->gunluk = (bayrak & SQLITE_OPEN_WAL) != 0;
     const int r = disk->asil_->xOpen(disk->asil_, ad, dosya->asil(), bayrak, cikan);
     if (r == SQLITE_OK && dosya->asil()->pMethods != nullptr) {
       const int surum = dosya->asil()->pMethods->iVersion;

@@ -3,7 +3,10 @@
 // body, a job that can never succeed ends at once, callers go first and keep their own
 // outcome and context, nothing reaches a scale after the road has closed, an outcome the
 // store cannot write leaves its job in place, and a step of the system clock moves no
-// job's lifetime.
+// job's lifetime. Jobs accepted with their body kept go one right behind the other, each
+// end written behind the next try: those tests show the same order, the same turns, the
+// same callers first, a failed write undoing what went behind it, and the log flushed
+// before a caller's operation though a try's commits do not wait for the disk.
 
 #include <gtest/gtest.h>
 
@@ -145,12 +148,24 @@ class YolTest : public testing::Test {
       return {};
     };
     a.saat.duvar = [this] { return std::chrono::system_clock::now() + saatFarki_.load(); };
+    a.saat.tekduze = [this] { return Tekduze::now() + tekduzeFarki_.load(); };
     return a;
   }
   std::string kabul(Teslimci& t, const std::string& g, int port,
                     model::TeslimIslemi islem = model::TeslimIslemi::UrunGonder) {
     govdeler_.push_back(std::make_unique<std::string>(g));
     auto k = t.kabulEt(model::TeslimIstegi{islem, "127.0.0.1", port, *govdeler_.back(), 1, {}});
+    EXPECT_TRUE(k) << k.error().metin();
+    return k ? k->isNo : std::string();
+  }
+  // As the API accepts: the body's owner goes along, and a small body stays at hand.
+  static std::string tutarakKabul(Teslimci& t, const std::string& g, int port) {
+    auto sahip = std::make_shared<const std::string>(g);
+    std::promise<Sonuclu<model::TeslimKabulu>> soz;
+    auto cevap = soz.get_future();
+    t.kabulEt(model::TeslimIstegi{model::TeslimIslemi::UrunGonder, "127.0.0.1", port, *sahip, 1, {}}, sahip,
+              [&soz](Sonuclu<model::TeslimKabulu> k) { soz.set_value(std::move(k)); });
+    auto k = cevap.get();
     EXPECT_TRUE(k) << k.error().metin();
     return k ? k->isNo : std::string();
   }
@@ -165,6 +180,7 @@ class YolTest : public testing::Test {
   std::atomic<int> kapaliPort_{0};
   std::atomic<int> yoklama_{0};
   std::atomic<std::chrono::system_clock::duration> saatFarki_{std::chrono::system_clock::duration::zero()};
+  std::atomic<Tekduze::duration> tekduzeFarki_{Tekduze::duration::zero()};
 };
 
 TEST_F(YolTest, KapaliTeraziKutuphaneyeUlasmaz) {
@@ -487,6 +503,159 @@ TEST_F(YolTest, YenidenAcilistaSaklananZamanlar) {
     ASSERT_TRUE(bekleKadar([&] { return is(t, no).durum == d.beklenen; }, 5s)) << static_cast<int>(is(t, no).durum);
     EXPECT_EQ(is(t, no).denemeSayisi, 1);
   }
+}
+
+// Right after a good answer from a scale its probe says nothing new and is left out; a
+// while later it is asked again.
+TEST_F(YolTest, IyiCevaptanHemenSonraYoklanmaz) {
+  Teslimci t(ayarlar(), istemci_);
+  const std::string ilk = kabul(t, govde({"1"}, 4001), 4001);
+  const std::string ikinci = kabul(t, govde({"2"}, 4001), 4001);
+  t.baslat();
+  ASSERT_TRUE(bekleKadar([&] { return is(t, ikinci).durum == TeslimDurumu::Tamamlandi; }));
+  EXPECT_EQ(yoklama_.load(), 1);
+  tekduzeFarki_ = std::chrono::seconds(2);
+  const std::string sonra = kabul(t, govde({"3"}, 4001), 4001);
+  ASSERT_TRUE(bekleKadar([&] { return is(t, sonra).durum == TeslimDurumu::Tamamlandi; }));
+  EXPECT_EQ(yoklama_.load(), 2);
+}
+
+// Jobs right behind each other keep the turns: a scale with one job goes next, a caller
+// that came during a try goes before the next one, and the backlog goes in its order.
+TEST_F(YolTest, ArdArdaDenemelerSirayiVeCagiraniGozetir) {
+  Kapi kapi;
+  std::atomic<bool> ilk{true};
+  istemci_.cevap = [&](const Baglam&, const KayitliIstemci::Cagri&) -> Sonuclu<model::Sonuc> {
+    if (ilk.exchange(false)) kapi.gel();
+    return model::Sonuc{true, "", 1};
+  };
+  Teslimci t(ayarlar(), istemci_);
+  t.baslat();
+  std::vector<std::string> a{tutarakKabul(t, govde({"A0"}, 4001), 4001)};
+  ASSERT_TRUE(kapi.gelindi());
+  for (int i = 1; i < 10; ++i) a.push_back(tutarakKabul(t, govde({"A" + std::to_string(i)}, 4001), 4001));
+  const std::string b = tutarakKabul(t, govde({"B"}, 4002), 4002);
+  auto yer = t.siraAl("127.0.0.1", 4003, true);
+  auto cagiran = std::async(std::launch::async, [&] {
+    return eszamanli(*yer, Baglam(), [&](const Baglam& ctx) { return istemci_.TumunuSil(ctx, "127.0.0.1", 4003); });
+  });
+  kapi.ac();
+  ASSERT_TRUE(cagiran.get());
+  yer.reset();  // answered
+  ASSERT_TRUE(bekleKadar([&] { return is(t, a.back()).durum == TeslimDurumu::Tamamlandi; }));
+  const auto c = istemci_.cagrilar();
+  ASSERT_EQ(c.size(), 12u);
+  EXPECT_EQ(c[1].port, 4003) << "a try began while a caller waited";
+  EXPECT_EQ(c[2].port, 4002) << "the other scale's job waited behind the backlog";
+  const auto nolar = istemci_.pluNolari(4001);
+  for (std::size_t i = 0; i < nolar.size(); ++i) EXPECT_EQ(nolar[i], "A" + std::to_string(i));
+  EXPECT_EQ(is(t, b).durum, TeslimDurumu::Tamamlandi);
+}
+
+// A job's end written behind the try of the one after it, and the disk full for that
+// write alone: neither the end nor that try counts. The first job goes again, then the
+// second, so the scale ends with the newest price.
+TEST_F(YolTest, ArkadanYazilamayanSonArdindakiDenemeyiSaymaz) {
+  test::DoluDisk disk;
+  std::atomic<int> cagri{0};
+  istemci_.cevap = [&](const Baglam&, const KayitliIstemci::Cagri&) -> Sonuclu<model::Sonuc> {
+    const int n = ++cagri;
+    if (n == 1) disk.doldur(true);
+    if (n == 2) {
+      // The disk has room again once the first job's end was refused: the second's end
+      // would be written.
+      EXPECT_TRUE(bekleKadar([&] { return disk.reddedilen() > 0; }));
+      disk.doldur(false);
+    }
+    return model::Sonuc{true, "", 1};
+  };
+  Teslimci t(ayarlar(), istemci_);
+  const std::string fiyat10 = tutarakKabul(t, govde({"10"}, 4001), 4001);
+  const std::string fiyat20 = tutarakKabul(t, govde({"20"}, 4001), 4001);
+  const std::string fiyat30 = tutarakKabul(t, govde({"30"}, 4001), 4001);
+  t.baslat();
+  ASSERT_TRUE(bekleKadar([&] { return is(t, fiyat30).durum == TeslimDurumu::Tamamlandi; }));
+  EXPECT_EQ(is(t, fiyat10).durum, TeslimDurumu::Tamamlandi);
+  EXPECT_EQ(is(t, fiyat20).durum, TeslimDurumu::Tamamlandi);
+  EXPECT_EQ(is(t, fiyat20).denemeSayisi, 1) << "the try that did not count was counted";
+  const auto nolar = istemci_.pluNolari(4001);
+  ASSERT_EQ(nolar.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(nolar.end() - 3, nolar.end()), (std::vector<std::string>{"10", "20", "30"}));
+}
+
+// A job whose try has begun right behind another is not cancelled (it is shown running);
+// the one behind it is, and never reaches the scale.
+TEST_F(YolTest, ArdArdaDenenenIsIptalEdilmezArkasindakiEdilir) {
+  Kapi kapi;
+  std::atomic<int> cagri{0};
+  istemci_.cevap = [&](const Baglam&, const KayitliIstemci::Cagri&) -> Sonuclu<model::Sonuc> {
+    if (++cagri == 2) kapi.gel();
+    return model::Sonuc{true, "", 1};
+  };
+  Teslimci t(ayarlar(), istemci_);
+  const std::string bir = tutarakKabul(t, govde({"1"}, 4001), 4001);
+  const std::string iki = tutarakKabul(t, govde({"2"}, 4001), 4001);
+  const std::string uc = tutarakKabul(t, govde({"3"}, 4001), 4001);
+  t.baslat();
+  ASSERT_TRUE(kapi.gelindi());
+  auto calisan = t.iptalEt(iki);
+  ASSERT_TRUE(calisan);
+  EXPECT_EQ(calisan->tur, model::TeslimIptali::Tur::Olmaz);
+  ASSERT_TRUE(calisan->is);
+  EXPECT_EQ(calisan->is->durum, TeslimDurumu::Calisiyor);
+  auto arkadaki = t.iptalEt(uc);
+  ASSERT_TRUE(arkadaki);
+  EXPECT_EQ(arkadaki->tur, model::TeslimIptali::Tur::Iptal);
+  kapi.ac();
+  ASSERT_TRUE(bekleKadar([&] { return is(t, iki).durum == TeslimDurumu::Tamamlandi; }));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(istemci_.pluNolari(4001), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(is(t, bir).durum, TeslimDurumu::Tamamlandi);
+  EXPECT_EQ(is(t, uc).durum, TeslimDurumu::Iptal);
+}
+
+// An accept is answered once its commit is on the disk; the tries' commits do not wait
+// for it, one by one, yet a caller's operation begins only once they are there, and they
+// get there when the worker rests.
+TEST_F(YolTest, DenemelerDiskiTekTekBeklemezCagiranOnceDiskeYazdirir) {
+  test::DoluDisk disk;
+  Kapi kapi;
+  std::atomic<int> cagri{0};
+  istemci_.cevap = [&](const Baglam&, const KayitliIstemci::Cagri&) -> Sonuclu<model::Sonuc> {
+    if (++cagri == 21) kapi.gel();
+    return model::Sonuc{true, "", 1};
+  };
+  Teslimci t(ayarlar(), istemci_);
+  std::vector<std::string> nolar;
+  for (int i = 0; i < 20; ++i) {
+    nolar.push_back(tutarakKabul(t, govde({std::to_string(i)}, 4001), 4001));
+    EXPECT_TRUE(disk.gunlukDiskte()) << "an accept was answered before its commit was on the disk";
+  }
+  const int kabulden = disk.gunlukEsitlemesi();
+  t.baslat();
+  ASSERT_TRUE(bekleKadar([&] { return is(t, nolar.back()).durum == TeslimDurumu::Tamamlandi; }));
+  EXPECT_LT(disk.gunlukEsitlemesi() - kabulden, 10) << "each try waited for the disk";
+  EXPECT_TRUE(bekleKadar([&] { return disk.gunlukDiskte(); }));
+
+  // Two more, the first held in its try while a caller comes: the caller's operation
+  // finds every commit of the tries before it on the disk.
+  const std::string tutulan = tutarakKabul(t, govde({"20"}, 4001), 4001);
+  const std::string arkadaki = tutarakKabul(t, govde({"21"}, 4001), 4001);
+  ASSERT_TRUE(kapi.gelindi());
+  auto yer = t.siraAl("127.0.0.1", 4002, true);
+  std::atomic<bool> diskteydi{false};
+  auto cagiran = std::async(std::launch::async, [&] {
+    return eszamanli(*yer, Baglam(), [&](const Baglam&) -> Sonuclu<model::Sonuc> {
+      diskteydi = disk.gunlukDiskte();
+      return model::Sonuc{true, "", 1};
+    });
+  });
+  kapi.ac();
+  ASSERT_TRUE(cagiran.get());
+  yer.reset();  // answered
+  EXPECT_TRUE(diskteydi.load()) << "a caller's operation began before the tries' commits were on the disk";
+  ASSERT_TRUE(bekleKadar([&] { return is(t, arkadaki).durum == TeslimDurumu::Tamamlandi; }));
+  EXPECT_EQ(is(t, tutulan).durum, TeslimDurumu::Tamamlandi);
 }
 
 }  // namespace
