@@ -331,7 +331,7 @@ Teslimci::DenemeOzeti Teslimci::yoklanamadi(std::int64_t no, Hata neden) {
 }
 
 Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token iptal,
-                                           [[maybe_unused]] KutuphaneHatti::Sira tur, bool zincirle) {
+                                           [[maybe_unused]] KutuphaneHatti::Sira tur, bool isci) {
   auto is = depo_.baslat(no, ayarlar_.saat.duvar());
   if (!is) return sonucuIsle(no, denenmedi(is.error()), is.error());
   if (!*is) return sonucuIsle(no, DenemeSonucu{}, std::nullopt, true);
@@ -342,14 +342,15 @@ Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token ipta
   // the next caller of the library finds it in the log and has it flushed before its own
   // operation.
   for (int kalan = kEnUzunZincir;; --kalan) {
-    diskeYazdir();
+    // A caller has its own flush before its operation.
+    if (isci) diskeYazdir();
     const DenemeSonucu d = dene(baslayan, iptal);
     if (onceki) {
       if (auto y = oncekiYazildi(std::move(*onceki), no); !y) return DenemeOzeti{no, true, y.error().metin()};
       onceki.reset();
     }
     std::optional<BaslayanIs> sonraki;
-    if (zincirle && kalan > 1 && d.tur == DenemeTuru::Teslim) sonraki = ardindakiniAyir(no);
+    if (isci && kalan > 1 && d.tur == DenemeTuru::Teslim) sonraki = ardindakiniAyir(no);
     if (!sonraki) return sonucuIsle(no, d, std::nullopt);
     iyiCevap(teraziAnahtari(baslayan.ip, baslayan.port));
     const model::TeslimSonucu kayit = sonucKaydi(d.sonuc);
@@ -382,7 +383,7 @@ Durum Teslimci::oncekiYazildi(ArkadanYazilan onceki, std::int64_t simdiki) {
 void Teslimci::diskeYazdir() {
   // While tries follow each other, what they committed reaches the disk at this pace,
   // during a try; and at once whenever the worker rests or a caller comes.
-  const auto simdi = Tekduze::now();
+  const auto simdi = ayarlar_.saat.tekduze();
   if (sonDiskeYazma_ && simdi - *sonDiskeYazma_ < kDiskeYazmaAraligi) return;
   sonDiskeYazma_ = simdi;
   depo_.diskeYazSonra();

@@ -15,8 +15,13 @@
 //     doubling, at most 5 minutes apart) while its lifetime lasts, or failed at once when
 //     it can never succeed. An outcome the store cannot write leaves the job waiting in
 //     its place, tried again once the store writes again. A try's start and its outcome
-//     do not wait for the disk; they reach it while the next try is on its way, when the
-//     worker rests, and before a synchronous send or delete runs (see depo.cpp).
+//     do not wait for the disk; they reach it at most 200 ms apart while tries follow
+//     each other, when the worker rests, and before a synchronous send or delete runs
+//     (see islemAc in depo.cpp);
+//   while the scale answers well and keeps the turn (no other scale has a job due, no
+//     caller waits), its next job goes right behind, with the body kept from its accept
+//     when it is small: the end before it and its start are committed behind that try,
+//     and a write that fails voids the try behind it, so both go again in their order.
 // A synchronous send or clear never passes a stored job of its scale accepted before it:
 // that job runs first as an item of its own (its own deadline and context); when it does
 // not get through, the caller hears so (503, naming the job) and its own operation does
@@ -145,10 +150,10 @@ class Teslimci final : public model::Teslimat {
   // For a job marked running: a try that failed at the probe, without the library; a try
   // holding the library's turn `tur`, under a context of its own cancelled by `iptal`.
   DenemeOzeti yoklanamadi(std::int64_t no, Hata neden);
-  // `zincirle` (the worker's own tries): while the scale answers well and keeps the turn,
-  // the job behind it starts in the same commit as the end of the one before it, and is
-  // tried under the same turn.
-  DenemeOzeti calistirIs(std::int64_t no, std::stop_token iptal, KutuphaneHatti::Sira tur, bool zincirle);
+  // `isci`: the worker's own tries, which pace the flushes and, while the scale answers
+  // well and keeps the turn, go on to the job behind under the same turn, the end before
+  // it written behind that try.
+  DenemeOzeti calistirIs(std::int64_t no, std::stop_token iptal, KutuphaneHatti::Sira tur, bool isci);
   DenemeSonucu dene(BaslayanIs& is, std::stop_token iptal);  // its body goes with it
   // The job behind `no`, marked running, when it may be tried right after it with the body
   // kept from its accept (plan.ardindaki): nothing to read from the store.
