@@ -271,28 +271,46 @@ TEST_F(YolTest, BekleyenCagiranVarkenDenemeBaslamaz) {
   ASSERT_TRUE(bekleKadar([&] { return is(t, no).durum == TeslimDurumu::Tamamlandi; }));
 }
 
-TEST_F(YolTest, TerazilerSirayla) {
-  Kapi kapi;
-  std::atomic<bool> ilk{true};
-  istemci_.cevap = [&](const Baglam&, const KayitliIstemci::Cagri&) -> Sonuclu<model::Sonuc> {
-    if (ilk.exchange(false)) kapi.gel();
-    return model::Sonuc{true, "", 1};
-  };
-  Teslimci t(ayarlar(), istemci_);
-  t.baslat();
-  std::vector<std::string> a;
-  a.push_back(kabul(t, govde({"A0"}, 4001), 4001));
-  ASSERT_TRUE(kapi.gelindi());  // A's first try holds the library while the rest arrive
-  for (int i = 1; i < 50; ++i) a.push_back(kabul(t, govde({"A" + std::to_string(i)}, 4001), 4001));
-  const std::string b = kabul(t, govde({"B"}, 4002), 4002);
-  kapi.ac();
-  ASSERT_TRUE(bekleKadar([&] { return is(t, a.back()).durum == TeslimDurumu::Tamamlandi; }));
-  const auto c = istemci_.cagrilar();
-  ASSERT_EQ(c.size(), 51u);
-  // B's one job goes in the next turn, not behind A's backlog.
-  EXPECT_EQ(c[1].port, 4002);
-  const auto nolar = istemci_.pluNolari(4001);
-  for (std::size_t i = 0; i < nolar.size(); ++i) EXPECT_EQ(nolar[i], "A" + std::to_string(i));
+// Scales take turns and callers go first, whether each job is read from the store for its
+// try or goes right behind the one before with the body kept from its accept: a scale
+// with one job goes next, not behind another's backlog; a caller that came during a try
+// goes before the next one; the backlog goes in its order.
+TEST_F(YolTest, TerazilerSiraylaCagiranOnce) {
+  for (const bool tutarak : {false, true}) {
+    SCOPED_TRACE(tutarak ? "bodies kept from the accept" : "bodies read from the store");
+    KayitliIstemci istemci;
+    Kapi kapi;
+    std::atomic<bool> ilk{true};
+    istemci.cevap = [&](const Baglam&, const KayitliIstemci::Cagri&) -> Sonuclu<model::Sonuc> {
+      if (ilk.exchange(false)) kapi.gel();
+      return model::Sonuc{true, "", 1};
+    };
+    Teslimci t(ayarlar(), istemci);
+    const auto al = [&](const std::string& plu, int port) {
+      return tutarak ? tutarakKabul(t, govde({plu}, port), port) : kabul(t, govde({plu}, port), port);
+    };
+    t.baslat();
+    std::vector<std::string> a{al("A0", 4001)};
+    ASSERT_TRUE(kapi.gelindi());  // A's first try holds the library while the rest arrive
+    for (int i = 1; i < 50; ++i) a.push_back(al("A" + std::to_string(i), 4001));
+    const std::string b = al("B", 4002);
+    auto yer = t.siraAl("127.0.0.1", 4003, true);
+    auto cagiran = std::async(std::launch::async, [&] {
+      return eszamanli(*yer, Baglam(), [&](const Baglam& ctx) { return istemci.TumunuSil(ctx, "127.0.0.1", 4003); });
+    });
+    kapi.ac();
+    ASSERT_TRUE(cagiran.get());
+    yer.reset();  // answered
+    ASSERT_TRUE(bekleKadar([&] { return is(t, a.back()).durum == TeslimDurumu::Tamamlandi; }));
+    const auto c = istemci.cagrilar();
+    ASSERT_EQ(c.size(), 52u);
+    EXPECT_EQ(c[1].port, 4003) << "a try began while a caller waited";
+    EXPECT_EQ(c[2].port, 4002) << "the other scale's job waited behind the backlog";
+    EXPECT_EQ(is(t, b).durum, TeslimDurumu::Tamamlandi);
+    const auto nolar = istemci.pluNolari(4001);
+    ASSERT_EQ(nolar.size(), 50u);
+    for (std::size_t i = 0; i < nolar.size(); ++i) EXPECT_EQ(nolar[i], "A" + std::to_string(i));
+  }
 }
 
 // A caller behind a stored job: the job runs as an item of its own, so the caller that
@@ -518,38 +536,6 @@ TEST_F(YolTest, IyiCevaptanHemenSonraYoklanmaz) {
   const std::string sonra = kabul(t, govde({"3"}, 4001), 4001);
   ASSERT_TRUE(bekleKadar([&] { return is(t, sonra).durum == TeslimDurumu::Tamamlandi; }));
   EXPECT_EQ(yoklama_.load(), 2);
-}
-
-// Jobs right behind each other keep the turns: a scale with one job goes next, a caller
-// that came during a try goes before the next one, and the backlog goes in its order.
-TEST_F(YolTest, ArdArdaDenemelerSirayiVeCagiraniGozetir) {
-  Kapi kapi;
-  std::atomic<bool> ilk{true};
-  istemci_.cevap = [&](const Baglam&, const KayitliIstemci::Cagri&) -> Sonuclu<model::Sonuc> {
-    if (ilk.exchange(false)) kapi.gel();
-    return model::Sonuc{true, "", 1};
-  };
-  Teslimci t(ayarlar(), istemci_);
-  t.baslat();
-  std::vector<std::string> a{tutarakKabul(t, govde({"A0"}, 4001), 4001)};
-  ASSERT_TRUE(kapi.gelindi());
-  for (int i = 1; i < 10; ++i) a.push_back(tutarakKabul(t, govde({"A" + std::to_string(i)}, 4001), 4001));
-  const std::string b = tutarakKabul(t, govde({"B"}, 4002), 4002);
-  auto yer = t.siraAl("127.0.0.1", 4003, true);
-  auto cagiran = std::async(std::launch::async, [&] {
-    return eszamanli(*yer, Baglam(), [&](const Baglam& ctx) { return istemci_.TumunuSil(ctx, "127.0.0.1", 4003); });
-  });
-  kapi.ac();
-  ASSERT_TRUE(cagiran.get());
-  yer.reset();  // answered
-  ASSERT_TRUE(bekleKadar([&] { return is(t, a.back()).durum == TeslimDurumu::Tamamlandi; }));
-  const auto c = istemci_.cagrilar();
-  ASSERT_EQ(c.size(), 12u);
-  EXPECT_EQ(c[1].port, 4003) << "a try began while a caller waited";
-  EXPECT_EQ(c[2].port, 4002) << "the other scale's job waited behind the backlog";
-  const auto nolar = istemci_.pluNolari(4001);
-  for (std::size_t i = 0; i < nolar.size(); ++i) EXPECT_EQ(nolar[i], "A" + std::to_string(i));
-  EXPECT_EQ(is(t, b).durum, TeslimDurumu::Tamamlandi);
 }
 
 // A job's end written behind the try of the one after it, and the disk full for that
