@@ -80,10 +80,14 @@ class Teslimci::Sira final : public model::TeraziSirasi {
     {
       auto tur = t_.hat_.cagiranIcinAl(ctx);
       if (!tur) return hataDon(tur.error());
-      // The stored outcomes committed so far reach the disk before anything of this caller
-      // reaches a scale: a power cut never sends an older job again over it.
-      if (degistirir_) {
-        if (auto d = t_.depo_.diskeYaz(); !d) loglaf("teslim: {}", d.error().metin());
+      // The deliveries to this scale committed so far reach the disk before anything of
+      // this caller does: a power cut never sends an older job again over it.
+      if (degistirir_ && t_.teslimDiskteOlmayabilir(terazi_)) {
+        if (auto d = t_.depo_.diskeYaz(); d) {
+          t_.teslimlerDiskte(terazi_);
+        } else {
+          loglaf("teslim: {}", d.error().metin());
+        }
       }
       iyi = islem(ctx);
     }
@@ -353,6 +357,7 @@ Teslimci::DenemeOzeti Teslimci::calistirIs(std::int64_t no, std::stop_token ipta
     if (isci && kalan > 1 && d.tur == DenemeTuru::Teslim) sonraki = ardindakiniAyir(no);
     if (!sonraki) return sonucuIsle(no, d, std::nullopt);
     iyiCevap(teraziAnahtari(baslayan.ip, baslayan.port));
+    teslimYaziliyor(teraziAnahtari(baslayan.ip, baslayan.port));
     const model::TeslimSonucu kayit = sonucKaydi(d.sonuc);
     onceki = ArkadanYazilan{no, baslayan.denemeSayisi, kayit,
                             depo_.tamamlaArkadan(no, ayarlar_.saat.duvar(), kayit, sonraki->no)};
@@ -482,6 +487,7 @@ Teslimci::DenemeOzeti Teslimci::sonucuIsle(std::int64_t no, const DenemeSonucu& 
       } else if (ayna_ && is->islem == model::TeslimIslemi::TumunuSil) {
         aynaYazimi = ayna_->silmeyiYaz(terazi);
       }
+      teslimYaziliyor(teraziAnahtari(is->ip, is->port));
       yazildi = depo_.tamamla(no, duvar, kayit, aynaYazimi);
       if (aynaYazimi) {
         if (yazildi) {
@@ -548,6 +554,21 @@ void Teslimci::omurleriBitir() {
     }
     cv_.notify_all();
   }
+}
+
+void Teslimci::teslimYaziliyor(const std::string& terazi) {
+  std::lock_guard k(mu_);
+  diskteOlmayanTeslimler_.insert(terazi);
+}
+
+bool Teslimci::teslimDiskteOlmayabilir(const std::string& terazi) {
+  std::lock_guard k(mu_);
+  return diskteOlmayanTeslimler_.contains(terazi);
+}
+
+void Teslimci::teslimlerDiskte(const std::string& terazi) {
+  std::lock_guard k(mu_);
+  diskteOlmayanTeslimler_.erase(terazi);
 }
 
 void Teslimci::iyiCevap(const std::string& terazi) {

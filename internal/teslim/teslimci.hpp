@@ -49,6 +49,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <thread>
 
@@ -180,6 +181,12 @@ class Teslimci final : public model::Teslimat {
   void omurleriBitir();
   // After a successful contact with a scale: its waiting head need not wait any more.
   void oneAl(const std::string& ip, int port);
+  // A delivery to the scale is being committed without waiting for the disk; whether one
+  // may not be on the disk yet; the log was flushed after them. Set and read under the
+  // library's turn, which the worker holds until its commits are done.
+  void teslimYaziliyor(const std::string& terazi);
+  bool teslimDiskteOlmayabilir(const std::string& terazi);
+  void teslimlerDiskte(const std::string& terazi);
   // The scale answered well just now; the probe before a try, left out right after one.
   void iyiCevap(const std::string& terazi);
   Durum yokla(const std::string& ip, int port);
@@ -202,6 +209,7 @@ class Teslimci final : public model::Teslimat {
   std::atomic<std::int64_t> sonKabul_{0};  // the newest job in the plan
   std::map<std::string, Tekduze::time_point> iyiCevaplar_;  // each scale's last good answer, recent ones
   std::optional<Tekduze::time_point> sonDiskeYazma_;        // the worker's only
+  std::set<std::string> diskteOlmayanTeslimler_;  // scales whose last deliveries may not be on the disk
   std::uint64_t yuklenenAcilis_ = 0;  // the store's opening whose jobs are in the plan (worker and ac only)
   // Cancels the tries that run at the stop: the worker's at durdur, a caller's at
   // yoluKapat.

@@ -611,24 +611,29 @@ TEST_F(YolTest, DenemelerDiskiTekTekBeklemezCagiranOnceDiskeYazdirir) {
     if (++cagri == 21) kapi.gel();
     return model::Sonuc{true, "", 1};
   };
-  Teslimci t(ayarlar(), istemci_);
-  std::vector<std::string> nolar;
-  for (int i = 0; i < 20; ++i) {
-    nolar.push_back(tutarakKabul(t, govde({std::to_string(i)}, 4001), 4001));
-    EXPECT_TRUE(disk.gunlukDiskte()) << "an accept was answered before its commit was on the disk";
+  {
+    Teslimci t(ayarlar(), istemci_);
+    std::vector<std::string> nolar;
+    for (int i = 0; i < 20; ++i) {
+      nolar.push_back(tutarakKabul(t, govde({std::to_string(i)}, 4001), 4001));
+      EXPECT_TRUE(disk.gunlukDiskte()) << "an accept was answered before its commit was on the disk";
+    }
+    const int kabulden = disk.gunlukEsitlemesi();
+    t.baslat();
+    ASSERT_TRUE(bekleKadar([&] { return is(t, nolar.back()).durum == TeslimDurumu::Tamamlandi; }));
+    EXPECT_LT(disk.gunlukEsitlemesi() - kabulden, 10) << "each try waited for the disk";
+    EXPECT_TRUE(bekleKadar([&] { return disk.gunlukDiskte(); }));
   }
-  const int kabulden = disk.gunlukEsitlemesi();
-  t.baslat();
-  ASSERT_TRUE(bekleKadar([&] { return is(t, nolar.back()).durum == TeslimDurumu::Tamamlandi; }));
-  EXPECT_LT(disk.gunlukEsitlemesi() - kabulden, 10) << "each try waited for the disk";
-  EXPECT_TRUE(bekleKadar([&] { return disk.gunlukDiskte(); }));
 
-  // Two more, the first held in its try while a caller comes: the caller's operation
-  // finds every commit of the tries before it on the disk.
+  // In a run of its own: two more, the first held in its try while a send for the scale
+  // comes. The caller has the second delivered first, and its own operation finds every
+  // commit of the tries before it on the disk.
+  Teslimci t(ayarlar(), istemci_);
   const std::string tutulan = tutarakKabul(t, govde({"20"}, 4001), 4001);
   const std::string arkadaki = tutarakKabul(t, govde({"21"}, 4001), 4001);
+  t.baslat();
   ASSERT_TRUE(kapi.gelindi());
-  auto yer = t.siraAl("127.0.0.1", 4002, true);
+  auto yer = t.siraAl("127.0.0.1", 4001, true);
   std::atomic<bool> diskteydi{false};
   auto cagiran = std::async(std::launch::async, [&] {
     return eszamanli(*yer, Baglam(), [&](const Baglam&) -> Sonuclu<model::Sonuc> {
@@ -640,8 +645,9 @@ TEST_F(YolTest, DenemelerDiskiTekTekBeklemezCagiranOnceDiskeYazdirir) {
   ASSERT_TRUE(cagiran.get());
   yer.reset();  // answered
   EXPECT_TRUE(diskteydi.load()) << "a caller's operation began before the tries' commits were on the disk";
-  ASSERT_TRUE(bekleKadar([&] { return is(t, arkadaki).durum == TeslimDurumu::Tamamlandi; }));
   EXPECT_EQ(is(t, tutulan).durum, TeslimDurumu::Tamamlandi);
+  EXPECT_EQ(is(t, arkadaki).durum, TeslimDurumu::Tamamlandi);
+  EXPECT_EQ(istemci_.pluNolari(4001).back(), "21");
 }
 
 }  // namespace
