@@ -16,8 +16,8 @@
 //     it can never succeed. An outcome the store cannot write leaves the job waiting in
 //     its place, tried again once the store writes again. A try's start and its outcome
 //     do not wait for the disk; they reach it at most 200 ms apart while tries follow
-//     each other, when the worker rests, and before a synchronous send or delete runs
-//     (see islemAc in depo.cpp);
+//     each other, when the worker rests, and before a synchronous send or delete to a
+//     scale with such a delivery runs (see islemAc in depo.cpp);
 //   while the scale answers well and keeps the turn (no other scale has a job due, no
 //     caller waits), its next job goes right behind, with the body kept from its accept
 //     when it is small: the end before it and its start are committed behind that try,
