@@ -550,10 +550,10 @@ class TeslimDeposu::Cekirdek {
   // try and of its outcome, which reach the disk at the next flush (diskeYaz): the worker
   // asks for one during a try at most every 200 ms and when it rests, a synchronous send
   // or delete to a scale with such a delivery before its own operation, and so does the
-  // idle wake-up. Lost in a power cut before
-  // it, such a mark only makes its job, and those after it on its scale, happen again in
-  // their order (the log keeps commits in order and a cut loses only its end), so the
-  // scale still ends with the newest accepted data.
+  // idle wake-up. Lost in a power cut before it, such a mark only makes its job, and
+  // those after it on its scale, happen again in their order (the log keeps commits in
+  // order and a cut loses only its end), so the scale still ends with the newest
+  // accepted data.
   Sonuclu<VtIslem> islemAc(Bekleme bekleme = Bekleme::Disk) {
     const bool bekle = bekleme == Bekleme::Disk;
     if (diskiBekliyor_ != bekle) {
