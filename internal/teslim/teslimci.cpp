@@ -322,6 +322,7 @@ void Teslimci::birak(std::int64_t no) {
   {
     std::lock_guard k(mu_);
     if (PlanIsi* p = plan_.bul(no); p != nullptr) p->calisiyor = false;
+    uyan_ = true;
   }
   cv_.notify_all();
 }
@@ -430,6 +431,7 @@ void Teslimci::plandanCikar(std::int64_t no) {
   {
     std::lock_guard k(mu_);
     plan_.cikar(no);
+    uyan_ = true;
   }
   cv_.notify_all();
 }
@@ -449,6 +451,8 @@ void Teslimci::yerindeBeklesin(std::int64_t no, bool denendi, std::int64_t denem
       p->sonuc = kayit;
       p->neden = neden;
     }
+    // A worker that went to sleep while a caller held this job plans again.
+    uyan_ = true;
   }
   cv_.notify_all();
 }

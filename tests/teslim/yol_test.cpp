@@ -523,6 +523,34 @@ TEST_F(YolTest, YenidenAcilistaSaklananZamanlar) {
   }
 }
 
+// A worker that found the only job held by a caller's try rests; once the caller gives
+// it back (its try failed) the worker plans again and delivers it after its back-off, not
+// after its longest rest.
+TEST_F(YolTest, CagiranBiraktigiIsiIsciHemenDener) {
+  Kapi kapi;
+  std::atomic<int> cagri{0};
+  istemci_.cevap = [&](const Baglam&, const KayitliIstemci::Cagri&) -> Sonuclu<model::Sonuc> {
+    if (++cagri == 1) {
+      kapi.gel();
+      return model::Sonuc{false, "Bağlantı kurulamadı", 0};
+    }
+    return model::Sonuc{true, "", 1};
+  };
+  Teslimci t(ayarlar(), istemci_);
+  const std::string no = kabul(t, govde({"1"}, 4001), 4001);
+  auto cagiran = std::async(std::launch::async, [&] {
+    return eszamanli(*t.siraAl("127.0.0.1", 4001, true), Baglam(),
+                     [](const Baglam&) -> Sonuclu<model::Sonuc> { return model::Sonuc{true, "", 1}; });
+  });
+  ASSERT_TRUE(kapi.gelindi());  // the caller's try of the job holds it
+  t.baslat();
+  std::this_thread::sleep_for(100ms);
+  kapi.ac();
+  EXPECT_FALSE(cagiran.get());
+  EXPECT_TRUE(bekleKadar([&] { return is(t, no).durum == TeslimDurumu::Tamamlandi; }, 3s))
+      << "the worker rested on after the caller gave the job back";
+}
+
 // Right after a good answer from a scale its probe says nothing new and is left out; a
 // while later it is asked again.
 TEST_F(YolTest, IyiCevaptanHemenSonraYoklanmaz) {
