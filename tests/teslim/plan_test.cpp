@@ -1,6 +1,7 @@
 // The scheduler's decisions on a clock of the test's own: order per scale, scales in
-// turns, running and waiting heads passed, lifetimes; and the library's one turn, which
-// callers get before tries and nobody gets once it is closed.
+// turns, running and waiting heads passed, lifetimes, the job that may go right behind a
+// head; and the library's one turn, which callers get before tries and nobody gets once
+// it is closed.
 
 #include "internal/teslim/plan.hpp"
 
@@ -39,6 +40,43 @@ std::vector<std::int64_t> teslimSirasi(TeslimPlani& plan, Tekduze::time_point si
     plan.cikar(p->no);
   }
   return sira;
+}
+
+// The job behind a head may go right after it only when its scale would have the next turn
+// anyway, and it is due and alive.
+TEST(TeslimPlani, ArdindakiYalnizcaSirasiGelecekseGider) {
+  PlanIsi calisan = is(2, 4001);
+  calisan.calisiyor = true;
+  PlanIsi omruBitmis = is(2, 4001);
+  omruBitmis.omurSonu = kT0;
+  PlanIsi denenmeli = omruBitmis;
+  denenmeli.denenmeli = true;
+  PlanIsi baskaCalisan = is(3, 4002);
+  baskaCalisan.calisiyor = true;
+  const struct {
+    const char* ad;
+    std::vector<PlanIsi> isler;
+    std::int64_t bas;
+    std::int64_t beklenen;  // 0: none
+  } durumlar[] = {
+      {"one scale", {is(1, 4001), is(2, 4001)}, 1, 2},
+      {"another scale's head is due", {is(1, 4001), is(2, 4001), is(3, 4002)}, 1, 0},
+      {"another scale's head waits for its back-off", {is(1, 4001), is(2, 4001), is(3, 4002, kT0 + 1s)}, 1, 2},
+      {"another scale's head is running", {is(1, 4001), is(2, 4001), baskaCalisan}, 1, 2},
+      {"nothing behind", {is(1, 4001)}, 1, 0},
+      {"not the head", {is(1, 4001), is(2, 4001), is(4, 4001)}, 2, 0},
+      {"running already", {is(1, 4001), calisan}, 1, 0},
+      {"not due", {is(1, 4001), is(2, 4001, kT0 + 1s)}, 1, 0},
+      {"lifetime over", {is(1, 4001), omruBitmis}, 1, 0},
+      {"lifetime over, owed a try", {is(1, 4001), denenmeli}, 1, 2},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    TeslimPlani plan;
+    for (const auto& i : d.isler) plan.ekle(i);
+    const PlanIsi* a = plan.ardindaki(d.bas, kT0);
+    EXPECT_EQ(a != nullptr ? a->no : 0, d.beklenen);
+  }
 }
 
 TEST(TeslimPlani, TerazilerSirayla) {
