@@ -142,6 +142,8 @@ TEST_F(HandlerTest, BilgiDogrulamasi) {
       {"/v1/terazi/bilgi?port=70000", R"({"basarili":false,"hataMesaji":"port 1 ile 65535 arasında olmalı"})"},
       {"/v1/terazi/bilgi?ip=::1&port=abc", R"({"basarili":false,"hataMesaji":"port 1 ile 65535 arasında olmalı"})"},
       {"/v1/terazi/bilgi?ip=::1", R"({"basarili":false,"hataMesaji":"geçerli bir IPv4 adresi gerekli"})"},
+      // Refused by validation (leading zeros): answered at once, the recording client
+      // never called (hemen checks both), so nothing connects to it.
       {"/v1/terazi/bilgi?ip=192.168.001.010", R"({"basarili":false,"hataMesaji":"geçerli bir IPv4 adresi gerekli"})"},
       {"/v1/terazi/bilgi?ip=127.0.0.1;port=80", R"({"basarili":false,"hataMesaji":"ip zorunlu"})"},
       {"/v1/terazi/bilgi?ip=%zz", R"({"basarili":false,"hataMesaji":"ip zorunlu"})"},

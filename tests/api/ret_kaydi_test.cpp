@@ -60,6 +60,8 @@ TEST_F(RetKaydiTest, HangiYanitlarRet) {
 }
 
 TEST_F(RetKaydiTest, SonYirmiEnYenisiBasta) {
+  // The 10.0.0.x addresses are the requests' recorded senders, text only: the record
+  // reads answers and connects to nothing.
   for (int i = 0; i < 25; ++i) {
     kayit.gozle(istek("DELETE", "/v1/terazi/urunler?n=" + std::to_string(i), "10.0.0." + std::to_string(i)),
                 yazJSON(400, hataGovde{false, "geçersiz istek gövdesi", "sıra " + std::to_string(i)}));

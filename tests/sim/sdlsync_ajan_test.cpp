@@ -93,6 +93,9 @@ TEST_F(Ajan, GorevMetinleriKopyalanir) {
 
 // Ends that are decided before or without a connection. The port is one nobody
 // listens on, so a task that wrongly tried to connect would end with a refusal instead.
+// The addresses outside 127/8 (192.0.2.1, 10.0.0.1) are refused by the stand-in before
+// it opens a socket: the network-unreachable code they must end with comes from that
+// check alone.
 TEST_F(Ajan, BaglantisizBitenGorevler) {
   const std::uint16_t bos = bosPort();
   dosyaYaz(yol("copl.txt"), "\xEF\xBB\xBF\r\nbu bir paket değil\r\n");
