@@ -45,6 +45,23 @@ http::ErtelenmisIs kokenliIs(http::ErtelenmisIs is, std::string koken) {
       });
 }
 
+// The same for an answer another thread gives later.
+http::SonrakiYanit kokenliSonraki(http::SonrakiYanit sonraki, std::string koken) {
+  auto ic = std::make_shared<const http::SonrakiYanit>(std::move(sonraki));
+  return http::SonrakiYanit(
+      [ic, koken](http::SonrakiYanit::Yanitla yanitla) {
+        ic->baslat([koken, yanitla = std::move(yanitla)](http::HttpYanit y) {
+          kokenBasliklariniEkle(y, koken);
+          yanitla(std::move(y));
+        });
+      },
+      [ic, koken](const Hata& neden) {
+        http::HttpYanit yanit = ic->reddet(neden);
+        kokenBasliklariniEkle(yanit, koken);
+        return yanit;
+      });
+}
+
 }  // namespace
 
 bool onYuklemeMi(const http::HttpIstek& istek) {
@@ -130,6 +147,10 @@ http::Yonlendirme Kapi::gecir(http::HttpIstek& istek, const http::Rotalar& rotal
   if (auto* yanit = std::get_if<http::HttpYanit>(&yon)) {
     kokenBasliklariniEkle(*yanit, *koken);
     return yon;
+  }
+  if (auto* sonraki = std::get_if<http::SonrakiYanit>(&yon)) {
+    if (!*sonraki) return yon;
+    return kokenliSonraki(std::move(*sonraki), *koken);
   }
   auto& is = std::get<http::ErtelenmisIs>(yon);
   if (!is) return yon;

@@ -469,25 +469,40 @@ TEST(Kapi, KokenOnOnUcusVeBasliklar) {
   }
 }
 
+// Work run later and an answer another thread gives later both carry the allowed
+// origin's headers, in their answer and in their refusal.
 TEST(Kapi, KokenliErtelenmisIsBasliklariTasir) {
   http::Rotalar rotalar;
   rotalar.ekle("POST /is", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
     return http::ErtelenmisIs([](const Baglam&) { return http::HttpYanit{200, {}, "iş"}; },
                               [](const Hata&) { return http::HttpYanit{503, {}, "ret"}; });
   });
+  rotalar.ekle("POST /sonra", [](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
+    return http::SonrakiYanit([](http::SonrakiYanit::Yanitla yanitla) { yanitla(http::HttpYanit{202, {}, "iş"}); },
+                              [](const Hata&) { return http::HttpYanit{503, {}, "ret"}; });
+  });
   ErisimAyarlari a;
   a.izinliKokenler = {"http://localhost:8080"};
   Kapi kapi(a, {}, &api::yazRet, &Kapi::Saat::now, [](std::string_view) {});
-  auto i = istekYap("POST", "/is");
-  i.origin = "http://localhost:8080";
-  auto yon = kapi.gecir(i, rotalar);
-  auto& is = std::get<http::ErtelenmisIs>(yon);
-  const auto calisti = is(Baglam(std::stop_token{}, Baglam::Saat::time_point::max()));
-  EXPECT_EQ(calisti.govde, "iş");
-  EXPECT_EQ(baslik(calisti, "Access-Control-Allow-Origin"), "http://localhost:8080");
-  const auto reddedildi = is.reddet(Hata("dolu"));
-  EXPECT_EQ(reddedildi.govde, "ret");
-  EXPECT_EQ(baslik(reddedildi, "Access-Control-Allow-Origin"), "http://localhost:8080");
+  for (const char* hedef : {"/is", "/sonra"}) {
+    SCOPED_TRACE(hedef);
+    auto i = istekYap("POST", hedef);
+    i.origin = "http://localhost:8080";
+    auto yon = kapi.gecir(i, rotalar);
+    http::HttpYanit calisti, reddedildi;
+    if (auto* is = std::get_if<http::ErtelenmisIs>(&yon)) {
+      calisti = (*is)(Baglam(std::stop_token{}, Baglam::Saat::time_point::max()));
+      reddedildi = is->reddet(Hata("dolu"));
+    } else {
+      auto& sonraki = std::get<http::SonrakiYanit>(yon);
+      sonraki.baslat([&](http::HttpYanit y) { calisti = std::move(y); });
+      reddedildi = sonraki.reddet(Hata("dolu"));
+    }
+    EXPECT_EQ(calisti.govde, "iş");
+    EXPECT_EQ(baslik(calisti, "Access-Control-Allow-Origin"), "http://localhost:8080");
+    EXPECT_EQ(reddedildi.govde, "ret");
+    EXPECT_EQ(baslik(reddedildi, "Access-Control-Allow-Origin"), "http://localhost:8080");
+  }
 }
 
 TEST(Kapi, OnYuklemeYonlendirmedenOnce403) {
