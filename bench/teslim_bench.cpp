@@ -216,6 +216,16 @@ void bekleyeneKadarDoldur(const http::Yonlendirici& r, const std::string& govde,
   }
 }
 
+// Polls until nothing waits; a run in which the jobs do not get through ends with an
+// error rather than hanging.
+void hepsiTeslimEdilene(teslim::Teslimci& teslimci, std::chrono::milliseconds aralik) {
+  const auto son = Saat::now() + std::chrono::minutes(2);
+  while (teslimci.ozet().bekleyen.value_or(1) > 0) {
+    if (Saat::now() >= son) hata("the stored jobs were not delivered within two minutes");
+    std::this_thread::sleep_for(aralik);
+  }
+}
+
 std::string x(double oran) { return fmt::format("{:.2f}x", oran); }
 
 int calistir(bool kisa, int teraziPortu) {
@@ -332,7 +342,7 @@ int calistir(bool kisa, int teraziPortu) {
       bas = Saat::now();
       // The worker tries each job at once: nothing else waits for the library.
       teslimci.baslat();
-      while (teslimci.ozet().bekleyen.value_or(1) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      hepsiTeslimEdilene(teslimci, std::chrono::milliseconds(1));
       bosaltma += ms(Saat::now() - bas);
       teslimci.durdur();
     }
@@ -358,7 +368,7 @@ int calistir(bool kisa, int teraziPortu) {
     for (int i = 0; i < 5; ++i) {
       if (yanit(router, gonderim(buyuk.metin, true)).durum != 202) hata("a large accept failed");
       enBuyuk = std::max(enBuyuk, dosyalar(k.depo()));
-      while (teslimci.ozet().bekleyen.value_or(1) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      hepsiTeslimEdilene(teslimci, std::chrono::milliseconds(5));
     }
     teslimci.durdur();
     // The room is given back on the store's thread after the last end: a request there

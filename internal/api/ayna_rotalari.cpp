@@ -5,6 +5,7 @@
 
 #include "internal/api/terazi_sorgusu.hpp"
 #include "internal/api/govdeler.hpp"
+#include "internal/api/islem_kaydi.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/yanit.hpp"
@@ -36,13 +37,6 @@ Sonuclu<model::KayitFiltresi> filtreCoz(std::string_view sorgu) {
 
 http::HttpYanit yazKaydiYok() { return yazJSON(404, hataGovde{false, kTeraziKaydiYok}); }
 
-// The answer comes from the store's thread; the I/O thread goes on.
-template <class Iste>
-http::SonrakiYanit kayittan(Iste iste) {
-  return http::SonrakiYanit([iste = std::move(iste)](http::SonrakiYanit::Yanitla yanitla) { iste(std::move(yanitla)); },
-                            [](const Hata& neden) { return yazServisHazirDegil(neden); });
-}
-
 void terazileriYaz(JsonYazici& y, const std::vector<model::TeraziKaydi>& teraziler) {
   y.ac("teraziler", '[');
   for (const auto& t : teraziler) {
@@ -68,7 +62,7 @@ void teraziKaydiYaz(JsonYazici& y, const Sonuclu<std::vector<model::TeraziKaydi>
 
 void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna) {
   rotalar.ekle("GET /v1/teraziler", [&ayna](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
-    return kayittan([&ayna](http::SonrakiYanit::Yanitla yanitla) {
+    return depodan([&ayna](http::SonrakiYanit::Yanitla yanitla) {
       ayna.teraziler([yanitla = std::move(yanitla)](Sonuclu<std::vector<model::TeraziKaydi>> teraziler) {
         if (!teraziler) return yanitla(yazServisHazirDegil(teraziler.error()));
         JsonYazici y;
@@ -84,9 +78,9 @@ void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna) {
                  if (!hedef) return yazHata(hedef.error().metin());
                  auto filtre = filtreCoz(sorgu);
                  if (!filtre) return yazHata(filtre.error().metin());
-                 return kayittan([&ayna, hedef = std::move(*hedef),
+                 return depodan([&ayna, hedef = std::move(*hedef),
                                   filtre = std::move(*filtre)](http::SonrakiYanit::Yanitla yanitla) {
-                   const std::string terazi = hedef.ip + ":" + std::to_string(hedef.port);
+                   const std::string terazi = teraziAdi(hedef.ip, hedef.port);
                    ayna.urunler(hedef.ip, hedef.port, filtre,
                                 [yanitla = std::move(yanitla),
                                  terazi](Sonuclu<std::optional<std::vector<model::KayitliUrun>>> urunler) {
@@ -108,7 +102,7 @@ void aynaRotalariniEkle(http::Rotalar& rotalar, model::Ayna& ayna) {
                [&ayna](http::HttpIstek& istek, std::string_view) -> http::Yonlendirme {
                  auto hedef = teraziYoldan(istek);
                  if (!hedef) return yazHata(hedef.error().metin());
-                 return kayittan([&ayna, hedef = std::move(*hedef)](http::SonrakiYanit::Yanitla yanitla) {
+                 return depodan([&ayna, hedef = std::move(*hedef)](http::SonrakiYanit::Yanitla yanitla) {
                    ayna.unut(hedef.ip, hedef.port, [yanitla = std::move(yanitla)](Sonuclu<bool> unutuldu) {
                      if (!unutuldu) return yanitla(yazServisHazirDegil(unutuldu.error()));
                      if (!*unutuldu) return yanitla(yazKaydiYok());

@@ -24,13 +24,11 @@ void durumRotalariniEkle(http::Rotalar& rotalar, std::shared_ptr<const IslemKayd
     };
     if (ayna == nullptr) return yaz(std::nullopt);
     // The scales' record is read on the store's thread, and the answer made there.
-    return http::SonrakiYanit(
-        [ayna, yaz](http::SonrakiYanit::Yanitla yanitla) {
-          ayna->teraziler([yaz, yanitla = std::move(yanitla)](Sonuclu<std::vector<model::TeraziKaydi>> t) {
-            yanitla(yaz(std::move(t)));
-          });
-        },
-        [](const Hata& neden) { return yazServisHazirDegil(neden); });
+    return depodan([ayna, yaz](http::SonrakiYanit::Yanitla yanitla) {
+      ayna->teraziler([yaz, yanitla = std::move(yanitla)](Sonuclu<std::vector<model::TeraziKaydi>> t) {
+        yanitla(yaz(std::move(t)));
+      });
+    });
   });
   rotalar.ekle("GET /metrics", [kayit, retler, bilgi, teslim](http::HttpIstek&, std::string_view) -> http::Yonlendirme {
     MetrikGirdisi girdi{*bilgi, bilgi->kuyrukDurumu ? bilgi->kuyrukDurumu() : model::KuyrukDurumu{},

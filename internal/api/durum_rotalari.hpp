@@ -1,7 +1,8 @@
 #pragma once
 // The routes that show what the bridge is doing: "GET /v1/durum", the same for Prometheus
-// "GET /metrics" (metrikler.hpp), and the page "GET /". They answer at once from the I/O
-// thread, also while a scale operation runs.
+// "GET /metrics" (metrikler.hpp), and the page "GET /". They answer from the I/O thread,
+// also while a scale operation runs; with the scales' record on, "GET /v1/durum" is
+// answered from the store's thread, which reads it.
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "internal/api/ayna_rotalari.hpp"
 #include "internal/api/durum_yaniti.hpp"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "internal/api/ayna_rotalari.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/teslim_rotalari.hpp"
 #include "internal/ortak/zaman.hpp"

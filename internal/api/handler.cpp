@@ -170,7 +170,7 @@ class Handler {
   template <class Sonucu, class Islem>
   std::function<Sonuclu<Sonucu>(const Baglam&)> yolda(Islem islem, const istek::TeraziAdresi& hedef,
                                                       bool teslimlerOnce) const {
-    if (teslim_ == nullptr) return std::move(islem);
+    if (teslim_ == nullptr) return islem;
     struct Yer {
       std::unique_ptr<model::TeraziSirasi> sira;
     };

@@ -1,7 +1,6 @@
 #include "internal/api/teslim_rotalari.hpp"
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "internal/istek/dogrulama.hpp"
 #include "internal/api/json_yaz.hpp"
 #include "internal/api/govdeler.hpp"
+#include "internal/api/islem_kaydi.hpp"
 #include "internal/api/mesajlar.hpp"
 #include "internal/api/terazi_sorgusu.hpp"
 #include "internal/istek/tercih.hpp"
@@ -90,7 +90,7 @@ Sonuclu<model::IsFiltresi> filtreCoz(std::string_view sorgu) {
   if (const std::string t = http::sorguDegeri(sorgu, "terazi"); !t.empty()) {
     auto hedef = teraziMetni(t);
     if (!hedef) return hataDon(hedef.error());
-    f.terazi = hedef->ip + ":" + std::to_string(hedef->port);
+    f.terazi = teraziAdi(hedef->ip, hedef->port);
   }
   auto sinir = listeSiniri(sorgu);
   if (!sinir) return hataDon(sinir.error());
@@ -159,14 +159,6 @@ void teslimOzetiYaz(JsonYazici& y, const model::TeslimOzeti& ozet) {
 }
 
 namespace {
-
-// A route whose answer the store's thread gives: `iste` hands the work over with the
-// function that makes the answer of its result.
-template <class Iste>
-http::SonrakiYanit depodan(Iste iste) {
-  return http::SonrakiYanit([iste = std::move(iste)](http::SonrakiYanit::Yanitla yanitla) { iste(std::move(yanitla)); },
-                            [](const Hata& neden) { return yazServisHazirDegil(neden); });
-}
 
 http::HttpYanit listeYaniti(const Sonuclu<std::vector<model::TeslimIsi>>& isler) {
   if (!isler) return yazServisHazirDegil(isler.error());

@@ -1,9 +1,9 @@
 #pragma once
 // From an outcome to the answer the client gets: statuses 200, 400, 401, 403, 415, 429, 431, 502 and 503.
 
-#include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "internal/istek/govde_hatasi.hpp"
 #include "internal/erisim/ret.hpp"
@@ -26,6 +26,14 @@ http::HttpYanit yazSunucuReddi(const http::SunucuReddi& ret);
 
 // 503 "servis hazır değil: " with the error's text: the operation was not carried out.
 http::HttpYanit yazServisHazirDegil(const Hata& hata);
+
+// A route whose answer another thread (the store's) gives: `iste` hands the work over
+// with the function that makes the answer of its result; refused with 503 as above.
+template <class Iste>
+http::SonrakiYanit depodan(Iste iste) {
+  return http::SonrakiYanit([iste = std::move(iste)](http::SonrakiYanit::Yanitla yanitla) { iste(std::move(yanitla)); },
+                            [](const Hata& neden) { return yazServisHazirDegil(neden); });
+}
 
 // A send or a clear: 503 for an error (the record is ignored), else 200 or 502 by
 // Basarili; a success never carries a message, a failure always does.

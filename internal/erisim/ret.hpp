@@ -34,7 +34,8 @@ Ret baskaSiteReddi();
 // 403 for a Host that names no name of this computer's; the name quoted by its beginning.
 Ret taninmayanSunucuAdiReddi(std::string_view ad);
 // 401 for a request without the access key, or with a wrong one; 429 for an address
-// locked out after too many wrong keys, with Retry-After.
+// locked out after too many wrong keys, or for any while wrong keys from everywhere are
+// over their limit, with Retry-After.
 Ret anahtarGerekliReddi();
 Ret anahtarGecersizReddi();
 Ret cokFazlaHataliAnahtarReddi(std::chrono::seconds kalan);

@@ -1,22 +1,12 @@
 #include "internal/istek/tercih.hpp"
 
 #include "internal/istek/mesajlar.hpp"
+#include "internal/ortak/metin.hpp"
 
 namespace varnik::istek {
 namespace {
 
 bool bosluk(char c) { return c == ' ' || c == '\t'; }
-
-bool harfSizEsit(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -30,7 +20,7 @@ bool tercihVar(const std::optional<std::string>& prefer, std::string_view ad) {
     while (i < m.size() && (bosluk(m[i]) || m[i] == ',')) ++i;
     const std::size_t bas = i;
     while (i < m.size() && m[i] != '=' && m[i] != ';' && m[i] != ',' && !bosluk(m[i])) ++i;
-    if (harfSizEsit(m.substr(bas, i - bas), ad)) return true;
+    if (asciiHarfsizEsit(m.substr(bas, i - bas), ad)) return true;
     bool tirnakta = false;
     for (; i < m.size(); ++i) {
       if (tirnakta) {

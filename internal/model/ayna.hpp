@@ -60,8 +60,9 @@ class Ayna {
   // A synchronous clear under the record: the scale's record is empty afterwards.
   virtual Sonuclu<Sonuc> tumunuSil(const std::string& ip, int port, const std::function<Sonuclu<Sonuc>()>& sil) = 0;
 
-  // The questions of the record's routes; each answers through `bildir`, exactly once and
-  // from another thread, never waiting on the caller's.
+  // The questions of the record's routes; each answers through `bildir`, exactly once,
+  // never waiting on the caller's thread (from the store's thread, or at once when nothing
+  // was ever stored).
   // The scales the record knows, by address.
   virtual void teraziler(Bildirim<std::vector<TeraziKaydi>> bildir) = 0;
   // One scale's products by PLU number; none when the record does not know the scale.

@@ -9,7 +9,6 @@ namespace varnik {
 
 GunlukDongusu gunlukDongusuOku(const char* deger, std::string& uyari) {
   GunlukDongusu d;
-  d.boyut = kVarsayilanGunlukMb * 1024 * 1024;
   if (deger == nullptr || *deger == '\0') return d;
   const std::string_view m(deger);
   std::size_t mb = 0;

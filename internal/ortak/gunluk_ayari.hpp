@@ -9,7 +9,6 @@
 
 namespace varnik {
 
-inline constexpr std::size_t kVarsayilanGunlukMb = 10;
 inline constexpr std::size_t kEnCokGunlukMb = 1024;
 
 // The rotation for the variable's value `deger` (null or empty when unset): 1 to

@@ -25,8 +25,9 @@ void loglaf(fmt::format_string<A...> bicim, A&&... a) {
 // "varnik_servis.1.log"), each earlier one moves one number up, the one beyond
 // `eskiDosyaSayisi` goes, and a new file begins. A file already there when the log is
 // set up is appended to, and so becomes the newest of the set, however large it is.
+inline constexpr std::size_t kVarsayilanGunlukMb = 10;
 struct GunlukDongusu {
-  std::size_t boyut = std::size_t{10} * 1024 * 1024;
+  std::size_t boyut = kVarsayilanGunlukMb * 1024 * 1024;
   std::size_t eskiDosyaSayisi = 5;
 };
 

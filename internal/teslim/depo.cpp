@@ -182,7 +182,6 @@ class TeslimDeposu::Cekirdek {
   bool aynaVar() const { return ayarlar_.ayna; }
   std::uint64_t acilisSayaci() const { return acilis_.load(); }
   const fs::path& yol() const { return ayarlar_.yol; }
-  std::int64_t sonNo() const { return sonNoGorunen_.load(); }
   std::shared_ptr<const model::TeslimOzeti> ozet() const { return ozet_.goruntu(); }
 
   // --- opening ---
@@ -222,7 +221,8 @@ class TeslimDeposu::Cekirdek {
     return &vt_;
   }
 
-  // The idle wake-up: a store that could not be opened for a passing reason is tried again.
+  // The idle wake-up: what the tries left in the log is flushed, and a store that could
+  // not be opened for a passing reason is tried again.
   void yenidenDene() {
     if (auto d = diskeYaz(); !d) loglaf("teslim deposu: {}", d.error().metin());
     if (vt_ || kaliciHata_ || !geciciHata_) return;
@@ -655,7 +655,6 @@ class TeslimDeposu::Cekirdek {
     vt_ = std::move(v);
     ifade_ = std::move(*ifadeler);
     diskiBekliyor_ = true;  // as the schema's set-up left it
-    sonNoGorunen_ = numaralar_.son();
     return {};
   }
 
@@ -697,7 +696,6 @@ class TeslimDeposu::Cekirdek {
   }
 
   void yayinla() {
-    sonNoGorunen_ = numaralar_.son();
     ozet_.yayinla(kaliciHata_ ? std::optional<std::string>(kaliciHata_->metin()) : std::nullopt, false);
   }
 
@@ -855,7 +853,6 @@ class TeslimDeposu::Cekirdek {
   int sonAcmaKodu_ = 0;          // SQLite's code for the last failed opening
   std::atomic<bool> acik_{false};
   std::atomic<std::uint64_t> acilis_{0};  // how often a store was opened in this run
-  std::atomic<std::int64_t> sonNoGorunen_{0};
   // Commits in the log that may not be on the disk yet; read by any thread to skip a
   // needless hand-over.
   std::atomic<bool> diskteOlmayan_{false};
@@ -890,7 +887,7 @@ Durum TeslimDeposu::baslangictaAc(Zaman simdi) {
     // What the scales confirmed is kept only while it is kept up to date: the sends of a
     // run without the record would leave it claiming products the scales no longer hold.
     if (*v != nullptr && !c_->aynaVar()) {
-      if (auto d = aynayiBosalt(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+      if (auto d = aynayiBosalt(**v); !d) return hataDon(depoHatasi(d.error()));
     }
     return {};
   });
@@ -899,11 +896,11 @@ Durum TeslimDeposu::baslangictaAc(Zaman simdi) {
 Durum TeslimDeposu::islemdeBurada(const VtYazimi& yazim) {
   auto v = c_->vt(true, std::chrono::system_clock::now());
   if (!v) return hataDon(v.error());
-  if (*v == nullptr) return hataDon(Hata::sar("teslim deposu", Hata("açılamadı")));
+  if (*v == nullptr) return hataDon(depoHatasi(Hata("açılamadı")));
   auto islem = c_->islemAc();
-  if (!islem) return hataDon(Hata::sar("teslim deposu", islem.error()));
-  if (auto d = yazim(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
-  if (auto d = islem->onayla(); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+  if (!islem) return hataDon(depoHatasi(islem.error()));
+  if (auto d = yazim(**v); !d) return hataDon(depoHatasi(d.error()));
+  if (auto d = islem->onayla(); !d) return hataDon(depoHatasi(d.error()));
   return {};
 }
 
@@ -911,7 +908,7 @@ Durum TeslimDeposu::okurkenBurada(const VtYazimi& okuma) {
   auto v = c_->vt(false, std::chrono::system_clock::now());
   if (!v) return hataDon(v.error());
   if (*v == nullptr) return {};  // no store: nothing recorded
-  if (auto d = okuma(**v); !d) return hataDon(Hata::sar("teslim deposu", d.error()));
+  if (auto d = okuma(**v); !d) return hataDon(depoHatasi(d.error()));
   return {};
 }
 
@@ -970,8 +967,6 @@ void TeslimDeposu::iptalEtSonra(std::int64_t no, Zaman simdi, bool deneniyor,
 
 model::TeslimOzeti TeslimDeposu::ozet() const { return *c_->ozet(); }
 
-std::int64_t TeslimDeposu::sonNo() const { return c_->sonNo(); }
-
 Sonuclu<std::vector<SiradakiIs>> TeslimDeposu::siradakiler() {
   return c_->calistir([&] { return c_->siradakiler(); });
 }
@@ -1029,10 +1024,12 @@ Durum TeslimDeposu::omruBitenleriBitir(Zaman simdi) {
 }
 
 Durum TeslimDeposu::oneAl(const std::string& ip, int port, Zaman simdi) {
+  if (!c_->acikMi()) return {};  // nothing stored: the store's thread is not started for it
   return c_->calistir([&] { return c_->oneAl(ip, port, simdi); });
 }
 
 Durum TeslimDeposu::eskileriSil(Zaman simdi) {
+  if (!c_->acikMi()) return {};
   return c_->calistir([&] { return c_->eskileriSil(simdi); });
 }
 

@@ -3,7 +3,8 @@
 // row whose state moves forward only; its body is kept as it was received until the job
 // ends, then only its summary stays, for a week. Every change is one transaction, so a
 // job is either stored whole or not at all, and what was committed survives a crash or a
-// power cut (WAL, synchronous=FULL).
+// power cut (WAL, synchronous=FULL), but for a try's marks, which reach the disk a moment
+// later and, lost, only make their job happen again (see islemAc in depo.cpp).
 //
 // Every statement runs on the store's own thread (see DepoIpligi): the blocking methods
 // below hand it their work and wait, for the worker's threads; the asynchronous ones
@@ -124,7 +125,6 @@ class TeslimDeposu {
   Sonuclu<model::TeslimIptali> iptalEt(std::int64_t no, model::Zaman simdi, bool deneniyor = false);
   // From memory: never waits for the store's thread.
   model::TeslimOzeti ozet() const;
-  std::int64_t sonNo() const;
 
   // The same, answered from the store's thread: `bildir` is called exactly once.
   // `govdeSahibi` keeps istek.govde valid until the accept has been written.

@@ -54,7 +54,7 @@ Durum semayiHazirla(Vt& v, std::string_view yol, bool& bozuk) {
   auto kip = tekMetin(v, "PRAGMA journal_mode = WAL");
   if (!kip) return hataDon(kip.error());
   if (*kip != "wal") return hataDon("WAL günlüğüne geçilemedi");
-  if (auto d = v.yurut("PRAGMA synchronous = FULL"); !d) return d;
+  if (auto d = v.diskiBekle(true); !d) return d;
   if (auto d = v.yurut(kGunlukSiniri); !d) return d;
   // The store's rows are read once each and its bodies pass through in one piece: a
   // small page cache keeps a large body's commit from adding megabytes to the 32-bit peak.

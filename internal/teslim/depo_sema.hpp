@@ -2,7 +2,8 @@
 // Making an opened store file ready: its version read and checked (a newer one, a damaged
 // one or another program's database refused before anything is written to it), a new
 // file given its tables, a store of the last version converted once, and the connection's
-// settings (one bridge per store, WAL, every commit flushed, a small page cache, the log
+// settings (one bridge per store, WAL, commits flushed unless the store says otherwise,
+// a small page cache, the log
 // kept small); then the picture of what waits, read once per opening.
 
 #include <string_view>

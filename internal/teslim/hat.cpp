@@ -57,9 +57,4 @@ void KutuphaneHatti::kapat() {
   cv_.wait(k, [&] { return !tutuluyor_; });
 }
 
-bool KutuphaneHatti::kapali() const {
-  std::lock_guard k(mu_);
-  return kapali_;
-}
-
 }  // namespace varnik::teslim

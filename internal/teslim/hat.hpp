@@ -52,7 +52,6 @@ class KutuphaneHatti {
 
   // Closed: no turn is given any more. Returns once the turn held now is given back.
   void kapat();
-  bool kapali() const;
 
  private:
   void birak();

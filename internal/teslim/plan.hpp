@@ -69,7 +69,7 @@ class TeslimPlani {
   // The head due at `simdi` of the scale whose turn it is: the first one after the scale
   // served last, in the order of their names, wrapping round. Running heads are passed.
   const PlanIsi* siradaki(Tekduze::time_point simdi) const;
-  // The scale of job `no` has had its turn.
+  // The scale `terazi` has had its turn.
   void sirasiGeldi(const std::string& terazi) { sonTerazi_ = terazi; }
 
   // Jobs, not running, whose lifetime has ended at `simdi`.

@@ -3,12 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
 #include <utility>
 
 #include "internal/ortak/log.hpp"
 #include "internal/ortak/sistem.hpp"
+#include "internal/teslim/saat_ayari.hpp"
 
 namespace varnik::teslim {
 namespace {
@@ -47,17 +46,8 @@ TeslimciAyarlari ortamdanAyarlar(const std::filesystem::path& varsayilanKlasor, 
   TeslimciAyarlari a;
   const std::filesystem::path klasor = ortamYolu("VARNIK_VERI").value_or(varsayilanKlasor);
   a.depo.yol = klasor / kDepoDosyasi;
-  const char* omur = std::getenv("VARNIK_TESLIM_OMRU_SAAT");
-  if (omur != nullptr && *omur != '\0') {
-    int saat = 0;
-    const std::string_view m(omur);
-    const auto [son, hata] = std::from_chars(m.data(), m.data() + m.size(), saat);
-    if (hata != std::errc() || son != m.data() + m.size() || saat < 1 || saat > kEnCokOmurSaat) {
-      uyari = fmt::format("VARNIK_TESLIM_OMRU_SAAT \"{}\" geçersiz (1 ile {} arası saat), {} saat kullanılıyor", m,
-                          kEnCokOmurSaat, kVarsayilanOmurSaat);
-      saat = kVarsayilanOmurSaat;
-    }
-    a.depo.omur = std::chrono::hours(saat);
+  if (auto omur = saatAyari("VARNIK_TESLIM_OMRU_SAAT", kVarsayilanOmurSaat, kEnCokOmurSaat, uyari)) {
+    a.depo.omur = *omur;
   }
   return a;
 }
@@ -592,11 +582,17 @@ Durum Teslimci::yokla(const std::string& ip, int port) {
 }
 
 void Teslimci::oneAl(const std::string& ip, int port) {
-  iyiCevap(teraziAnahtari(ip, port));
+  const std::string terazi = teraziAnahtari(ip, port);
+  iyiCevap(terazi);
+  bool bekleyenVar = false;
   {
     std::lock_guard k(mu_);
-    plan_.oneAl(teraziAnahtari(ip, port), ayarlar_.saat.tekduze());
+    plan_.oneAl(terazi, ayarlar_.saat.tekduze());
+    bekleyenVar = plan_.bastaki(terazi) != nullptr;
   }
+  // A scale with no job waiting has nothing in the store to bring forward: the caller's
+  // answer does not wait for the store's thread.
+  if (!bekleyenVar) return;
   if (auto d = depo_.oneAl(ip, port, ayarlar_.saat.duvar()); !d) loglaf("teslim: {}", d.error().metin());
   uyandir();
 }
@@ -669,9 +665,9 @@ void Teslimci::iptalPlanda(std::int64_t no, const Sonuclu<model::TeslimIptali>& 
       // One being claimed for a try finds it ended at the store and lets it go there.
       if (iptal && iptal->tur == model::TeslimIptali::Tur::Iptal && !p->calisiyor) plan_.cikar(no);
     }
+    uyan_ = true;
   }
   cv_.notify_all();
-  uyandir();
 }
 
 // The job is in the plan before the caller hears 202: a synchronous request that passes

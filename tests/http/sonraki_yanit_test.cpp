@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,9 +30,10 @@ class Bekletici {
     bekleyen_.push_back(std::move(y));
     cv_.notify_all();
   }
+  // At most 10 s: the assertions after it then say what is missing.
   void sayiyiBekle(std::size_t n) {
     std::unique_lock k(mu_);
-    cv_.wait(k, [&] { return bekleyen_.size() >= n; });
+    cv_.wait_for(k, std::chrono::seconds(10), [&] { return bekleyen_.size() >= n; });
   }
   std::vector<SonrakiYanit::Yanitla> al() {
     std::lock_guard k(mu_);

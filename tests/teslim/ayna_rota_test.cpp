@@ -1,4 +1,4 @@
-// The record through the router, over a real store and the server's real queue: without
+// The record through the router, over a real store: without
 // the setting its routes are 404 and the preference is ignored; with it a send records,
 // "Prefer: yalnizca-degisenler" leaves out what is unchanged (named in
 // Preference-Applied), a stored job decides at delivery, and a scale can be forgotten.
@@ -7,12 +7,10 @@
 
 #include <mutex>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "internal/api/handler.hpp"
 #include "internal/istek/tercih.hpp"
-#include "internal/http/kuyruk.hpp"
 #include "internal/teslim/teslimci.hpp"
 #include "tests/sdl/gecici_klasor.hpp"
 #include "tests/teslim/rota_istegi.hpp"

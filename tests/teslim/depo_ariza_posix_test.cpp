@@ -29,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using sdl::test::GeciciKlasor;
 
 using test::gonderim;
 using test::kT0;

@@ -177,9 +177,12 @@ TEST(KutuphaneHatti, CagiranTutulanSirayiBeklerVeBaglamiylaVazgecer) {
 
 TEST(KutuphaneHatti, KapaninceKimseyeSiraVerilmez) {
   KutuphaneHatti hat;
-  std::optional<KutuphaneHatti::Sira> tutulan = hat.cagiranIcinAl(Baglam()).value();
+  // Declared before the turn, so that a failed assertion gives the turn back before the
+  // close is joined.
   std::atomic<bool> kapandi{false};
-  std::jthread kapatan([&] {
+  std::jthread kapatan;
+  std::optional<KutuphaneHatti::Sira> tutulan = hat.cagiranIcinAl(Baglam()).value();
+  kapatan = std::jthread([&] {
     hat.kapat();
     kapandi = true;
   });

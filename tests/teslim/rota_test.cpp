@@ -11,7 +11,6 @@
 
 #include "internal/api/handler.hpp"
 #include "internal/istek/tercih.hpp"
-#include "internal/http/kuyruk.hpp"
 #include "internal/teslim/teslimci.hpp"
 #include "tests/http/sonraki_yanit.hpp"
 #include "tests/sdl/gecici_klasor.hpp"

@@ -87,11 +87,12 @@ class Kapi {
     }
     cv_.notify_all();
   }
+  // Waits at most 20 s: a test that fails before it opens the gate ends instead of hanging.
   void gel() {
     std::unique_lock k(mu_);
     ++gelen_;
     cv_.notify_all();
-    cv_.wait(k, [&] { return acik_; });
+    cv_.wait_for(k, 20s, [&] { return acik_; });
   }
   bool gelindi(std::chrono::milliseconds sure = 20s) {
     std::unique_lock k(mu_);
